@@ -1,0 +1,12 @@
+#pragma once
+
+#include "TextEncoding.h"
+
+#include <QStringList>
+
+// The entries of the encoding list, in their order; the settings file stores the index.
+const QStringList& EncodingListTexts();
+
+// The shared encoding for a list text: the whole text, compared exactly, first match. Any other
+// text, the empty one included, gives "ANSI".
+const TextEncoding& EncodingForListText(const QString& text);

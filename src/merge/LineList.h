@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PodBuffer.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+class TextEncoding;
+
+// An ordered list of text lines that keeps duplicates and never sorts. The lines are held
+// compactly: all their UTF-16 units in one buffer, one end offset per line, so a gigabyte of
+// text costs no heap block and no string header per line.
+class LineList
+{
+public:
+    LineList() = default;
+    LineList(const LineList& other) { Assign(other); }
+    LineList& operator=(const LineList& other)
+    {
+        Assign(other);
+        return *this;
+    }
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+
+    void Clear();
+    void Add(QStringView line);
+    void AddStrings(const LineList& other);
+    void Assign(const LineList& other);
+    qsizetype Count() const { return qsizetype(m_ends.size()); }
+    QStringView operator[](qsizetype index) const;
+    QString Strings(qsizetype index) const { return (*this)[index].toString(); }
+
+    // Replaces the content with the lines of the file, decoded with encoding. Only a regular
+    // file is read. Throws EFOpenError (the list is then unchanged) or EOutOfMemory.
+    void LoadFromFile(const QString& fileName, const TextEncoding& encoding);
+    // Writes the encoding's preamble and every line followed by CR LF. The file is replaced only
+    // once it is complete: on any failure the previous file stays as it was. Throws
+    // EFCreateError or EWriteError.
+    void SaveToFile(const QString& fileName, const TextEncoding& encoding) const;
+
+    // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line, and a break at
+    // the very end makes no empty last line.
+    void AddText(const char16_t* text, std::size_t size);
+
+    // Keeps the lines whose flag is set, in their order, in place and without allocating.
+    void KeepOnly(const PodBuffer<std::uint8_t>& keep);
+
+    // Bytes of memory in use for the lines.
+    std::size_t memoryUsed() const;
+    std::size_t totalUnits() const { return m_text.size(); }
+
+    // Shrinks the buffers' capacity down when they hold far more than the content.
+    void releaseSpare();
+
+    void swap(LineList& other) noexcept
+    {
+        m_text.swap(other.m_text);
+        m_ends.swap(other.m_ends);
+    }
+
+private:
+    std::size_t startOf(std::size_t index) const { return index == 0 ? 0 : m_ends[index - 1]; }
+
+    PodBuffer<char16_t> m_text;
+    PodBuffer<std::uint64_t> m_ends;
+};

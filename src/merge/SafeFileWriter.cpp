@@ -1,0 +1,50 @@
+#include "SafeFileWriter.h"
+
+#include "Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+SafeFileWriter::SafeFileWriter(const QString& fileName) : m_file(fileName)
+{
+    const QFileInfo target(fileName);
+    if (target.exists()) {
+        // Replacing the file through a rename would bypass its read-only mark.
+        if (target.isDir())
+            throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
+            throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    m_file.setDirectWriteFallback(true);
+    if (!m_file.open(QIODevice::WriteOnly))
+        throw CannotCreateFile(fileName, m_file.errorString());
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+}
+
+void SafeFileWriter::write(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const qint64 written = m_file.write(data, qint64(size));
+        if (written <= 0) {
+            m_file.cancelWriting();
+            throw StreamWriteError();
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+}
+
+void SafeFileWriter::commit()
+{
+    if (!m_file.commit())
+        throw StreamWriteError();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+// Writes a file so that it is never left half-written: the bytes go to a temporary file in the
+// target folder, which takes the target's place only once everything is written. A folder that
+// cannot hold a temporary file falls back to writing the target in place.
+class SafeFileWriter
+{
+public:
+    // Throws EFCreateError when the file cannot be created; an existing read-only file counts.
+    explicit SafeFileWriter(const QString& fileName);
+    ~SafeFileWriter();  // discards everything unless commit() succeeded
+
+    // Throw EWriteError when the system takes fewer bytes than given.
+    void write(const char* data, std::size_t size);
+    void commit();
+
+private:
+    QSaveFile m_file;
+};

@@ -1,0 +1,163 @@
+#include "Utf8Codec.h"
+
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr char16_t replacementCharacter = 0xFFFD;
+
+// Widens the leading ASCII bytes; returns how many it took.
+inline std::size_t widenAscii(const unsigned char* in, std::size_t size, char16_t* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        i += 16;
+    }
+#endif
+    while (i < size && in[i] < 0x80) {
+        out[i] = in[i];
+        ++i;
+    }
+    return i;
+}
+
+// Narrows the leading units below 0x80; returns how many it took.
+inline std::size_t narrowAscii(const char16_t* in, std::size_t size, char* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i highBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (i + 16 <= size) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        __m128i any = _mm_and_si128(_mm_or_si128(a, b), highBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        i += 16;
+    }
+#endif
+    while (i < size && in[i] < 0x80) {
+        out[i] = static_cast<char>(in[i]);
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    char16_t* const start = out;
+    while (i < size) {
+        std::size_t ascii = widenAscii(in + i, size - i, out);
+        i += ascii;
+        out += ascii;
+        if (i >= size)
+            break;
+
+        const unsigned lead = in[i];
+        unsigned need;
+        unsigned low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
+        std::uint32_t cp;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            cp = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            cp = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            *out++ = replacementCharacter;  // C0, C1, F5..FF or a stray continuation byte
+            ++i;
+            continue;
+        }
+
+        std::size_t j = i + 1;
+        bool complete = true;
+        for (unsigned k = 0; k < need; ++k, ++j) {
+            const unsigned byte = j < size ? in[j] : 0;
+            if (j >= size || byte < low || byte > high) {
+                complete = false;
+                break;
+            }
+            cp = (cp << 6) | (byte & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (!complete) {
+            // The bytes taken so far are the maximal subpart: one replacement for all of them.
+            *out++ = replacementCharacter;
+            i = j;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+        }
+        i = j;
+    }
+    return std::size_t(out - start);
+}
+
+std::size_t encodeUtf8(const char16_t* text, std::size_t size, char* out)
+{
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t ascii = narrowAscii(text + i, size - i, reinterpret_cast<char*>(o));
+        i += ascii;
+        o += ascii;
+        if (i >= size)
+            break;
+        std::uint32_t cp = text[i++];
+        if (cp < 0x80) {
+            *o++ = static_cast<unsigned char>(cp);
+        } else if (cp < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                if (cp <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i++] - 0xDC00);
+                    *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+                    *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+                    *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+                    *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+                    continue;
+                }
+                cp = replacementCharacter;
+            }
+            *o++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return std::size_t(reinterpret_cast<char*>(o) - out);
+}

@@ -1,0 +1,291 @@
+#include "TestSupport.h"
+#include "merge/EncodingList.h"
+#include "merge/Errors.h"
+#include "merge/LineList.h"
+#include "merge/TextEncoding.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList linesOf(const LineList& list)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        lines << list.Strings(i);
+    return lines;
+}
+
+// Built unit by unit: QString::fromUtf16 would take a leading FFFE for a byte-order mark.
+QString unitsText(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar*>(units.begin()), qsizetype(units.size()));
+}
+
+LineList listOf(const QStringList& lines)
+{
+    LineList list;
+    for (const QString& line : lines)
+        list.Add(line);
+    return list;
+}
+
+template <typename Error, typename Call> Error expectError(Call call)
+{
+    try {
+        call();
+    } catch (const Error& error) {
+        return error;
+    } catch (const Exception& other) {
+        qFatal("unexpected %s", qPrintable(ErrorReportText(other)));
+    }
+    qFatal("no error raised");
+}
+
+} // namespace
+
+class TestLineList final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void listOperations();
+    void load_data();
+    void load();
+    void save_data();
+    void save();
+    void saveReplacesLongerFileWhole();
+    void loadThenSaveNormalisesLineEnds();
+    void loadMissingFileRaisesOpenErrorAndKeepsList();
+    void loadRefusesWhatIsNotARegularFile();
+    void saveIntoMissingFolderRaisesCreateError();
+    void saveOverReadOnlyFileRaisesCreateError();
+    void failedWriteLeavesPreviousFileIntact();
+    void linesAreHeldCompactly();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestLineList::listOperations()
+{
+    LineList list = listOf({"b", "a", "b", ""});
+    QCOMPARE(list.Count(), 4);
+    QCOMPARE(list[2], u"b");
+    QCOMPARE(list[3], u"");
+    LineList other = listOf({"x"});
+    other.AddStrings(list);
+    other.AddStrings(other);
+    QCOMPARE(linesOf(other), QStringList({"x", "b", "a", "b", "", "x", "b", "a", "b", ""}));
+    list.Assign(other);
+    QCOMPARE(linesOf(list), linesOf(other));
+    list.Clear();
+    QCOMPARE(list.Count(), 0);
+    list.Add(u"again");
+    QCOMPARE(linesOf(list), QStringList({"again"}));
+}
+
+void TestLineList::load_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("lines");
+    const QString r(QChar(0xFFFD));
+    QTest::newRow("UTF-8 preamble skipped") << hexBytes("EF BB BF 61 0D 0A 62") << "UTF-8"
+                                            << QStringList{"a", "b"};
+    QTest::newRow("UTF-8 preamble as ANSI text")
+        << hexBytes("EF BB BF 61 0D 0A 62") << "ANSI" << QStringList{"ï»¿a", "b"};
+    QTest::newRow("Unicode") << hexBytes("FF FE 61 00 0D 00 0A 00 62 00") << "Unicode"
+                             << QStringList{"a", "b"};
+    QTest::newRow("Unicode read big endian")
+        << hexBytes("FF FE 61 00 0D 00 0A 00 62 00") << "Unicode big endian"
+        << QStringList{unitsText({0xFFFE, 0x6100, 0x0D00, 0x0A00, 0x6200})};
+    QTest::newRow("Unicode big endian") << hexBytes("FE FF 00 61 00 0A 00 62") << "Unicode big endian"
+                                        << QStringList{"a", "b"};
+    QTest::newRow("NUL stays in its line")
+        << hexBytes("61 00 62 00") << "ANSI" << QStringList{QString::fromUtf16(u"a\0b\0", 4)};
+    QTest::newRow("NUL at line start") << hexBytes("61 0A 00 62 0A 63") << "ASCII"
+                                       << QStringList{"a", QString::fromUtf16(u"\0b", 2), "c"};
+    QTest::newRow("malformed UTF-8 keeps the rest")
+        << hexBytes("C4 E3 BA C3 0D 0A 6F 6B") << "UTF-8" << QStringList{r + r + r, "ok"};
+    QTest::newRow("CR LF, CR, LF") << QByteArray("a\r\nb\rc\nd") << "ASCII"
+                                   << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << "ASCII"
+                                         << QStringList{"a", "", "b"};
+    QTest::newRow("final break adds no line") << QByteArray("a\r\n") << "UTF-8" << QStringList{"a"};
+    QTest::newRow("empty line before end") << QByteArray("a\r\n\r\n") << "UTF-8"
+                                           << QStringList{"a", ""};
+    QTest::newRow("empty file") << QByteArray() << "UTF-8" << QStringList{};
+    QTest::newRow("preamble only") << hexBytes("FF FE") << "Unicode" << QStringList{};
+    QTest::newRow("odd byte lost") << hexBytes("61 00 0A 00 62 00 63") << "Unicode"
+                                   << QStringList{"a", "b"};
+    QTest::newRow("long lines cross vector steps")
+        << QByteArray("0123456789abcdefghij\r\n0123456789abcdefghijklmnop\nz") << "UTF-8"
+        << QStringList{"0123456789abcdefghij", "0123456789abcdefghijklmnop", "z"};
+    QTest::newRow("UTF-7") << QByteArray("+VAhedg-\r\nx") << "UTF-7" << QStringList{"合并", "x"};
+}
+
+void TestLineList::load()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, lines);
+    writeBytes(path("in.txt"), bytes);
+    LineList list = listOf({"old"});
+    list.LoadFromFile(path("in.txt"), EncodingForListText(encoding));
+    QCOMPARE(linesOf(list), lines);
+}
+
+void TestLineList::save_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    const QStringList ab{"a", "b"};
+    QTest::newRow("ANSI") << "ANSI" << ab << hexBytes("61 0D 0A 62 0D 0A");
+    QTest::newRow("ASCII") << "ASCII" << ab << hexBytes("61 0D 0A 62 0D 0A");
+    QTest::newRow("UTF-7") << "UTF-7" << ab << hexBytes("61 0D 0A 62 0D 0A");
+    QTest::newRow("UTF-8") << "UTF-8" << ab << hexBytes("EF BB BF 61 0D 0A 62 0D 0A");
+    QTest::newRow("Unicode") << "Unicode" << ab
+                             << hexBytes("FF FE 61 00 0D 00 0A 00 62 00 0D 00 0A 00");
+    QTest::newRow("Unicode big endian") << "Unicode big endian" << ab
+                                        << hexBytes("FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A");
+    QTest::newRow("empty UTF-8") << "UTF-8" << QStringList{} << hexBytes("EF BB BF");
+    QTest::newRow("empty ANSI") << "ANSI" << QStringList{} << QByteArray();
+    QTest::newRow("empty lines") << "UTF-8" << QStringList{"", "  "}
+                                 << hexBytes("EF BB BF 0D 0A 20 20 0D 0A");
+    QTest::newRow("ASCII replaces") << "ASCII" << QStringList{"中a"} << hexBytes("3F 61 0D 0A");
+    QTest::newRow("UTF-8 Chinese") << "UTF-8" << QStringList{"中"} << hexBytes("EF BB BF E4 B8 AD 0D 0A");
+    QTest::newRow("UTF-7 Chinese") << "UTF-7" << QStringList{"合并"} << QByteArray("+VAhedg\r\n");
+}
+
+void TestLineList::save()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    listOf(lines).SaveToFile(path("out.txt"), EncodingForListText(encoding));
+    QCOMPARE(readBytes(path("out.txt")), bytes);
+}
+
+void TestLineList::saveReplacesLongerFileWhole()
+{
+    writeBytes(path("out.txt"), QByteArray(10000, 'x'));
+    listOf({"a"}).SaveToFile(path("out.txt"), TextEncoding::UTF8());
+    QCOMPARE(readBytes(path("out.txt")), hexBytes("EF BB BF 61 0D 0A"));
+}
+
+void TestLineList::loadThenSaveNormalisesLineEnds()
+{
+    writeBytes(path("in.txt"), QByteArray("one\ntwo\rthree\0four\r\nlast", 24));
+    LineList list;
+    list.LoadFromFile(path("in.txt"), TextEncoding::ASCII());
+    list.SaveToFile(path("out.txt"), TextEncoding::ASCII());
+    QCOMPARE(readBytes(path("out.txt")), QByteArray("one\r\ntwo\r\nthree\0four\r\nlast\r\n", 28));
+}
+
+void TestLineList::loadMissingFileRaisesOpenErrorAndKeepsList()
+{
+    LineList list = listOf({"kept"});
+    const QString missing = path("missing.txt");
+    const auto error =
+        expectError<EFOpenError>([&] { list.LoadFromFile(missing, TextEncoding::UTF8()); });
+    QCOMPARE(error.ClassName(), QStringLiteral("EFOpenError"));
+    QCOMPARE(error.Message(), "Cannot open file \"" + QFileInfo(missing).absoluteFilePath() +
+                                  "\". No such file or directory");
+    QCOMPARE(linesOf(list), QStringList{"kept"});
+
+    // A relative name is shown made absolute.
+    QDir::setCurrent(m_dir.path());
+    const auto relative =
+        expectError<EFOpenError>([&] { list.LoadFromFile("missing.txt", TextEncoding::UTF8()); });
+    QVERIFY(relative.Message().startsWith("Cannot open file \"" + QDir(m_dir.path()).absolutePath()));
+}
+
+void TestLineList::loadRefusesWhatIsNotARegularFile()
+{
+    QVERIFY(QDir(m_dir.path()).mkdir("folder.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
+    QVERIFY(QFile::link("/dev/zero", path("zero.txt")));
+    for (const QString& name : {"folder.txt", "fifo.txt", "zero.txt"}) {
+        LineList list = listOf({"kept"});
+        expectError<EFOpenError>([&] { list.LoadFromFile(path(name), TextEncoding::ANSI()); });
+        QCOMPARE(linesOf(list), QStringList{"kept"});
+    }
+}
+
+void TestLineList::saveIntoMissingFolderRaisesCreateError()
+{
+    const QString target = path("no/such/folder/out.txt");
+    const auto error = expectError<EFCreateError>(
+        [&] { listOf({"a"}).SaveToFile(target, TextEncoding::UTF8()); });
+    QCOMPARE(error.ClassName(), QStringLiteral("EFCreateError"));
+    QVERIFY2(error.Message().startsWith("Cannot create file \"" + target + "\". "),
+             qPrintable(error.Message()));
+    QVERIFY(error.Message().size() > QString("Cannot create file \"" + target + "\". ").size());
+    QVERIFY(!QFileInfo::exists(path("no")));
+}
+
+void TestLineList::saveOverReadOnlyFileRaisesCreateError()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write any file");
+    writeBytes(path("ro.txt"), "old");
+    QFile::setPermissions(path("ro.txt"), QFile::ReadOwner);
+    expectError<EFCreateError>([&] { listOf({"a"}).SaveToFile(path("ro.txt"), TextEncoding::UTF8()); });
+    QCOMPARE(readBytes(path("ro.txt")), QByteArray("old"));
+}
+
+void TestLineList::failedWriteLeavesPreviousFileIntact()
+{
+    const QByteArray previous = "the previous output\r\n";
+    writeBytes(path("out.txt"), previous);
+    const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
+    LineList big;
+    const QString line(1000, QChar(u'x'));
+    for (int i = 0; i < 20000; ++i)  // about 20 MB, far past the limit below
+        big.Add(line);
+
+    // A file-size limit makes the system take no more bytes part-way through the save.
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = 1 << 20;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString kind;
+    try {
+        big.SaveToFile(path("out.txt"), TextEncoding::UTF8());
+    } catch (const Exception& error) {
+        kind = ErrorReportText(error, u'\n');
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(kind, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
+    QCOMPARE(readBytes(path("out.txt")), previous);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore);  // no temporary left
+}
+
+void TestLineList::linesAreHeldCompactly()
+{
+    LineList list;
+    const QString line = QStringLiteral("short line");  // 10 units, 20 bytes
+    for (int i = 0; i < 1'000'000; ++i)
+        list.Add(line);
+    const double perLine = double(list.memoryUsed()) / double(list.Count());
+    // 20 bytes of text and an 8-byte offset; growth slack aside, no per-line heap block.
+    QVERIFY2(perLine < 28 * 1.6, qPrintable(QString::number(perLine)));
+}
+
+QTEST_GUILESS_MAIN(TestLineList)
+#include "tst_linelist.moc"
