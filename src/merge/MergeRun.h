@@ -1,0 +1,12 @@
+#pragma once
+
+class LineList;
+class MergeSource;
+
+// Gathers the listed files into mergedLines, top first: for each file that is a regular file, its
+// file-name line (when asked for), its lines read in the chosen encoding through fileLines, and
+// the separator line (when asked for). Then removes repeated lines (when asked for) and saves
+// mergedLines to the output path in the encoding chosen then. A listed path that is not a regular
+// file is skipped. Any failure ends the run with an Exception: EFOpenError, EFCreateError,
+// EWriteError, EEncodingError or EOutOfMemory; nothing is written before the save.
+void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines);

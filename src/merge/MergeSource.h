@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class TextEncoding;
+
+// What a merge reads from whoever runs it: the window reads its grid and controls, the command
+// line its arguments. Each value is asked for at the moment the merge needs it, so a change the
+// user makes while the merge yields applies to the rows still to come and to the save.
+class MergeSource
+{
+public:
+    virtual ~MergeSource() = default;
+
+    // Number of listed files; read once, when the merge starts.
+    virtual qsizetype FileCount() = 0;
+    // The folder (ending in a separator) and the file name of the file at index (from 0).
+    // A row that has gone since the merge started gives empty texts.
+    virtual QString FileFolder(qsizetype index) = 0;
+    virtual QString FileName(qsizetype index) = 0;
+
+    virtual bool AddFileName() = 0;
+    virtual bool AddBlankLine() = 0;
+    virtual bool DeleteRepeat() = 0;
+    // The encoding chosen now; asked for every file read and once more for the save.
+    virtual const TextEncoding& GetSelectedEncoding() = 0;
+    virtual QString OutputPath() = 0;
+
+    // Lets the caller handle pending events: once before each file, and every few milliseconds
+    // during the removal of repeated lines.
+    virtual void Yield() {}
+    // A listed path that is not a regular file is skipped; the caller may say so.
+    virtual void FileSkipped(const QString& /*path*/) {}
+};
