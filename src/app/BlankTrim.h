@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The text without its leading and trailing characters U+0000 to U+0020. Only these count as
+// blanks here: an ideographic space, for one, is kept.
+QString TrimBlanks(const QString& text);

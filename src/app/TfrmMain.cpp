@@ -1,0 +1,308 @@
+#include "TfrmMain.h"
+
+#include "AppStyle.h"
+#include "filelist/FileGridModel.h"
+#include "filelist/FileGridView.h"
+#include "merge/EncodingList.h"
+#include "merge/LineList.h"
+#include "settings/IniHelper.h"
+#include "shell/ShellHelper.h"
+#include "shell/WindowZOrder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+constexpr int designWidth = 862;
+constexpr int designHeight = 655;
+// The strip of the web-site item sits above the three steps.
+constexpr int stripHeight = 36;
+
+const char* const designCaption = "Tessane txt 文本文件合并工具";
+const char* const versionMark = "V20160328";
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), m_grid(new FileGridModel(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    m_scale = DesignScale();
+    createControls();
+    FormCreate();
+    connectHandlers();
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+int TfrmMain::px(double designPixels) const { return int(std::lround(designPixels * m_scale)); }
+
+void TfrmMain::createControls()
+{
+    setWindowTitle(QString::fromUtf8(designCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app-icon.png")));
+    setFont(DesignFont(16, false, m_scale));
+    setStyleSheet(AppStyleSheet());
+    setAttribute(Qt::WA_StyledBackground);
+    setAcceptDrops(false);  // drops are taken once the window is shown
+
+    const QFont controlFont = DesignFont(17, false, m_scale);
+    const QFont boldFont = DesignFont(17, true, m_scale);
+    auto group = [&](const char* title) {
+        auto* box = new QGroupBox(QString::fromUtf8(title), this);
+        box->setFont(boldFont);
+        return box;
+    };
+    auto label = [&](QWidget* parent, const char* text, const QFont& font) {
+        auto* l = new QLabel(QString::fromUtf8(text), parent);
+        l->setFont(font);
+        return l;
+    };
+    auto checkBox = [&](QWidget* parent, const char* text, const QFont& font) {
+        auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+        box->setFont(font);
+        return box;
+    };
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    miDelete = pm1->addAction(QStringLiteral("删除所选记录"));
+    miClean = pm1->addAction(QStringLiteral("清空全部记录"));
+
+    grp1 = group("步骤1: 拖放框");
+    lbl4 = label(grp1, "请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）",
+                 controlFont);
+    lbl4->setFont([&] {
+        QFont f = controlFont;
+        f.setBold(false);
+        return f;
+    }());
+    chkKeepOnTop = checkBox(grp1, "前端显示", boldFont);
+    sg = new FileGridView(grp1);
+    sg->setModel(m_grid);
+    m_grid->setCellFont(controlFont);
+    m_grid->setFixedCellLook(FixedCellColour(), DesignFont(11, true, m_scale));
+    sg->horizontalHeader()->setFont(DesignFont(11, true, m_scale));
+    sg->fixedColumnsView()->horizontalHeader()->setFont(DesignFont(11, true, m_scale));
+    sg->setRowHeights(px(25), px(25));
+
+    grp2 = group("步骤2: 输出选项");
+    chkAddFileName = checkBox(grp2, "在文件内容前加注文件名", controlFont);
+    chkAddBlankLine = checkBox(grp2, "在每个文件内容后加空行", controlFont);
+
+    grp3 = group("步骤3: 文件输出");
+    lbl1 = label(grp3, "保存目录:", controlFont);
+    lbl5 = label(grp3, "新文件名:", controlFont);
+    edtOutputFolder = new QLineEdit(QDir::homePath() + QLatin1Char('/'), grp3);
+    edtOutputName = new QLineEdit(QStringLiteral("新文件名"), grp3);
+    btnBrowse = new QPushButton(QStringLiteral("选择目录"), grp3);
+    cbbFileType = new QComboBox(grp3);
+    cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});
+    for (QWidget* w : {static_cast<QWidget*>(edtOutputFolder), static_cast<QWidget*>(edtOutputName),
+                       static_cast<QWidget*>(btnBrowse), static_cast<QWidget*>(cbbFileType)})
+        w->setFont(controlFont);
+
+    lblMsg = label(this, "提示:", DesignFont(16, true, m_scale));
+    btnMerge = new QPushButton(QStringLiteral("最后一步: 合并"), this);
+    btnMerge->setDefault(true);
+
+    chkDeleteRepeat = checkBox(grp2, "清除重复内容/清除重复行", controlFont);
+    lbl2 = label(grp2, "编码：", controlFont);
+    chkEncode = new QComboBox(grp2);
+    chkEncode->setFont(controlFont);
+    chkEncode->addItems(EncodingListTexts());
+    chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
+
+    tlbrTitleBar = new QWidget(this);
+    tlbrTitleBar->setObjectName(QStringLiteral("tlbrTitleBar"));
+    tlbrTitleBar->setAttribute(Qt::WA_StyledBackground);
+    tlbrTitleBarItem0 = new QToolButton(tlbrTitleBar);
+    tlbrTitleBarItem0->setObjectName(QStringLiteral("tlbrTitleBarItem0"));
+    tlbrTitleBarItem0->setText(QStringLiteral("官方网站"));
+    tlbrTitleBarItem0->setToolTip(QStringLiteral("官方网站"));
+    tlbrTitleBarItem0->setIcon(QIcon(QStringLiteral(":/images/home.png")));
+    tlbrTitleBarItem0->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlbrTitleBarItem0->setFont(DesignFont(11, false, m_scale));
+    tlbrTitleBarItem0->setAutoRaise(true);
+    tlbrTitleBarItem0->setCursor(Qt::PointingHandCursor);
+
+    // Only the program moves the focus to these.
+    for (QWidget* w : {static_cast<QWidget*>(lbl4), static_cast<QWidget*>(lbl1),
+                       static_cast<QWidget*>(lbl5), static_cast<QWidget*>(lbl2),
+                       static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(tlbrTitleBarItem0)})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(chkKeepOnTop, sg);
+    setTabOrder(sg, chkAddFileName);
+    setTabOrder(chkAddFileName, chkAddBlankLine);
+    setTabOrder(chkAddBlankLine, chkDeleteRepeat);
+    setTabOrder(chkDeleteRepeat, chkEncode);
+    setTabOrder(chkEncode, edtOutputFolder);
+    setTabOrder(edtOutputFolder, btnBrowse);
+    setTabOrder(btnBrowse, edtOutputName);
+    setTabOrder(edtOutputName, cbbFileType);
+    setTabOrder(cbbFileType, btnMerge);
+
+    resize(px(designWidth), px(designHeight + stripHeight));
+    placeControls();
+}
+
+void TfrmMain::connectHandlers()
+{
+    connect(chkKeepOnTop, &QCheckBox::toggled, this, &TfrmMain::chkKeepOnTopClick);
+    connect(chkAddFileName, &QCheckBox::toggled, this, &TfrmMain::chkAddFileNameClick);
+    connect(chkAddBlankLine, &QCheckBox::toggled, this, &TfrmMain::chkAddBlankLineClick);
+    connect(chkDeleteRepeat, &QCheckBox::toggled, this, &TfrmMain::chkDeleteRepeatClick);
+    // Only a pick by the user stores the encoding; the settings load sets it silently.
+    connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
+    connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+    connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
+    connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
+    connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
+    connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);
+    connect(sg, &FileGridView::gridDoubleClicked, this, &TfrmMain::sgDblClick);
+    connect(sg, &FileGridView::popupRequested, pm1, [this](const QPoint& at) { pm1->popup(at); });
+    connect(sg, &FileGridView::rowMoveRequested, m_grid, &FileGridModel::MoveRow);
+    m_grid->setAlignmentHandler([this](int row, int col, Qt::Alignment& h, Qt::Alignment& v) {
+        sgGetAlignment(sg, row, col, h, v);
+    });
+}
+
+// Sizes and places follow the window's design at 120 DPI: the three group boxes stack from the
+// top at full width; controls anchored right or bottom keep their distance to that edge.
+void TfrmMain::placeControls()
+{
+    const int top = px(stripHeight);
+    const int width = this->width();
+    const int height = this->height();
+
+    tlbrTitleBar->setGeometry(0, 0, width, top);
+    const QSize item(px(90), px(30));
+    tlbrTitleBarItem0->setGeometry(width - px(5) - item.width(), (top - item.height()) / 2,
+                                   item.width(), item.height());
+
+    const int groupWidth = width - px(12);
+    grp1->setGeometry(px(6), top + px(12), groupWidth, px(298));
+    lbl4->setGeometry(px(12), px(33), groupWidth - px(24), px(21));
+    chkKeepOnTop->setGeometry(groupWidth - px(119), px(27), px(101), px(27));
+    sg->setGeometry(px(6), px(68), groupWidth - px(12), px(224));
+
+    grp2->setGeometry(px(6), top + px(322), groupWidth, px(113));
+    chkAddFileName->setGeometry(px(12), px(33), px(216), px(27));
+    chkAddBlankLine->setGeometry(px(12), px(70), px(216), px(27));
+    chkDeleteRepeat->setGeometry(px(344), px(33), px(223), px(27));
+    lbl2->setGeometry(px(344), px(74), px(51), px(21));
+    chkEncode->setGeometry(px(394), px(69), px(182), px(29));
+
+    grp3->setGeometry(px(6), top + px(447), groupWidth, px(133));
+    lbl1->setGeometry(px(12), px(41), px(88), px(21));
+    lbl5->setGeometry(px(12), px(90), px(88), px(21));
+    edtOutputFolder->setGeometry(px(102), px(34), groupWidth - px(214), px(29));
+    edtOutputName->setGeometry(px(102), px(81), groupWidth - px(214), px(29));
+    btnBrowse->setGeometry(groupWidth - px(106), px(33), px(95), px(30));
+    cbbFileType->setGeometry(groupWidth - px(106), px(81), px(95), px(29));
+
+    lblMsg->move(px(18), height - px(designHeight - 611));
+    lblMsg->adjustSize();
+    btnMerge->setGeometry(width - px(designWidth - 678), height - px(designHeight - 597), px(178),
+                          px(47));
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void TfrmMain::FormCreate() { edtOutputFolder->setEnabled(false); }
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+    QWidget::showEvent(event);
+}
+
+void TfrmMain::FormShow()
+{
+    ShowTitle();
+    InitGrid();
+    setAcceptDrops(true);
+    MergedLines = std::make_unique<LineList>();
+    FileLines = std::make_unique<LineList>();
+    LoadSettings();
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (MergedLines)
+        MergedLines->Clear();
+    MergedLines.reset();
+    if (FileLines)
+        FileLines->Clear();
+    FileLines.reset();
+}
+
+void TfrmMain::ShowTitle()
+{
+    setWindowTitle(QString::fromUtf8(designCaption) + QLatin1Char(' ') +
+                   QLatin1String(versionMark));
+}
+
+void TfrmMain::ShowMessage(const QString& text)
+{
+    lblMsg->setText(text);
+    lblMsg->adjustSize();
+}
+
+void TfrmMain::chkKeepOnTopClick()
+{
+    SetStaysOnTop(this, chkKeepOnTop->isChecked());
+    WriteIniBool(QStringLiteral("Main"), QStringLiteral("KeepOnTop"), chkKeepOnTop->isChecked(),
+                 settingsFileName());
+}
+
+void TfrmMain::tlbr1Items0Click(int itemIndex)
+{
+    if (itemIndex == 0)
+        OpenAddressWithShell(QUrl(QStringLiteral(TXTMERGE_HOMEPAGE)));
+}
+
+void TfrmMain::btnBrowseClick()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("选择目录"), edtOutputFolder->text());
+    if (!chosen.isEmpty())
+        edtOutputFolder->setText(QDir::toNativeSeparators(chosen));
+}
+
+// Enter on a control that does not use it itself presses the merge button.
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        btnMerge->isEnabled()) {
+        btnMerge->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

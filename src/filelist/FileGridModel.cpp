@@ -1,0 +1,121 @@
+#include "FileGridModel.h"
+
+#include <QBrush>
+
+FileGridModel::FileGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString FileGridModel::Cells(int col, int row) const
+{
+    if (col < 0 || col >= ColCount || row < 0 || row >= RowCount())
+        return {};
+    return row == 0 ? m_header[col] : m_rows[row - 1][col];
+}
+
+void FileGridModel::SetCells(int col, int row, const QString& text)
+{
+    if (col < 0 || col >= ColCount || row < 0 || row >= RowCount())
+        return;
+    if (row == 0) {
+        m_header[col] = text;
+        emit headerDataChanged(Qt::Horizontal, col, col);
+        return;
+    }
+    m_rows[row - 1][col] = text;
+    const QModelIndex cell = index(row - 1, col);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void FileGridModel::SetRowCount(int count)
+{
+    count = qMax(count, 1);
+    if (count > RowCount()) {
+        beginInsertRows({}, int(m_rows.size()), count - 2);
+        m_rows.resize(count - 1);
+        endInsertRows();
+    } else if (count < RowCount()) {
+        beginRemoveRows({}, count - 1, int(m_rows.size()) - 1);
+        m_rows.resize(count - 1);
+        endRemoveRows();
+    }
+}
+
+void FileGridModel::RemoveRows(int row, int count)
+{
+    if (row < 1 || count <= 0 || row >= RowCount())
+        return;
+    count = qMin(count, RowCount() - row);
+    beginRemoveRows({}, row - 1, row - 1 + count - 1);
+    m_rows.remove(row - 1, count);
+    endRemoveRows();
+}
+
+void FileGridModel::MoveRow(int from, int to)
+{
+    if (from < 1 || to < 1 || from >= RowCount() || to >= RowCount() || from == to)
+        return;
+    const int source = from - 1, target = to - 1;
+    // Qt wants the row the moved one goes before, counted before the move.
+    beginMoveRows({}, source, source, {}, target > source ? target + 1 : target);
+    m_rows.move(source, target);
+    endMoveRows();
+}
+
+void FileGridModel::setFixedCellLook(const QColor& colour, const QFont& font)
+{
+    m_fixedColour = colour;
+    m_fixedFont = font;
+}
+
+int FileGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FileGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColCount;
+}
+
+QVariant FileGridModel::alignment(int row, int col) const
+{
+    Qt::Alignment horizontal = Qt::AlignLeft, vertical = Qt::AlignTop;
+    if (m_alignment)
+        m_alignment(row, col, horizontal, vertical);
+    return QVariant::fromValue(horizontal | vertical);
+}
+
+QVariant FileGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows[index.row()][col];
+    case Qt::TextAlignmentRole:
+        return alignment(index.row() + 1, col);
+    case Qt::BackgroundRole:
+        return col < FixedCols && m_fixedColour.isValid() ? QVariant(QBrush(m_fixedColour))
+                                                           : QVariant();
+    case Qt::FontRole:
+        return col < FixedCols ? QVariant(m_fixedFont) : QVariant(m_cellFont);
+    default:
+        return {};
+    }
+}
+
+QVariant FileGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_header[section];
+    if (role == Qt::TextAlignmentRole)
+        return alignment(0, section);
+    return {};
+}
+
+Qt::ItemFlags FileGridModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

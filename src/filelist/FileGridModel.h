@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QList>
+
+#include <array>
+#include <functional>
+
+// The list of files to merge, as a grid of text cells. Row 0 is the header row; data rows are
+// 1 to RowCount() - 1, one per listed file. Column 0 holds the number the row got when it was
+// added, 1 the file name, 2 the size text, 3 the folder ending in a separator. Columns 0 to 2
+// are the fixed columns. The Qt model shows the data rows as its rows and row 0 as its header.
+class FileGridModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int ColCount = 4;
+    static constexpr int FixedCols = 3;
+
+    explicit FileGridModel(QObject* parent = nullptr);
+
+    int RowCount() const { return int(m_rows.size()) + 1; }
+    // A cell outside the grid reads as the empty text.
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // Raising the count appends empty rows; lowering it removes rows from the end. Never below 1.
+    void SetRowCount(int count);
+    void RemoveRows(int row, int count);
+    // Takes data row from out and puts it in at data row to; the rows between shift by one.
+    void MoveRow(int from, int to);
+
+    // Asked for the alignment of each cell: grid row, column, and the defaults to change.
+    using AlignmentHandler = std::function<void(int row, int col, Qt::Alignment& horizontal,
+                                                Qt::Alignment& vertical)>;
+    void setAlignmentHandler(AlignmentHandler handler) { m_alignment = std::move(handler); }
+    void setFixedCellLook(const QColor& colour, const QFont& font);
+    void setCellFont(const QFont& font) { m_cellFont = font; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QVariant alignment(int row, int col) const;
+
+    using Row = std::array<QString, ColCount>;
+    Row m_header;
+    QList<Row> m_rows;
+    AlignmentHandler m_alignment;
+    QColor m_fixedColour;
+    QFont m_fixedFont;
+    QFont m_cellFont;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// A modal box with the text, the caption "错误", the critical icon and one OK button; returns when
+// the user closes it. A carriage return in the text starts a new line.
+void ShowErrorBox(const QString& text);

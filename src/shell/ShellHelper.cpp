@@ -1,0 +1,13 @@
+#include "ShellHelper.h"
+
+#include <QDesktopServices>
+
+void OpenWithShell(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void OpenAddressWithShell(const QUrl& address)
+{
+    QDesktopServices::openUrl(address);
+}
