@@ -1,0 +1,51 @@
+#include "WindowFixture.h"
+
+#include "TestSupport.h"
+#include "app/TfrmMain.h"
+#include "filelist/FileGridModel.h"
+#include "settings/IniHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+WindowFixture::WindowFixture(bool withDataFolder, const QByteArray& config)
+{
+    if (withDataFolder) {
+        QDir(m_folder.path()).mkdir(QStringLiteral("Data"));
+        if (!config.isNull())
+            writeBytes(configPath(), config);
+    }
+    SetProgramFolderForTests(m_folder.path());
+}
+
+WindowFixture::~WindowFixture() { SetProgramFolderForTests(QString()); }
+
+QString WindowFixture::configPath() const
+{
+    return m_folder.filePath(QStringLiteral("Data/Config.ini"));
+}
+
+QString WindowFixture::config() const
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool showWindow(TfrmMain& window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+void dropFiles(TfrmMain& window, const QStringList& paths) { window.WMDropFiles(paths); }
+
+QStringList gridColumn(const TfrmMain& window, int column)
+{
+    QStringList texts;
+    for (int row = 1; row < window.grid()->RowCount(); ++row)
+        texts << window.grid()->Cells(column, row);
+    return texts;
+}

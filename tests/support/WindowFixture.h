@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TfrmMain;
+
+// A program folder of its own for a window under test, with or without its Data folder, so the
+// settings file starts from a known state. Restores the real program folder when destroyed.
+class WindowFixture
+{
+public:
+    explicit WindowFixture(bool withDataFolder = true, const QByteArray& config = {});
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    QString programFolder() const { return m_folder.path(); }
+    QString configPath() const;
+    // The settings file's text, or a null string when there is none.
+    QString config() const;
+    // A scratch folder for input and output files.
+    QString filePath(const QString& name) const { return m_files.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    QTemporaryDir m_files;
+};
+
+// Shows the window and waits until it is exposed.
+bool showWindow(TfrmMain& window);
+// Lists files in the window as a drop would.
+void dropFiles(TfrmMain& window, const QStringList& paths);
+// The texts of one grid column, data rows top first.
+QStringList gridColumn(const TfrmMain& window, int column);
