@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// The program's settings file: six functions that each read or write one value of an INI file.
+//
+// Each call reads the file as it is on disk at that moment; nothing is cached. Each write
+// re-reads the file, changes the one key line and replaces the whole file at once, so a crash
+// never leaves half a file and two running copies writing different keys both keep theirs.
+// None of them lets an error out: a failure gives the function's fixed result (empty text, -1,
+// false) instead of the caller's default. A file, section or key that is absent, or a value that
+// is not a number where one is wanted, is no failure: the reader gives the caller's default.
+//
+// Section and key names match regardless of letter case and of blanks around them. Texts are
+// read without the blanks around them and without one enclosing pair of quotes, at most 2047
+// characters; the writers store any one-line text so that it reads back unchanged. Numbers are
+// 32-bit signed, in decimal or in hexadecimal after "$", "x", "X", "0x" or "0X"; a boolean is a
+// number that is true when not 0 and is written as "1" or "0".
+//
+// A new file is UTF-8 without a byte-order mark; a file that begins with the UTF-16
+// little-endian mark stays UTF-16LE, and a UTF-8 mark is kept.
+//
+// The file name "Data/Config.ini", exactly so, lies in the program's folder; any other name is
+// used as it is, a relative one against the current folder. A missing folder is never created:
+// the writers fail and the readers give the defaults.
+
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& fileName);
+qint32 ReadIniInteger(const QString& section, const QString& key, qint32 defaultValue,
+                      const QString& fileName);
+bool ReadIniBool(const QString& section, const QString& key, bool defaultValue,
+                 const QString& fileName);
+
+// Each returns true once the value is in the file on disk.
+bool WriteIniString(const QString& section, const QString& key, const QString& value,
+                    const QString& fileName);
+bool WriteIniInteger(const QString& section, const QString& key, qint32 value,
+                     const QString& fileName);
+bool WriteIniBool(const QString& section, const QString& key, bool value, const QString& fileName);
+
+// The path the latest call resolved its file name to; every call overwrites it first.
+extern QString IniFilePath;
+
+// The settings file name the window passes.
+inline constexpr char16_t SettingsFileName[] = u"Data/Config.ini";
+inline QString settingsFileName()
+{
+    return QString::fromUtf16(SettingsFileName);
+}
+
+// The folder of the running program (QCoreApplication::applicationDirPath()), unless a test has
+// put another folder in its place. Empty when there is neither, and then "Data/Config.ini" cannot
+// be resolved and every call gives its fixed result.
+QString ProgramFolder();
+// An empty folder restores the program's own.
+void SetProgramFolderForTests(const QString& folder);
