@@ -20,7 +20,8 @@ SafeFileWriter::SafeFileWriter(const QString& fileName) : m_file(fileName)
             throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     }
     m_file.setDirectWriteFallback(true);
-    if (!m_file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write shows at the write itself; the blocks are large anyway.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw CannotCreateFile(fileName, m_file.errorString());
 }
 

@@ -1,0 +1,340 @@
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+#include "app/TfrmMain.h"
+#include "filelist/FileGridModel.h"
+#include "merge/LineList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// What an error box showed, once it was closed.
+struct ShownBox
+{
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Closes the next modal message box as soon as it shows and records it. It polls rather than
+// waits, since the merge yields to the event loop before its box comes up.
+void answerNextBox(ShownBox& shown)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())};
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll->start();
+}
+
+const QByteArray utf8Mark("\xEF\xBB\xBF");
+
+} // namespace
+
+class TestWindowMerge final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void checksStopAtTheFirstFailure_data();
+    void checksStopAtTheFirstFailure();
+    void workedExample();
+    void optionsShapeTheOutput_data();
+    void optionsShapeTheOutput();
+    void deletedFilesGiveAnEmptyOutput();
+    void outputMayReplaceAnInput();
+    void extensionDoesNotChangeTheContent();
+    void folderEndingInSeparator();
+    void failuresShowTheErrorBox_data();
+    void failuresShowTheErrorBox();
+    void secondMergeIsRefusedWhileOneRuns();
+    void rowsRemovedDuringTheRunAreSkipped();
+    void commandLineWritesTheSameBytes();
+
+private:
+    QString makeFile(const QString& name, const QByteArray& bytes);
+    void setOutput(const QString& name, const QString& extension = QStringLiteral(".txt"));
+    void setOptions(bool addFileName, bool addBlankLine, bool deleteRepeat);
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+void TestWindowMerge::init()
+{
+    m_fixture = std::make_unique<WindowFixture>();
+    m_window = std::make_unique<TfrmMain>();
+    QVERIFY(showWindow(*m_window));
+    m_window->chkEncode->setCurrentIndex(4);  // UTF-8
+    setOutput(QStringLiteral("merged"));
+}
+
+void TestWindowMerge::cleanup()
+{
+    m_window.reset();
+    m_fixture.reset();
+}
+
+QString TestWindowMerge::makeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_fixture->filePath(name);
+    writeBytes(path, bytes);
+    return path;
+}
+
+void TestWindowMerge::setOutput(const QString& name, const QString& extension)
+{
+    m_window->edtOutputFolder->setText(QFileInfo(m_fixture->filePath("x")).absolutePath());
+    m_window->edtOutputName->setText(name);
+    m_window->cbbFileType->setCurrentText(extension);
+}
+
+void TestWindowMerge::setOptions(bool addFileName, bool addBlankLine, bool deleteRepeat)
+{
+    m_window->chkAddFileName->setChecked(addFileName);
+    m_window->chkAddBlankLine->setChecked(addBlankLine);
+    m_window->chkDeleteRepeat->setChecked(deleteRepeat);
+}
+
+void TestWindowMerge::checksStopAtTheFirstFailure_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("focusOnName");
+    QTest::newRow("both blank") << "  \t" << " " << 3 << "提示: 请选择保存目录！" << false;
+    QTest::newRow("blank name") << "/tmp" << "   " << 3 << "提示: 请输入新文件名 ！" << true;
+    QTest::newRow("control characters are blanks")
+        << "/tmp" << QString::fromUtf16(u"\x01\x1F ") << 3 << "提示: 请输入新文件名 ！" << true;
+    QTest::newRow("one file") << "/tmp" << "out" << 1 << "提示: 只有两个以上的文件才能合并呀！"
+                              << false;
+    QTest::newRow("no file") << "/tmp" << "out" << 0 << "提示: 只有两个以上的文件才能合并呀！"
+                             << false;
+}
+
+void TestWindowMerge::checksStopAtTheFirstFailure()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(int, files);
+    QFETCH(QString, message);
+    QFETCH(bool, focusOnName);
+    const QString input = makeFile("a.txt", "a\n");
+    for (int i = 0; i < files; ++i)
+        dropFiles(*m_window, {input});
+    m_window->edtOutputFolder->setText(folder);
+    m_window->edtOutputName->setText(name);
+    m_window->activateWindow();
+    m_window->cbbFileType->setFocus();
+    m_window->btnMergeClick();
+    QCOMPARE(m_window->lblMsg->text(), message);
+    QCOMPARE(QApplication::focusWidget() == m_window->edtOutputName, focusOnName);
+    QCOMPARE(m_window->mergedLines()->Count(), 0);  // nothing was read
+}
+
+void TestWindowMerge::workedExample()
+{
+    dropFiles(*m_window, {makeFile("Alpha.TXT", "x\ny"), makeFile("Beta.rtf", "z\r\n")});
+    setOptions(true, true, false);
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")),
+             utf8Mark + "alpha\r\nx\r\ny\r\n  \r\nbeta\r\nz\r\n  \r\n");
+    QVERIFY2(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
+                 .match(m_window->lblMsg->text())
+                 .hasMatch(),
+             qPrintable(m_window->lblMsg->text()));
+    QCOMPARE(m_window->mergedLines()->Count(), 7);
+    QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("z"));  // the last file read
+}
+
+void TestWindowMerge::optionsShapeTheOutput_data()
+{
+    QTest::addColumn<bool>("addFileName");
+    QTest::addColumn<bool>("addBlankLine");
+    QTest::addColumn<bool>("deleteRepeat");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("options off") << false << false << false << QByteArray("same\r\nsame\r\nb\r\n");
+    QTest::newRow("empty file keeps its name and separator")
+        << true << true << false << QByteArray("one\r\nsame\r\n  \r\nempty\r\n  \r\nthree\r\nsame\r\nb\r\n  \r\n");
+    QTest::newRow("removal takes every line")
+        << true << true << true << QByteArray("one\r\nsame\r\n  \r\nempty\r\nthree\r\nb\r\n");
+}
+
+void TestWindowMerge::optionsShapeTheOutput()
+{
+    QFETCH(bool, addFileName);
+    QFETCH(bool, addBlankLine);
+    QFETCH(bool, deleteRepeat);
+    QFETCH(QByteArray, expected);
+    dropFiles(*m_window, {makeFile("one.txt", "same"), makeFile("empty.txt", ""),
+                          makeFile("three.txt", "same\nb")});
+    setOptions(addFileName, addBlankLine, deleteRepeat);
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark + expected);
+}
+
+void TestWindowMerge::deletedFilesGiveAnEmptyOutput()
+{
+    const QString a = makeFile("a.txt", "a"), b = makeFile("b.txt", "b");
+    dropFiles(*m_window, {a, b});
+    QFile::remove(a);
+    QFile::remove(b);
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
+    QVERIFY(m_window->lblMsg->text().startsWith(QStringLiteral("提示: 合并成功（")));
+}
+
+void TestWindowMerge::outputMayReplaceAnInput()
+{
+    const QString first = makeFile("merged.txt", "first\n");
+    dropFiles(*m_window, {first, makeFile("second.txt", "second\n")});
+    setOptions(false, false, false);
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(first), utf8Mark + "first\r\nsecond\r\n");
+    // Once more: an existing output is replaced without a question, read first as an input.
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(first), utf8Mark + "first\r\nsecond\r\nsecond\r\n");
+}
+
+void TestWindowMerge::extensionDoesNotChangeTheContent()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "中文\n"), makeFile("b.rtf", "{\\rtf1 x}\n")});
+    m_window->btnMergeClick();
+    setOutput(QStringLiteral("merged"), QStringLiteral(".rtf"));
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(m_fixture->filePath("merged.rtf")),
+             readBytes(m_fixture->filePath("merged.txt")));
+}
+
+void TestWindowMerge::folderEndingInSeparator()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
+    m_window->edtOutputFolder->setText(QFileInfo(m_fixture->filePath("x")).absolutePath() + "/");
+    m_window->edtOutputName->setText(QStringLiteral(" 新文件名"));
+    m_window->btnMergeClick();
+    // folder + "/" + name: the doubled separator names the same folder; the blank is kept.
+    QVERIFY(QFileInfo::exists(m_fixture->filePath(" 新文件名.txt")));
+}
+
+void TestWindowMerge::failuresShowTheErrorBox_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("input cannot be opened") << "EFOpenError";
+    QTest::newRow("output cannot be created") << "EFCreateError";
+}
+
+void TestWindowMerge::failuresShowTheErrorBox()
+{
+    QFETCH(QString, kind);
+    const QString good = makeFile("good.txt", "good");
+    QString unreadable = makeFile("locked.txt", "secret");
+    if (::geteuid() == 0) {
+        // root reads any ordinary file; this one refuses even root.
+        QFile::remove(unreadable);
+        QVERIFY(QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), unreadable));
+    } else {
+        QFile::setPermissions(unreadable, {});
+    }
+    const QString later = makeFile("later.txt", "later");
+    if (kind == "EFOpenError") {
+        dropFiles(*m_window, {good, unreadable, later});
+    } else {
+        dropFiles(*m_window, {good, later});
+        m_window->edtOutputFolder->setText(m_fixture->filePath("no such folder"));
+    }
+    m_window->ShowMessage(QStringLiteral("提示: before"));
+    ShownBox shown;
+    answerNextBox(shown);
+    m_window->btnMergeClick();
+
+    QCOMPARE(shown.caption, QStringLiteral("错误"));
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.buttons, 1);
+    const QStringList lines = shown.text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "ClassName: " + kind);
+    const QString target = kind == "EFOpenError"
+                               ? unreadable
+                               : m_fixture->filePath("no such folder/merged.txt");
+    const QString verb = kind == "EFOpenError" ? "open" : "create";
+    QVERIFY2(lines[1].startsWith("Message: Cannot " + verb + " file \"" + target + "\". "),
+             qPrintable(lines[1]));
+    QCOMPARE(m_window->lblMsg->text(), QStringLiteral("提示: before"));
+    QVERIFY(!QFileInfo::exists(m_fixture->filePath("merged.txt")));
+    if (kind == "EFOpenError")  // the rows below the failure were not read
+        QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("good"));
+    else  // every input was read before the save failed
+        QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("later"));
+    QVERIFY(!m_window->isMerging());
+}
+
+void TestWindowMerge::secondMergeIsRefusedWhileOneRuns()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
+    setOptions(false, false, false);
+    bool stillRunning = false, ranInside = false;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        ranInside = m_window->isMerging();
+        m_window->btnMergeClick();  // a second press during the first run's yield
+        stillRunning = m_window->isMerging();
+    });
+    m_window->btnMergeClick();
+    QVERIFY(ranInside);
+    QVERIFY(stillRunning);  // a nested run would have ended and cleared the flag
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark + "a\r\nb\r\n");
+}
+
+void TestWindowMerge::rowsRemovedDuringTheRunAreSkipped()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b"), makeFile("c.txt", "c")});
+    setOptions(false, false, false);
+    // The list is emptied in the run's first yield, before any row is read.
+    QTimer::singleShot(0, m_window.get(), [&] { m_window->miCleanClick(); });
+    m_window->btnMergeClick();
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
+    QVERIFY(m_window->lblMsg->text().startsWith(QStringLiteral("提示: 合并成功")));
+}
+
+void TestWindowMerge::commandLineWritesTheSameBytes()
+{
+    const QStringList inputs{makeFile("Ärger.TXT", "same\nzwei\r\n"), makeFile("第二.rtf", "same\n中文"),
+                             makeFile("drei.txt", "\xEF\xBB\xBF" "drei\rsame")};
+    dropFiles(*m_window, inputs);
+    for (const QString& encoding : {"UTF-8", "Unicode", "UTF-7"}) {
+        m_window->chkEncode->setCurrentText(encoding);
+        setOptions(true, true, true);
+        m_window->btnMergeClick();
+        const QString cliOutput = m_fixture->filePath("cli.txt");
+        QProcess cli;
+        cli.start(QStringLiteral(TXTMERGE_BIN_DIR "/txtmerge-cli"),
+                  QStringList{"-o", cliOutput, "-e", encoding, "--add-file-name",
+                              "--add-blank-line", "--delete-repeat"} + inputs);
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(readBytes(cliOutput), readBytes(m_fixture->filePath("merged.txt")));
+    }
+}
+
+QTEST_MAIN(TestWindowMerge)
+#include "tst_windowmerge.moc"
