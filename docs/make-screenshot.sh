@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Takes docs/screenshot.png: the window with two files dragged in from a second program, on a
+# private X server with a window manager. Builds nothing; give it a build folder that holds
+# bin/txtmerge and tests/txtmerge_dragsource.
+#   docs/make-screenshot.sh [build-folder] [output.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+out=$(realpath -m "${2:-$root/docs/screenshot.png}")
+for program in "$build/bin/txtmerge" "$build/tests/txtmerge_dragsource"; do
+    [ -x "$program" ] || { echo "missing $program; build first" >&2; exit 1; }
+done
+
+if [ -z "${TXTMERGE_SCREENSHOT_INNER:-}" ]; then
+    TXTMERGE_SCREENSHOT_INNER=1 exec "$root/scripts/with-x-server.sh" "$0" "$build" "$out"
+fi
+
+# From here on DISPLAY is the private server. The program runs from a copy with an empty Data
+# folder, so the shot shows a first start and the build's own settings stay untouched. The home
+# folder, which the output folder shows, is a neutral name; it need not exist.
+work=$(mktemp -d)
+files=$(mktemp -d /tmp/文稿.XXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work" "$files"
+}
+trap cleanup EXIT
+mkdir -p "$work/program/Data"
+cp "$build/bin/txtmerge" "$work/program/"
+printf '第一章 开端\n天色将明。\n' >"$files/第一章.txt"
+for i in $(seq 200); do printf '第二章 第%d行 some notes\n' "$i"; done >"$files/第二章 notes.txt"
+
+LANG=C.UTF-8 LC_ALL= HOME=/home/user "$work/program/txtmerge" &
+pids+=($!)
+window=$(xdotool search --sync --onlyvisible --name 'V20160328' | head -n1)
+"$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" &
+pids+=($!)
+source=$(xdotool search --sync --onlyvisible --name 'txtmerge drag source' | head -n1)
+sleep 0.5  # let the window manager place both windows
+
+geometry() {  # prints X Y WIDTH HEIGHT of a window
+    xdotool getwindowgeometry "$1" |
+        sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p; s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' |
+        tr '\n' ' '
+}
+read -r sx sy sw sh <<<"$(geometry "$source")"
+read -r wx wy ww wh <<<"$(geometry "$window")"
+from_x=$((sx + sw / 2)) from_y=$((sy + sh / 2))
+# The file list fills the upper part of the window.
+to_x=$((wx + ww / 2)) to_y=$((wy + wh * 3 / 10))
+
+# Drops between two programs arrive only when the pointer moves with pauses.
+xdotool mousemove "$from_x" "$from_y"; sleep 0.2
+xdotool mousedown 1; sleep 0.3
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove $((from_x + (to_x - from_x) * step / 6)) $((from_y + (to_y - from_y) * step / 6))
+    sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+kill "${pids[1]}"
+xdotool mousemove 0 0
+sleep 0.5
+
+/usr/bin/import -window "$window" -frame "$out"
+echo "wrote $out"

@@ -1,0 +1,374 @@
+// The window on a real X server with a window manager: the keep-on-top switch as the window
+// manager sees it, files dragged in from another program, and the double click that hands a
+// file to the desktop's opener. The tools that look at the X server from outside (xprop,
+// xdotool) run as separate processes while this one keeps its event loop running.
+
+#include "app/TfrmMain.h"
+#include "filelist/FileGridModel.h"
+#include "filelist/FileGridView.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <optional>
+
+namespace {
+
+// Drops between two X clients arrive only when the pointer moves with pauses, as a hand would.
+const char* const dragScript = R"(
+xdotool mousemove "$1" "$2"; sleep 0.2
+xdotool mousedown 1; sleep 0.3
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove $(( $1 + ($3 - $1) * step / 6 )) $(( $2 + ($4 - $2) * step / 6 ))
+    sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+)";
+
+// Stands in for xdg-open; the recorder and its record file are named in the environment.
+const char* const openerStub = "#!/bin/sh\nexec \"$TXTMERGE_OPEN_RECORDER\" \"$@\"\n";
+
+const QString dragSourceTitle = QStringLiteral("txtmerge drag source");
+
+// Runs a program to its end while this process keeps handling its events; returns its
+// standard output, or nothing when it failed.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments,
+                               int timeoutMs = 30'000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!process.waitForStarted())
+        return std::nullopt;
+    // The process may end while events are handled; waitForFinished then returns false.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
+        if (deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return std::nullopt;
+        }
+        QCoreApplication::processEvents();
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << program << arguments.join(u' ')
+                             << "failed:" << process.readAllStandardError();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+WId nativeId(const TfrmMain& window)
+{
+    return window.windowHandle() ? window.windowHandle()->winId() : 0;
+}
+
+QString property(WId window, const char* name)
+{
+    return runTool(QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name)})
+        .value_or(QString());
+}
+
+bool isAbove(WId window)
+{
+    return property(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+}
+
+// The window manager puts a managed window on a desktop; before that its state means nothing.
+bool isManaged(WId window)
+{
+    return property(window, "_NET_WM_DESKTOP").contains(QLatin1Char('='));
+}
+
+// The window's place and size on the screen as the X server has them, or an empty rectangle.
+QRect screenGeometry(WId window)
+{
+    const QString out = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("getwindowgeometry"), QString::number(window)})
+                            .value_or(QString());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(out);
+    if (!match.hasMatch())
+        return QRect();
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
+}
+
+// The mapped windows whose title matches the pattern.
+QList<WId> visibleWindows(const QString& titlePattern, bool wait = false)
+{
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), titlePattern};
+    if (wait)
+        arguments.insert(1, QStringLiteral("--sync"));
+    QList<WId> ids;
+    const QStringList lines =
+        runTool(QStringLiteral("xdotool"), arguments).value_or(QString()).split(u'\n');
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            ids << line.trimmed().toULongLong();
+    return ids;
+}
+
+// The window's title as a pattern for xdotool (a POSIX extended expression) that matches it alone.
+QString titlePattern(const TfrmMain& window)
+{
+    QString pattern = QStringLiteral("^");
+    for (const QChar c : window.windowTitle()) {
+        if (QStringLiteral(".[]{}()\\*+?|^$").contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('$');
+}
+
+// Notes whether the window was ever hidden while it is watched.
+class HideWatch final : public QObject
+{
+public:
+    explicit HideWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool hidden = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            hidden = true;
+        return false;
+    }
+};
+
+// The centre of a grid cell on the screen.
+QPoint cellOnScreen(const TfrmMain& window, int gridRow, int column)
+{
+    const QRect cell = window.sg->visualRect(window.grid()->index(gridRow - 1, column));
+    return window.sg->viewport()->mapToGlobal(cell.center());
+}
+
+} // namespace
+
+class DesktopX11Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void keepOnTopAtFirstStart();
+    void keepOnTopStoredOff();
+    void dropFromAnotherProgram();
+    void doubleClickOpensFile();
+
+private:
+    bool dragTo(const QPoint& from, const QPoint& to);
+    QString record() const;
+
+    QTemporaryDir m_bin;
+    QString m_recordPath;
+};
+
+void DesktopX11Test::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    for (const char* tool : {"xprop", "xdotool"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    QVERIFY2(runTool(QStringLiteral("xprop"),
+                     {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                 .value_or(QString())
+                 .contains(QLatin1String("window id")),
+             "no window manager runs on this display");
+
+    // The stand-in opener goes first on PATH; the desktop services look it up on first use.
+    QVERIFY(m_bin.isValid());
+    const QString stub = m_bin.filePath(QStringLiteral("xdg-open"));
+    writeBytes(stub, openerStub);
+    QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_recordPath = m_bin.filePath(QStringLiteral("opened.txt"));
+    qputenv("TXTMERGE_OPEN_RECORD", QFile::encodeName(m_recordPath));
+    qputenv("TXTMERGE_OPEN_RECORDER", TXTMERGE_OPENRECORDER);
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+}
+
+// The record of opened files, or a null string while there is none.
+QString DesktopX11Test::record() const
+{
+    QFile file(m_recordPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Presses at from, moves to to with pauses and releases there, through the X server.
+bool DesktopX11Test::dragTo(const QPoint& from, const QPoint& to)
+{
+    const QStringList coordinates{QString::number(from.x()), QString::number(from.y()),
+                                  QString::number(to.x()), QString::number(to.y())};
+    return runTool(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), QString::fromLatin1(dragScript),
+                               QStringLiteral("bash")} +
+                       coordinates)
+        .has_value();
+}
+
+void DesktopX11Test::keepOnTopAtFirstStart()
+{
+    WindowFixture fixture;
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    const WId id = nativeId(window);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
+    QVERIFY(isAbove(id));
+    QVERIFY(window.chkKeepOnTop->isChecked());
+    QVERIFY(visibleWindows(titlePattern(window), true).contains(id));
+
+    // Let the window manager finish placing the window before its position is taken.
+    QRect placed = screenGeometry(id);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QRect now = screenGeometry(id);
+            const bool settled = now == placed && !now.isEmpty();
+            placed = now;
+            return settled;
+        }(),
+        10'000);
+    const QPoint widgetPosition = window.pos();
+
+    HideWatch hideWatch(&window);
+    window.chkKeepOnTop->click();
+    QVERIFY(!window.chkKeepOnTop->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 10'000);
+    QCOMPARE(nativeId(window), id);
+    QVERIFY(visibleWindows(titlePattern(window)).contains(id));
+    QTest::qWait(300); // a move, if any, would come from the window manager now
+    QCOMPARE(screenGeometry(id), placed);
+    QCOMPARE(window.pos(), widgetPosition);
+
+    window.chkKeepOnTop->click();
+    QVERIFY(window.chkKeepOnTop->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 10'000);
+    QCOMPARE(nativeId(window), id);
+    QVERIFY(visibleWindows(titlePattern(window)).contains(id));
+    QTest::qWait(300);
+    QCOMPARE(screenGeometry(id), placed);
+    QCOMPARE(window.pos(), widgetPosition);
+    QVERIFY(!hideWatch.hidden);
+}
+
+void DesktopX11Test::keepOnTopStoredOff()
+{
+    WindowFixture fixture(true, "[Main]\r\nKeepOnTop=0\r\n");
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    const WId id = nativeId(window);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
+    QVERIFY(!window.chkKeepOnTop->isChecked());
+    QVERIFY(!isAbove(id));
+}
+
+void DesktopX11Test::dropFromAnotherProgram()
+{
+    WindowFixture fixture;
+    const QStringList names{QStringLiteral("第一 章 notes.txt"), QStringLiteral("second.TXT")};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << fixture.filePath(name);
+        writeBytes(paths.last(), "text\r\n");
+    }
+    const QString folder = QFileInfo(paths.first()).absolutePath() + QLatin1Char('/');
+
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    const WId id = nativeId(window);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
+
+    QProcess source;
+    source.start(QStringLiteral(TXTMERGE_DRAGSOURCE), paths);
+    QVERIFY(source.waitForStarted());
+    const auto stopSource = qScopeGuard([&] {
+        source.kill();
+        source.waitForFinished();
+    });
+    const QList<WId> sources = visibleWindows(dragSourceTitle, true);
+    QCOMPARE(sources.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(sources.first()), 10'000);
+    const QRect sourceGeometry = screenGeometry(sources.first());
+    QVERIFY(!sourceGeometry.isEmpty());
+    const QPoint from = sourceGeometry.center();
+    const QPoint onGrid =
+        window.sg->viewport()->mapToGlobal(window.sg->viewport()->rect().center());
+    QVERIFY(!window.frameGeometry().contains(from));
+    QVERIFY(window.geometry().contains(onGrid));
+
+    QVERIFY(dragTo(from, onGrid));
+    QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1), names, 10'000);
+    QCOMPARE(gridColumn(window, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(gridColumn(window, 3), QStringList(2, folder));
+
+    // A z-order change keeps the same native window, so drops still arrive; they are appended.
+    window.chkKeepOnTop->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 10'000);
+    window.chkKeepOnTop->click();
+    QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 10'000);
+    QVERIFY(dragTo(from, onGrid));
+    QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1), names + names, 10'000);
+    QCOMPARE(gridColumn(window, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                 QStringLiteral("3"), QStringLiteral("4")}));
+}
+
+void DesktopX11Test::doubleClickOpensFile()
+{
+    WindowFixture fixture;
+    const QString gone = fixture.filePath(QStringLiteral("打开 %20 me#1.txt"));
+    const QString kept = fixture.filePath(QStringLiteral("kept.txt"));
+    writeBytes(gone, "a\r\n");
+    writeBytes(kept, "b\r\n");
+    QFile::remove(m_recordPath);
+
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(nativeId(window)), 10'000);
+    window.WMDropFiles({gone, kept});
+    QCOMPARE(gridColumn(window, 1),
+             (QStringList{QFileInfo(gone).fileName(), QStringLiteral("kept.txt")}));
+
+    const auto doubleClick = [&](int gridRow) {
+        const QPoint at = cellOnScreen(window, gridRow, 3);
+        return runTool(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(at.x()),
+                        QString::number(at.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
+            .has_value();
+    };
+
+    QVERIFY(doubleClick(1));
+    QTRY_COMPARE_WITH_TIMEOUT(record(), gone + QLatin1Char('\n'), 10'000);
+
+    // A file that is gone opens nothing; the next file still opens, so the clicks did arrive.
+    QVERIFY(QFile::remove(gone));
+    QVERIFY(doubleClick(1));
+    QTest::qWait(1000);
+    QCOMPARE(record(), gone + QLatin1Char('\n'));
+    QVERIFY(doubleClick(2));
+    QTRY_COMPARE_WITH_TIMEOUT(record(), gone + QLatin1Char('\n') + kept + QLatin1Char('\n'),
+                              10'000);
+}
+
+QTEST_MAIN(DesktopX11Test)
+#include "tst_desktop_x11.moc"
