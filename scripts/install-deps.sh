@@ -7,7 +7,7 @@ packages=(
     xvfb openbox x11-utils xdotool fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream librsvg2-bin
-    imagemagick x11-apps python3 mawk
+    imagemagick x11-apps python3 mawk time
 )
 
 missing=()
