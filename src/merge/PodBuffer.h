@@ -5,13 +5,15 @@
 #include <type_traits>
 #include <utility>
 
-// A growable array of plain values in one heap block. Large blocks grow with realloc, which the
-// C library serves by remapping pages rather than copying them, and they are advised to use huge
-// pages so that touching gigabytes of fresh memory does not cost a page fault every 4 KiB.
+// A growable array of plain values in one block. Small blocks live on the heap. Large ones are
+// mapped on their own, aligned to huge pages and advised to use them, so that touching gigabytes
+// of fresh memory does not cost a page fault every 4 KiB; they grow by moving their page tables
+// to a larger aligned range, never by copying the values.
 // Running out of memory throws EOutOfMemory; a failed growth leaves the buffer as it was.
 namespace detail {
-void* growBlock(void* block, std::size_t bytes);  // throws EOutOfMemory
-void freeBlock(void* block) noexcept;
+// block holds oldBytes (0 for none); returns a block of bytes that starts with the same content.
+void* growBlock(void* block, std::size_t oldBytes, std::size_t bytes);  // throws EOutOfMemory
+void freeBlock(void* block, std::size_t bytes) noexcept;
 } // namespace detail
 
 template <typename T> class PodBuffer
@@ -28,7 +30,7 @@ public:
         PodBuffer(std::move(other)).swap(*this);
         return *this;
     }
-    ~PodBuffer() { detail::freeBlock(m_data); }
+    ~PodBuffer() { detail::freeBlock(m_data, m_capacity * sizeof(T)); }
 
     void swap(PodBuffer& other) noexcept
     {
@@ -60,7 +62,8 @@ public:
         std::size_t capacity = wanted > grown ? wanted : grown;
         if (capacity < 16)
             capacity = 16;
-        m_data = static_cast<T*>(detail::growBlock(m_data, capacity * sizeof(T)));
+        m_data = static_cast<T*>(
+            detail::growBlock(m_data, m_capacity * sizeof(T), capacity * sizeof(T)));
         m_capacity = capacity;
     }
 
