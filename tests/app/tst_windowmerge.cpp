@@ -248,14 +248,8 @@ void TestWindowMerge::failuresShowTheErrorBox()
 {
     QFETCH(QString, kind);
     const QString good = makeFile("good.txt", "good");
-    QString unreadable = makeFile("locked.txt", "secret");
-    if (::geteuid() == 0) {
-        // root reads any ordinary file; this one refuses even root.
-        QFile::remove(unreadable);
-        QVERIFY(QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), unreadable));
-    } else {
-        QFile::setPermissions(unreadable, {});
-    }
+    const QString unreadable = m_fixture->filePath("locked.txt");
+    QVERIFY(makeUnreadable(unreadable));
     const QString later = makeFile("later.txt", "later");
     if (kind == "EFOpenError") {
         dropFiles(*m_window, {good, unreadable, later});

@@ -16,13 +16,6 @@
 
 namespace {
 
-QStringList linesOf(const LineList& list)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        lines << list.Strings(i);
-    return lines;
-}
 
 // Built unit by unit: QString::fromUtf16 would take a leading FFFE for a byte-order mark.
 QString unitsText(std::initializer_list<char16_t> units)
@@ -30,13 +23,6 @@ QString unitsText(std::initializer_list<char16_t> units)
     return QString(reinterpret_cast<const QChar*>(units.begin()), qsizetype(units.size()));
 }
 
-LineList listOf(const QStringList& lines)
-{
-    LineList list;
-    for (const QString& line : lines)
-        list.Add(line);
-    return list;
-}
 
 template <typename Error, typename Call> Error expectError(Call call)
 {
@@ -255,21 +241,16 @@ void TestLineList::failedWriteLeavesPreviousFileIntact()
     for (int i = 0; i < 20000; ++i)  // about 20 MB, far past the limit below
         big.Add(line);
 
-    // A file-size limit makes the system take no more bytes part-way through the save.
-    struct rlimit old;
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = 1 << 20;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString kind;
-    try {
-        big.SaveToFile(path("out.txt"), TextEncoding::UTF8());
-    } catch (const Exception& error) {
-        kind = ErrorReportText(error, u'\n');
+    {
+        FileSizeLimit diskFull(1 << 20);
+        QVERIFY(diskFull.active());
+        try {
+            big.SaveToFile(path("out.txt"), TextEncoding::UTF8());
+        } catch (const Exception& error) {
+            kind = ErrorReportText(error, u'\n');
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(kind, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
     QCOMPARE(readBytes(path("out.txt")), previous);

@@ -133,39 +133,8 @@ MergeResult runMerge(FakeSource& source)
     return result;
 }
 
-QStringList linesOf(const LineList& list)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        lines << list.Strings(i);
-    return lines;
-}
 
-// Lines as UTF-8 output: the preamble, then each line with CR LF.
-QByteArray utf8Output(const QStringList& lines)
-{
-    QByteArray bytes = hexBytes("EF BB BF");
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    return bytes;
-}
 
-// Makes path a name that stat takes for a regular file but that cannot be opened for reading.
-// Root reads any file, but not a write-only kernel setting.
-bool makeUnreadable(const QString& path)
-{
-    if (::geteuid() != 0) {
-        writeBytes(path, "secret\n");
-        return QFile::setPermissions(path, {});
-    }
-    if (!QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), path) || !IsRegularFile(path))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return true;
-    ::close(fd);
-    return false;
-}
 
 } // namespace
 
@@ -556,16 +525,12 @@ void TestMergeRun::failedSaveLeavesExistingOutputIntact()
     source.rows = {row("small.txt"), row("big.txt")};
     source.output = path("out.txt");
 
-    // A file-size limit makes the system take no more bytes part-way through the save.
-    struct rlimit old;
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = 1 << 20;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const MergeResult result = runMerge(source);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    MergeResult result;
+    {
+        FileSizeLimit diskFull(1 << 20);
+        QVERIFY(diskFull.active());
+        result = runMerge(source);
+    }
 
     QCOMPARE(result.error, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
     QCOMPARE(result.merged.Count(), 2001);

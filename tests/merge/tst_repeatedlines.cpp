@@ -1,4 +1,5 @@
 #include "merge/LineHash.h"
+#include "TestSupport.h"
 #include "merge/LineList.h"
 #include "merge/RepeatedLineRemoval.h"
 
@@ -11,21 +12,7 @@
 
 namespace {
 
-QStringList linesOf(const LineList& list)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        lines << list.Strings(i);
-    return lines;
-}
 
-LineList listOf(const QStringList& lines)
-{
-    LineList list;
-    for (const QString& line : lines)
-        list.Add(line);
-    return list;
-}
 
 // The plain definition: a line survives when no earlier line equals it.
 QStringList firstOccurrences(const QStringList& lines)

@@ -1,7 +1,14 @@
 #include "TestSupport.h"
 
+#include "merge/LineList.h"
+#include "merge/RegularFile.h"
+
 #include <QFile>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 QByteArray readBytes(const QString& path)
 {
@@ -21,4 +28,60 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 QByteArray hexBytes(const char* spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
+}
+
+QStringList linesOf(const LineList& list)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        lines << list.Strings(i);
+    return lines;
+}
+
+LineList listOf(const QStringList& lines)
+{
+    LineList list;
+    for (const QString& line : lines)
+        list.Add(line);
+    return list;
+}
+
+QByteArray utf8Output(const QStringList& lines)
+{
+    QByteArray bytes = hexBytes("EF BB BF");
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+bool makeUnreadable(const QString& path)
+{
+    if (::geteuid() != 0) {
+        writeBytes(path, "secret\n");
+        return QFile::setPermissions(path, {});
+    }
+    if (!QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), path) || !IsRegularFile(path))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t maxBytes)
+{
+    if (::getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+        return;
+    struct rlimit limited = m_old;
+    limited.rlim_cur = maxBytes;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_active = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (m_active)
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }

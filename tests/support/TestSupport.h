@@ -2,9 +2,42 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+class LineList;
 
 // Small helpers shared by the tests: real files on disk, read and written whole.
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // Parses "61 0D 0A" into bytes.
 QByteArray hexBytes(const char* spaced);
+
+// The lines of a list, and a list of lines.
+QStringList linesOf(const LineList& list);
+LineList listOf(const QStringList& lines);
+
+// The bytes a UTF-8 save of these lines gives: the preamble, then each line with CR LF.
+QByteArray utf8Output(const QStringList& lines);
+
+// Makes path a name that stat takes for a regular file but that cannot be opened for reading.
+// Root reads any ordinary file, so for root it is a link to a write-only kernel setting.
+bool makeUnreadable(const QString& path);
+
+// While it lives, the process may write no file beyond maxBytes, and a write past the limit
+// fails with EFBIG instead of raising SIGXFSZ: a disk that fills up part-way through a save.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t maxBytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};

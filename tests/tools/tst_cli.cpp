@@ -48,33 +48,7 @@ CliResult runCli(const QStringList& arguments, const QString& workingDirectory)
     return result;
 }
 
-QByteArray utf8Output(const QStringList& lines)
-{
-    QByteArray bytes = hexBytes("EF BB BF");
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    return bytes;
-}
 
-// Makes path a name that stat takes for a regular file but that cannot be opened for reading.
-// Root reads any file, but not a write-only kernel setting.
-bool makeUnreadable(const QString& path)
-{
-    if (::geteuid() != 0) {
-        writeBytes(path, "secret\n");
-        return QFile::setPermissions(path, {});
-    }
-    if (!QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), path))
-        return false;
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return true;
-    ::close(fd);
-    return false;
-}
 
 } // namespace
 
