@@ -48,6 +48,23 @@ public:
     // Keeps the lines whose flag is set, in their order, in place and without allocating.
     void KeepOnly(const PodBuffer<std::uint8_t>& keep);
 
+    // Hints that the line at index is about to be read: first its offsets, then, once those have
+    // arrived, its text. Nothing is read or changed.
+    void prefetchBounds(qsizetype index) const
+    {
+        const std::uint64_t* end = m_ends.data() + index;
+        __builtin_prefetch(end);
+        __builtin_prefetch(end - (index > 0));
+    }
+    void prefetchText(qsizetype index) const
+    {
+        const std::size_t start = startOf(std::size_t(index));
+        const char* text = reinterpret_cast<const char*>(m_text.data() + start);
+        const std::size_t bytes = (m_ends[std::size_t(index)] - start) * sizeof(char16_t);
+        for (std::size_t at = 0; at < bytes && at < 256; at += 64)
+            __builtin_prefetch(text + at);
+    }
+
     // Bytes of memory in use for the lines.
     std::size_t memoryUsed() const;
     std::size_t totalUnits() const { return m_text.size(); }

@@ -12,12 +12,26 @@ namespace {
 constexpr auto yieldInterval = std::chrono::milliseconds(20);
 constexpr std::size_t linesBetweenClockReads = 4096;
 
+// The set's table and the stored lines are far larger than the caches, so each line would wait
+// for memory three times in a row: for its slot, for the offsets of the line in that slot, and for
+// that line's text. Lines are therefore handled in a pipeline, each stage a few lines behind the
+// one before: hash the line and fetch its slot; look at the slot and fetch the offsets of the line
+// found there; fetch that line's text; insert. The fetches are hints only; the insertions go in
+// order, so the first occurrence of each line still wins.
+constexpr std::size_t stageDistance = 8;
+constexpr std::size_t pipelineDepth = 3 * stageDistance;
+// Per-line values of the lines in flight; larger than the pipeline, a power of two.
+constexpr std::size_t ringSize = 32;
+static_assert(ringSize > pipelineDepth && (ringSize & (ringSize - 1)) == 0);
+
+inline void prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
+
 // An open-addressing set of line indices. Each slot keeps 32 bits of the line's hash beside the
 // index, so most probes that do not match are settled without touching the line's text.
 class LineIndexSet
 {
 public:
-    explicit LineIndexSet(std::size_t lineCount)
+    LineIndexSet(const LineList& lines, std::size_t lineCount) : m_lines(lines)
     {
         std::size_t capacity = 16;
         while (capacity < lineCount + lineCount / 2)
@@ -27,13 +41,26 @@ public:
         m_mask = capacity - 1;
     }
 
-    // Inserts the line at index unless an equal line is there already; true when inserted.
-    bool insert(const LineList& lines, std::uint32_t index)
+    static std::uint64_t hashOf(QStringView line)
     {
-        const QStringView line = lines[index];
+        return linehash::hashBytes(line.utf16(), std::size_t(line.size()) * sizeof(char16_t));
+    }
+
+    void prefetchSlot(std::uint64_t hash) const { prefetch(&m_slots[hash & m_mask]); }
+
+    // The line in the home slot of hash, when its tag matches: the likely equal earlier line.
+    std::uint32_t candidate(std::uint64_t hash) const
+    {
+        const Slot& slot = m_slots[hash & m_mask];
+        return slot.tag == tagOf(hash) ? slot.indexPlusOne : 0;
+    }
+
+    // Inserts the line at index unless an equal line is there already; true when inserted.
+    bool insert(std::uint32_t index, std::uint64_t hash)
+    {
+        const QStringView line = m_lines[index];
         const std::size_t bytes = std::size_t(line.size()) * sizeof(char16_t);
-        const std::uint64_t hash = linehash::hashBytes(line.utf16(), bytes);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::uint32_t tag = tagOf(hash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
             if (slot.indexPlusOne == 0) {
@@ -42,18 +69,21 @@ public:
             }
             if (slot.tag != tag)
                 continue;
-            const QStringView other = lines[slot.indexPlusOne - 1];
+            const QStringView other = m_lines[slot.indexPlusOne - 1];
             if (other.size() == line.size() && std::memcmp(other.utf16(), line.utf16(), bytes) == 0)
                 return false;
         }
     }
 
 private:
+    static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+
     struct Slot
     {
         std::uint32_t tag;
         std::uint32_t indexPlusOne;  // 0: empty
     };
+    const LineList& m_lines;
     PodBuffer<Slot> m_slots;
     std::size_t m_mask = 0;
 };
@@ -68,10 +98,31 @@ void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
     PodBuffer<std::uint8_t> keep;
     keep.resize(count);
     {
-        LineIndexSet seen(count);
+        LineIndexSet seen(lines, count);
+        std::uint64_t hashes[ringSize];
+        std::uint32_t candidates[ringSize] = {};
         auto lastYield = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < count; ++i) {
-            keep[i] = seen.insert(lines, std::uint32_t(i)) ? 1 : 0;
+        for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
+            if (step < count) {
+                const std::uint64_t hash = LineIndexSet::hashOf(lines[qsizetype(step)]);
+                hashes[step % ringSize] = hash;
+                seen.prefetchSlot(hash);
+            }
+            if (step >= stageDistance && step - stageDistance < count) {
+                const std::size_t at = (step - stageDistance) % ringSize;
+                candidates[at] = seen.candidate(hashes[at]);
+                if (candidates[at])
+                    lines.prefetchBounds(candidates[at] - 1);
+            }
+            if (step >= 2 * stageDistance && step - 2 * stageDistance < count) {
+                const std::size_t at = (step - 2 * stageDistance) % ringSize;
+                if (candidates[at])
+                    lines.prefetchText(candidates[at] - 1);
+            }
+            if (step < pipelineDepth)
+                continue;
+            const std::size_t i = step - pipelineDepth;
+            keep[i] = seen.insert(std::uint32_t(i), hashes[i % ringSize]) ? 1 : 0;
             if (yield && i % linesBetweenClockReads == linesBetweenClockReads - 1) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastYield >= yieldInterval) {
