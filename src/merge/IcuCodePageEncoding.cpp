@@ -54,6 +54,17 @@ void toUnicodeReplacement(const void*, UConverterToUnicodeArgs* args, const char
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
 }
 
+// Every character that the code page cannot hold becomes the substitute "?". ICU's own
+// substitution callback would drop the default-ignorable ones (U+FEFF, U+200B, ...) instead.
+void fromUnicodeSubstitute(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                           UChar32, UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteSub(args, 0, error);
+}
+
 Converter openConverter(const char* name)
 {
     UErrorCode error = U_ZERO_ERROR;
@@ -61,6 +72,8 @@ Converter openConverter(const char* name)
     if (U_FAILURE(error) || !converter)
         throw InvalidCodePage();
     ucnv_setToUCallBack(converter.get(), toUnicodeReplacement, nullptr, nullptr, nullptr, &error);
+    ucnv_setFromUCallBack(converter.get(), fromUnicodeSubstitute, nullptr, nullptr, nullptr,
+                          &error);
     ucnv_setSubstChars(converter.get(), "?", 1, &error);
     if (U_FAILURE(error))
         throw InvalidCodePage();

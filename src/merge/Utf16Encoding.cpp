@@ -17,6 +17,9 @@ namespace {
 // Copies units between the host's order and the file's order.
 void copyUnits(const char* from, std::size_t units, char* to, Utf16Encoding::ByteOrder order)
 {
+    // An empty buffer may have no memory at all, and memcpy must never see a null pointer.
+    if (units == 0)
+        return;
     if (order == Utf16Encoding::LittleEndian)
         qFromLittleEndian<quint16>(from, qsizetype(units), to);
     else

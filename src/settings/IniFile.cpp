@@ -2,6 +2,8 @@
 
 #include "IniValue.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 const QByteArray utf16LEMark("\xFF\xFE", 2);
@@ -120,8 +122,13 @@ QByteArray IniFile::encode(QStringView text) const
 
 QString IniFile::decode(const QByteArray& content) const
 {
-    if (m_encoding == Encoding::Utf8)
-        return QString::fromUtf8(content);
+    if (m_encoding == Encoding::Utf8) {
+        // QString::fromUtf8 would drop a U+FEFF at the start of each line; the file's own mark
+        // is already set apart, so any other one belongs to the line.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                           QStringConverter::Flag::Stateless);
+        return decoder.decode(content);
+    }
     QString text(content.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(char16_t(static_cast<unsigned char>(content[2 * i]) |

@@ -109,7 +109,8 @@ void writeStored(const QString& section, const QString& key, const QString& stor
         throw CannotCreateFile(path, systemMessage(errno));
 
     IniFile ini(before.value_or(QByteArray()));
-    if (!ini.canStore(storedValue))
+    // The names go into the file too: a lone surrogate in one would not survive UTF-8.
+    if (!ini.canStore(storedValue) || !ini.canStore(sectionName) || !ini.canStore(keyName))
         throw CannotCreateFile(path, QStringLiteral("The value cannot be stored in this file."));
     ini.setValue(sectionName, keyName, storedValue);
     const QByteArray after = ini.bytes();

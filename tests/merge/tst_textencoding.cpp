@@ -254,6 +254,11 @@ void TestTextEncoding::codePages_data()
                                      << "aé";
     QTest::newRow("ASCII") << 20127 << "aé你" << hexBytes("61 3F 3F") << hexBytes("61 80 FF")
                            << "a" + r + r;
+    // Characters that ICU would otherwise drop without a trace.
+    QTest::newRow("ASCII default-ignorable") << 20127 << QStringView(u"\uFEFFa\u200Bb").toString()
+                                             << hexBytes("3F 61 3F 62") << hexBytes("3F") << "?";
+    QTest::newRow("1252 default-ignorable") << 1252 << QStringView(u"a\u200D\u2060").toString()
+                                            << hexBytes("61 3F 3F") << hexBytes("61") << "a";
 }
 
 void TestTextEncoding::codePages()
@@ -284,6 +289,10 @@ void TestTextEncoding::utf16OddByteIsIgnored()
 {
     QCOMPARE(TextEncoding::Unicode().GetString(hexBytes("61 00 62")), QStringLiteral("a"));
     QCOMPARE(TextEncoding::BigEndianUnicode().GetString(hexBytes("00 61 00")), QStringLiteral("a"));
+    // A lone byte gives no unit, so the fresh buffer never gets memory to copy into.
+    QCOMPARE(TextEncoding::Unicode().GetString(hexBytes("91")), QString());
+    QCOMPARE(TextEncoding::BigEndianUnicode().GetString(hexBytes("91")), QString());
+    QCOMPARE(TextEncoding::Unicode().GetBytes(QStringView()), QByteArray());
     const char16_t lone[] = {0xD800, u'x'};
     QCOMPARE(TextEncoding::BigEndianUnicode().GetBytes(QStringView(lone, 2)),
              hexBytes("D8 00 00 78"));

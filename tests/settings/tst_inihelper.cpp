@@ -398,6 +398,13 @@ void TestIniHelper::write_data()
     QTest::newRow("caller's names without blanks") << QByteArray() << " Main "
                                                    << "\tKey "
                                                    << "v" << QByteArray("[Main]\nKey=v\n");
+    // A U+FEFF that begins a line is part of the line, not a byte-order mark.
+    QTest::newRow("key beginning with U+FEFF")
+        << QByteArray("[Main]\nKey=1\n") << Main << QStringView(u"\uFEFFKey").toString() << "v"
+        << QByteArray("[Main]\nKey=1\n\xEF\xBB\xBFKey=v\n");
+    QTest::newRow("key beginning with U+FEFF and a bracket")
+        << QByteArray() << Main << QStringView(u"\uFEFF[x").toString() << "v"
+        << QByteArray("[Main]\n\xEF\xBB\xBF[x=v\n");
 }
 
 void TestIniHelper::write()
@@ -522,6 +529,10 @@ void TestIniHelper::unstorableWritesAreRefused_data()
                                            << "a\nb";
     QTest::newRow("lone surrogate in UTF-8") << utf8 << Main << "Key"
                                              << "a" + loneSurrogate;
+    QTest::newRow("lone surrogate in key, UTF-8") << utf8 << Main << "Key" + loneSurrogate
+                                                  << "v";
+    QTest::newRow("lone surrogate in section, UTF-8") << utf8 << loneSurrogate + Main << "Key"
+                                                      << "v";
     QTest::newRow("empty key") << utf8 << Main << ""
                                << "v";
     QTest::newRow("blank key") << utf8 << Main << "  "

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The hardening checks: the widget-free core and its tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang) and run whole, then every fuzz target replays its past
+# crashes and runs a few seconds from a fixed seed on its committed corpus. Any sanitizer report,
+# failed check or crash fails the run.
+#   TXTMERGE_HARDENING_BUILD_DIR  build folder (default build-asan)
+#   TXTMERGE_FUZZ_SECONDS         length of each short fuzz run (default 5)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TXTMERGE_HARDENING_BUILD_DIR:-$root/build-asan}
+seconds=${TXTMERGE_FUZZ_SECONDS:-5}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== sanitizer build in $build"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DTXTMERGE_CORE_ONLY=ON \
+    -DTXTMERGE_SANITIZE=ON -DTXTMERGE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+echo "== sanitizer test suite"
+(cd "$build" && ctest --output-on-failure --timeout 300)
+
+echo "== short fuzz runs"
+targets=()
+for fuzzer in "$build"/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] && targets+=("$fuzzer")
+done
+if [ ${#targets[@]} -lt 2 ]; then
+    echo "no fuzz targets were built in $build/fuzz" >&2
+    exit 1
+fi
+
+for fuzzer in "${targets[@]}"; do
+    name=$(basename "$fuzzer")
+    corpus=$root/tests/fuzz/corpus/$name
+    regressions=$root/tests/fuzz/regressions/$name
+    work=$build/fuzz-short/$name
+    rm -rf "$work"
+    mkdir -p "$work/new"
+    fail() {
+        tail -n 80 "$work/log" >&2
+        echo "$name: $1; see $work/" >&2
+        exit 1
+    }
+
+    # Every input that once crashed, run once each.
+    if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+        "$fuzzer" -timeout=25 "$regressions"/* >"$work/log" 2>&1 || fail "a past crash is back"
+    fi
+    # New units go to a scratch folder: the committed corpus is only read.
+    [ -d "$corpus" ] || fail "no seed corpus at $corpus"
+    "$fuzzer" -seed=1 -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+        -artifact_prefix="$work/" "$work/new" "$corpus" >"$work/log" 2>&1 || fail "crash"
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+    echo "$name: ${executions:-?} executions in ${seconds} s, no crash"
+done
