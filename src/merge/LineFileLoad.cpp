@@ -4,6 +4,7 @@
 #include "TextEncoding.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -105,11 +106,21 @@ void LineList::LoadFromFile(const QString& fileName, const TextEncoding& encodin
         const std::size_t skip =
             startsWith(scratch.bytes, encoding.preamble()) ? std::size_t(encoding.preamble().size())
                                                            : 0;
-        scratch.text.clear();
-        encoding.decode(scratch.bytes.data() + skip, scratch.bytes.size() - skip, scratch.text);
-        // Split into the spare list and swap, so that a failure leaves this list unchanged.
+        const char* const body = scratch.bytes.data() + skip;
+        const std::size_t size = scratch.bytes.size() - skip;
+        // Decode into the spare list and swap, so that a failure leaves this list unchanged.
         scratch.spare.Clear();
-        scratch.spare.AddText(scratch.text.data(), scratch.text.size());
+        if (encoding.kind() == TextEncoding::Kind::Utf8) {
+            scratch.spare.AddUtf8Text(body, size);
+        } else if (encoding.kind() == TextEncoding::Kind::Unicode &&
+                   QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            // The file's units are the host's: split them where they lie.
+            scratch.spare.AddText(reinterpret_cast<const char16_t*>(body), size / 2);
+        } else {
+            scratch.text.clear();
+            encoding.decode(body, size, scratch.text);
+            scratch.spare.AddText(scratch.text.data(), scratch.text.size());
+        }
         swap(scratch.spare);
     } catch (...) {
         scratch.trim();

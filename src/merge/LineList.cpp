@@ -1,5 +1,7 @@
 #include "LineList.h"
 
+#include "Utf8Codec.h"
+
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,44 +52,48 @@ QStringView LineList::operator[](qsizetype index) const
     return QStringView(m_text.data() + start, qsizetype(m_ends[std::size_t(index)] - start));
 }
 
-namespace {
-
-// Index of the first CR or LF at or after from, or size.
-std::size_t findLineBreak(const char16_t* text, std::size_t from, std::size_t size)
-{
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16(13), lf = _mm_set1_epi16(10);
-    while (i + 8 <= size) {
-        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
-        if (mask)
-            return i + std::size_t(__builtin_ctz(unsigned(mask))) / 2;
-        i += 8;
-    }
-#endif
-    while (i < size && text[i] != 13 && text[i] != 10)
-        ++i;
-    return i;
-}
-
-} // namespace
-
 void LineList::AddText(const char16_t* text, std::size_t size)
 {
-    m_text.reserve(m_text.size() + size);
-    std::size_t i = 0;
+    // One pass: units are copied until a CR or LF, which ends the line and is not copied.
+    char16_t* const out = m_text.appendSpace(size);
+    const std::uint64_t base = m_text.size();
+    std::size_t i = 0, written = 0;  // written never passes i, so out has room for a full step
+    bool lineOpen = false;          // units were taken since the last line break
     while (i < size) {
-        const std::size_t lineEnd = findLineBreak(text, i, size);
-        m_text.append(text + i, lineEnd - i);
-        m_ends.push_back(m_text.size());
-        i = lineEnd;
-        if (i < size && text[i] == 13)
-            ++i;
-        if (i < size && text[i] == 10)
-            ++i;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi16(13), lf = _mm_set1_epi16(10);
+        while (i + 8 <= size) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
+            const unsigned breaks = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))));
+            const std::size_t plain = breaks ? std::size_t(__builtin_ctz(breaks)) / 2 : 8;
+            written += plain;
+            i += plain;
+            lineOpen |= plain != 0;
+            if (breaks)
+                break;
+        }
+#endif
+        while (i < size && text[i] != 13 && text[i] != 10) {
+            out[written++] = text[i++];
+            lineOpen = true;
+        }
+        if (i >= size)
+            break;
+        m_ends.push_back(base + written);
+        lineOpen = false;
+        i += (text[i] == 13 && i + 1 < size && text[i + 1] == 10) ? 2 : 1;
     }
+    if (lineOpen)
+        m_ends.push_back(base + written);
+    m_text.commit(written);
+}
+
+void LineList::AddUtf8Text(const char* bytes, std::size_t size)
+{
+    char16_t* const out = m_text.appendSpace(size);  // no byte gives more than one unit
+    m_text.commit(decodeUtf8Lines(bytes, size, out, m_ends, m_text.size()));
 }
 
 void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep)

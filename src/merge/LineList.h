@@ -44,6 +44,9 @@ public:
     // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line, and a break at
     // the very end makes no empty last line.
     void AddText(const char16_t* text, std::size_t size);
+    // Appends the lines of UTF-8 bytes, decoded as the "UTF-8" encoding decodes them and split as
+    // AddText splits, in one pass.
+    void AddUtf8Text(const char* bytes, std::size_t size);
 
     // Keeps the lines whose flag is set, in their order, in place and without allocating.
     void KeepOnly(const PodBuffer<std::uint8_t>& keep);

@@ -55,6 +55,58 @@ inline std::size_t narrowAscii(const char16_t* in, std::size_t size, char* out)
     return i;
 }
 
+// Decodes the sequence that starts with the non-ASCII byte at in[i]; returns where the next one
+// starts. A maximal subpart of an ill-formed sequence becomes one U+FFFD.
+inline std::size_t decodeSequence(const unsigned char* in, std::size_t i, std::size_t size,
+                                  char16_t*& out)
+{
+    const unsigned lead = in[i];
+    unsigned need;
+    unsigned low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
+    std::uint32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        *out++ = replacementCharacter;  // C0, C1, F5..FF or a stray continuation byte
+        return i + 1;
+    }
+
+    std::size_t j = i + 1;
+    for (unsigned k = 0; k < need; ++k, ++j) {
+        if (j >= size || in[j] < low || in[j] > high) {
+            // The bytes taken so far are the maximal subpart: one replacement for all of them.
+            *out++ = replacementCharacter;
+            return j;
+        }
+        cp = (cp << 6) | (in[j] & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        *out++ = static_cast<char16_t>(cp);
+    }
+    return j;
+}
+
 } // namespace
 
 std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out)
@@ -66,63 +118,55 @@ std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out)
         std::size_t ascii = widenAscii(in + i, size - i, out);
         i += ascii;
         out += ascii;
+        if (i < size)
+            i = decodeSequence(in, i, size, out);
+    }
+    return std::size_t(out - start);
+}
+
+std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
+                            PodBuffer<std::uint64_t>& ends, std::uint64_t base)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    char16_t* const start = out;
+    std::size_t i = 0;
+    bool lineOpen = false;  // bytes were taken since the last line break
+    while (i < size) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are ASCII with no CR and no LF.
+        const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), zero = _mm_setzero_si128();
+        while (i + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+            const unsigned special =
+                unsigned(_mm_movemask_epi8(chunk)) | unsigned(_mm_movemask_epi8(breaks));
+            const unsigned plain = special ? unsigned(__builtin_ctz(special)) : 16;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            out += plain;
+            i += plain;
+            lineOpen |= plain != 0;
+            if (special)
+                break;
+        }
+#endif
+        while (i < size && in[i] < 0x80 && in[i] != 13 && in[i] != 10) {
+            *out++ = in[i++];
+            lineOpen = true;
+        }
         if (i >= size)
             break;
-
-        const unsigned lead = in[i];
-        unsigned need;
-        unsigned low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-        std::uint32_t cp;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            cp = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            cp = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;  // nothing above U+10FFFF
+        if (in[i] == 13 || in[i] == 10) {
+            ends.push_back(base + std::uint64_t(out - start));
+            lineOpen = false;
+            i += (in[i] == 13 && i + 1 < size && in[i + 1] == 10) ? 2 : 1;
         } else {
-            *out++ = replacementCharacter;  // C0, C1, F5..FF or a stray continuation byte
-            ++i;
-            continue;
+            i = decodeSequence(in, i, size, out);
+            lineOpen = true;
         }
-
-        std::size_t j = i + 1;
-        bool complete = true;
-        for (unsigned k = 0; k < need; ++k, ++j) {
-            const unsigned byte = j < size ? in[j] : 0;
-            if (j >= size || byte < low || byte > high) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (byte & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (!complete) {
-            // The bytes taken so far are the maximal subpart: one replacement for all of them.
-            *out++ = replacementCharacter;
-            i = j;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            *out++ = static_cast<char16_t>(cp);
-        }
-        i = j;
     }
+    if (lineOpen)
+        ends.push_back(base + std::uint64_t(out - start));
     return std::size_t(out - start);
 }
 

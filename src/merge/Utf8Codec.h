@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PodBuffer.h"
+
 #include <cstddef>
+#include <cstdint>
 
 // Bulk UTF-8 conversion with a fast path for runs of ASCII.
 
@@ -8,6 +11,13 @@
 // units than it has bytes). Each maximal subpart of an ill-formed sequence becomes one U+FFFD,
 // as Unicode recommends, and decoding goes on after it. Returns the number of units written.
 std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out);
+
+// Decodes like decodeUtf8 and splits the text into lines on the way: CR LF, a lone CR and a lone
+// LF each end a line and are not written, and a break at the very end makes no empty last line.
+// For each line, base plus the number of units written up to its end is appended to ends.
+// Returns the number of units written.
+std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
+                            PodBuffer<std::uint64_t>& ends, std::uint64_t base);
 
 // Encodes size units into out, which must hold at least 3 * size bytes. A surrogate that is not
 // part of a pair becomes U+FFFD. Returns the number of bytes written.
