@@ -21,22 +21,36 @@ void FileGridModel::SetCells(int col, int row, const QString& text)
         return;
     }
     m_rows[row - 1][col] = text;
-    const QModelIndex cell = index(row - 1, col);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    if (row - 1 < m_shownRows) {
+        const QModelIndex cell = index(row - 1, col);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
 }
 
 void FileGridModel::SetRowCount(int count)
 {
     count = qMax(count, 1);
     if (count > RowCount()) {
-        beginInsertRows({}, int(m_rows.size()), count - 2);
         m_rows.resize(count - 1);
-        endInsertRows();
+        if (m_batches == 0 || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= 20)
+            showPendingRows();
     } else if (count < RowCount()) {
+        showPendingRows();
         beginRemoveRows({}, count - 1, int(m_rows.size()) - 1);
         m_rows.resize(count - 1);
+        m_shownRows = count - 1;
         endRemoveRows();
     }
+}
+
+void FileGridModel::showPendingRows()
+{
+    m_sinceShown.start();
+    if (m_shownRows >= int(m_rows.size()))
+        return;
+    beginInsertRows({}, m_shownRows, int(m_rows.size()) - 1);
+    m_shownRows = int(m_rows.size());
+    endInsertRows();
 }
 
 void FileGridModel::RemoveRows(int row, int count)
@@ -44,8 +58,10 @@ void FileGridModel::RemoveRows(int row, int count)
     if (row < 1 || count <= 0 || row >= RowCount())
         return;
     count = qMin(count, RowCount() - row);
+    showPendingRows();
     beginRemoveRows({}, row - 1, row - 1 + count - 1);
     m_rows.remove(row - 1, count);
+    m_shownRows -= count;
     endRemoveRows();
 }
 
@@ -53,6 +69,7 @@ void FileGridModel::MoveRow(int from, int to)
 {
     if (from < 1 || to < 1 || from >= RowCount() || to >= RowCount() || from == to)
         return;
+    showPendingRows();
     const int source = from - 1, target = to - 1;
     // Qt wants the row the moved one goes before, counted before the move.
     beginMoveRows({}, source, source, {}, target > source ? target + 1 : target);
@@ -68,7 +85,7 @@ void FileGridModel::setFixedCellLook(const QColor& colour, const QFont& font)
 
 int FileGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int FileGridModel::columnCount(const QModelIndex& parent) const
@@ -86,7 +103,7 @@ QVariant FileGridModel::alignment(int row, int col) const
 
 QVariant FileGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= m_shownRows)
         return {};
     const int col = index.column();
     switch (role) {

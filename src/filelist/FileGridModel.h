@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <array>
@@ -31,6 +32,27 @@ public:
     // Takes data row from out and puts it in at data row to; the rows between shift by one.
     void MoveRow(int from, int to);
 
+    // While a batch lives, rows appended with SetRowCount are shown to the views at most every
+    // 20 ms rather than one by one: a view repaints itself whole for each row it is told of, and
+    // a drop of thousands of files would spend its time painting. The grid's own reads
+    // (RowCount, Cells) see every row at once; whatever else changes the rows shows the pending
+    // ones first. The last pending rows are shown when the batch ends.
+    class AppendBatch
+    {
+    public:
+        explicit AppendBatch(FileGridModel& model) : m_model(model) { ++m_model.m_batches; }
+        ~AppendBatch()
+        {
+            if (--m_model.m_batches == 0)
+                m_model.showPendingRows();
+        }
+        AppendBatch(const AppendBatch&) = delete;
+        AppendBatch& operator=(const AppendBatch&) = delete;
+
+    private:
+        FileGridModel& m_model;
+    };
+
     // Asked for the alignment of each cell: grid row, column, and the defaults to change.
     using AlignmentHandler = std::function<void(int row, int col, Qt::Alignment& horizontal,
                                                 Qt::Alignment& vertical)>;
@@ -46,6 +68,12 @@ public:
 
 private:
     QVariant alignment(int row, int col) const;
+    // Tells the views of the rows appended but not yet shown.
+    void showPendingRows();
+
+    int m_shownRows = 0;  // the data rows the views know of
+    int m_batches = 0;
+    QElapsedTimer m_sinceShown;
 
     using Row = std::array<QString, ColCount>;
     Row m_header;

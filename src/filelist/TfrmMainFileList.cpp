@@ -73,6 +73,7 @@ void TfrmMain::dropEvent(QDropEvent* event)
 void TfrmMain::WMDropFiles(const QStringList& paths)
 {
     ShowMessage(QString());
+    FileGridModel::AppendBatch batch(*m_grid);
     for (const QString& path : paths) {
         QCoreApplication::processEvents();
         const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
