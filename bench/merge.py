@@ -10,7 +10,8 @@ codec = "utf-8-sig" if encoding == "utf-8" else encoding  # the mark is skipped 
 
 def lines():
     for path in files:
-        yield os.path.basename(path).translate(upper_to_lower).replace(".txt", "", 1).replace(".rtf", "", 1)
+        name = os.path.basename(path).translate(upper_to_lower)
+        yield name.replace(".txt", "", 1).replace(".rtf", "", 1)
         with open(path, encoding=codec, errors="replace") as f:  # CR LF, CR and LF end a line
             for line in f:
                 yield line[:-1] if line.endswith("\n") else line

@@ -1,9 +1,12 @@
 #include "IcuCodePageEncoding.h"
 
 #include "Errors.h"
+#include "Utf8Codec.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+
+#include <type_traits>
 
 namespace {
 
@@ -80,15 +83,59 @@ Converter openConverter(const char* name)
     return converter;
 }
 
+// Where a run of ASCII long enough to be worth leaving ICU for begins, at or after from: the
+// first of at least asciiRunWorthIt units (or bytes) below 0x80 in a row, or size.
+constexpr std::size_t asciiRunWorthIt = 16;
+
+template <typename Unit>
+std::size_t nextAsciiRun(const Unit* text, std::size_t from, std::size_t size)
+{
+    std::size_t run = 0;
+    for (std::size_t i = from; i < size; ++i) {
+        if (static_cast<std::make_unsigned_t<Unit>>(text[i]) >= 0x80) {
+            run = 0;
+        } else if (++run == asciiRunWorthIt) {
+            return i + 1 - run;
+        }
+    }
+    return size;
+}
+
 class IcuEncoder final : public TextEncoder
 {
 public:
-    explicit IcuEncoder(const char* name) : m_converter(openConverter(name)) {}
+    IcuEncoder(const char* name, bool asciiTransparent)
+        : m_converter(openConverter(name)), m_asciiTransparent(asciiTransparent)
+    {
+    }
 
     void encode(QStringView text, PodBuffer<char>& out) override
     {
         const auto* source = reinterpret_cast<const UChar*>(text.utf16());
-        convert(source, source + text.size(), false, out);
+        const auto size = std::size_t(text.size());
+        if (!m_asciiTransparent) {
+            convert(source, source + size, false, out);
+            return;
+        }
+        // ASCII is copied as it is; ICU sees only the stretches around other characters. A
+        // stretch followed by ASCII is flushed, so that a lone surrogate at its end becomes "?"
+        // before the ASCII that follows, as it would in one call.
+        std::size_t i = 0;
+        for (UErrorCode status = U_ZERO_ERROR;
+             i < size && ucnv_fromUCountPending(m_converter.get(), &status) > 0; ++i)
+            convert(source + i, source + i + 1, false, out);  // settle what was left open
+        while (i < size) {
+            char* at = out.appendSpace(size - i);
+            const std::size_t ascii = narrowAsciiPrefix(
+                reinterpret_cast<const char16_t*>(source) + i, size - i, at);
+            out.commit(ascii);
+            i += ascii;
+            if (i >= size)
+                break;
+            const std::size_t end = nextAsciiRun(source, i, size);
+            convert(source + i, source + end, end < size, out);
+            i = end;
+        }
     }
     void finish(PodBuffer<char>& out) override
     {
@@ -117,7 +164,63 @@ private:
     }
 
     Converter m_converter;
+    bool m_asciiTransparent;
 };
+
+// Whether the code page is ASCII in the plain sense: bytes 00 to 7F are U+0000 to U+007F both
+// ways, no character is longer than two bytes and there are no shift states. Then a byte below
+// 0x80 is always the last byte of its character (alone, or as a trail byte), so the text can be
+// cut after it, and runs of ASCII need not go through the converter at all.
+bool isAsciiTransparent(const char* name)
+{
+    Converter converter = openConverter(name);
+    switch (ucnv_getType(converter.get())) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS:
+    case UCNV_US_ASCII:
+    case UCNV_LATIN_1:
+        break;
+    default:
+        return false;
+    }
+    if (ucnv_getMaxCharSize(converter.get()) > 2)
+        return false;
+    for (int value = 0; value < 0x80; ++value) {
+        const char byte = char(value);
+        const UChar unit = UChar(value);
+        UChar decoded[4];
+        char encoded[4];
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t units = ucnv_toUChars(converter.get(), decoded, 4, &byte, 1, &error);
+        const int32_t bytes = ucnv_fromUChars(converter.get(), encoded, 4, &unit, 1, &error);
+        if (U_FAILURE(error) || units != 1 || decoded[0] != unit || bytes != 1 ||
+            encoded[0] != byte)
+            return false;
+    }
+    return true;
+}
+
+// Appends the text of bytes as ICU decodes it.
+void decodeWithIcu(UConverter* converter, const char* source, const char* sourceEnd, bool flush,
+                   PodBuffer<char16_t>& out)
+{
+    for (;;) {
+        // One unit per byte covers every table in use; the loop handles anything more.
+        const std::size_t room = std::size_t(sourceEnd - source) + 16;
+        UChar* target = reinterpret_cast<UChar*>(out.appendSpace(room));
+        UChar* const start = target;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, start + room, &source, sourceEnd, nullptr, flush,
+                       &error);
+        out.commit(std::size_t(target - start));
+        if (error == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_FAILURE(error))
+            throw InvalidCodePage();
+        return;
+    }
+}
 
 } // namespace
 
@@ -130,7 +233,9 @@ const char* IcuCodePageEncoding::converterName(int codePage)
 }
 
 IcuCodePageEncoding::IcuCodePageEncoding(Kind kind, int codePage, const char* converter)
-    : TextEncoding(kind, codePage, preambleOf(codePage)), m_converter(converter)
+    : TextEncoding(kind, codePage, preambleOf(codePage)),
+      m_converter(converter),
+      m_asciiTransparent(isAsciiTransparent(converter))
 {
 }
 
@@ -156,26 +261,27 @@ void IcuCodePageEncoding::decode(const char* bytes, std::size_t size,
                                  PodBuffer<char16_t>& out) const
 {
     Converter converter = openConverter(m_converter);
-    const char* source = bytes;
-    const char* const sourceEnd = bytes + size;
-    for (;;) {
-        // One unit per byte covers every table in use; the loop handles anything more.
-        const std::size_t room = std::size_t(sourceEnd - source) + 16;
-        UChar* target = reinterpret_cast<UChar*>(out.appendSpace(room));
-        UChar* const start = target;
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, start + room, &source, sourceEnd, nullptr, true,
-                       &error);
-        out.commit(std::size_t(target - start));
-        if (error == U_BUFFER_OVERFLOW_ERROR)
-            continue;
-        if (U_FAILURE(error))
-            throw InvalidCodePage();
+    if (!m_asciiTransparent) {
+        decodeWithIcu(converter.get(), bytes, bytes + size, true, out);
         return;
+    }
+    // Runs of ASCII are widened here; ICU gets each stretch in between, up to and including the
+    // first byte of the next run, after which a new character surely begins.
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t ascii = widenAsciiPrefix(bytes + i, size - i, out.appendSpace(size - i));
+        out.commit(ascii);
+        i += ascii;
+        if (i >= size)
+            break;
+        const std::size_t run = nextAsciiRun(bytes, i, size);
+        const std::size_t end = run < size ? run + 1 : size;
+        decodeWithIcu(converter.get(), bytes + i, bytes + end, true, out);
+        i = end;
     }
 }
 
 std::unique_ptr<TextEncoder> IcuCodePageEncoding::newEncoder() const
 {
-    return std::make_unique<IcuEncoder>(m_converter);
+    return std::make_unique<IcuEncoder>(m_converter, m_asciiTransparent);
 }

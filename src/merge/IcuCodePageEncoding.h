@@ -22,4 +22,5 @@ public:
 private:
     IcuCodePageEncoding(Kind kind, int codePage, const char* converter);
     const char* m_converter;
+    bool m_asciiTransparent;  // ASCII runs may skip the converter; see isAsciiTransparent
 };

@@ -29,7 +29,8 @@ std::size_t mappedSize(std::size_t bytes) { return (bytes + hugePage - 1) & ~(hu
 void* reserveAligned(std::size_t size)
 {
     const std::size_t span = size + hugePage;
-    void* raw = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* raw =
+        ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto begin = reinterpret_cast<std::uintptr_t>(raw);

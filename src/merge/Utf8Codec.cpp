@@ -137,7 +137,8 @@ std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
         const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), zero = _mm_setzero_si128();
         while (i + 16 <= size) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+            const __m128i breaks =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
             const unsigned special =
                 unsigned(_mm_movemask_epi8(chunk)) | unsigned(_mm_movemask_epi8(breaks));
             const unsigned plain = special ? unsigned(__builtin_ctz(special)) : 16;
@@ -168,6 +169,16 @@ std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
     if (lineOpen)
         ends.push_back(base + std::uint64_t(out - start));
     return std::size_t(out - start);
+}
+
+std::size_t widenAsciiPrefix(const char* bytes, std::size_t size, char16_t* out)
+{
+    return widenAscii(reinterpret_cast<const unsigned char*>(bytes), size, out);
+}
+
+std::size_t narrowAsciiPrefix(const char16_t* text, std::size_t size, char* out)
+{
+    return narrowAscii(text, size, out);
 }
 
 std::size_t encodeUtf8(const char16_t* text, std::size_t size, char* out)
