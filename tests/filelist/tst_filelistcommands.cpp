@@ -73,6 +73,7 @@ private slots:
     void deleteKeepsNumbers();
     void deleteOnlyRowAndOnEmptyList();
     void clearLongListLeavesHeader();
+    void commandsDuringALongDropSeeEveryRow();
     void dragMovesRow_data();
     void dragMovesRow();
     void rightPressOpensMenuOnCurrentRow_data();
@@ -180,6 +181,40 @@ void TestFileListCommands::deleteOnlyRowAndOnEmptyList()
     QCOMPARE(m_window->grid()->RowCount(), 1);
     QCOMPARE(headerRow(*m_window), headerTexts);
     QCOMPARE(m_window->lblMsg->text(), untouched);
+}
+
+// A long drop shows its rows to the grid in batches; a command that runs in one of its yields
+// must still act on the rows listed so far, and the view must end up knowing every row.
+void TestFileListCommands::commandsDuringALongDropSeeEveryRow()
+{
+    QStringList paths;
+    for (int i = 0; i < 3000; ++i)
+        paths << m_fixture->filePath(QStringLiteral("n%1.txt").arg(i));
+    writeBytes(paths.first(), "x");
+    // A zero timer fires once in each of the drop's yields; the delete comes in the 500th.
+    int yields = 0, listedWhenDeleting = 0;
+    QTimer eachYield;
+    connect(&eachYield, &QTimer::timeout, [&] {
+        if (++yields != 500)
+            return;
+        listedWhenDeleting = m_window->grid()->RowCount() - 1;
+        m_window->sg->setCurrentGridRow(1);
+        m_window->miDelete->trigger();
+    });
+    eachYield.start(0);
+    dropFiles(*m_window, paths);
+    eachYield.stop();
+
+    QVERIFY(listedWhenDeleting > 100 && listedWhenDeleting < 3000);
+    const FileGridModel* grid = m_window->grid();
+    QCOMPARE(grid->RowCount(), 3000);  // one of the 3000 rows was deleted
+    QCOMPARE(grid->rowCount(), grid->RowCount() - 1);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("n1.txt"));
+    QCOMPARE(grid->data(grid->index(2998, 1), Qt::DisplayRole).toString(),
+             QStringLiteral("n2999.txt"));
+    // Rows listed after the delete are numbered from the shorter list.
+    QCOMPARE(grid->Cells(0, 2999), QStringLiteral("2999"));
+    QCOMPARE(grid->Cells(0, listedWhenDeleting - 1), QString::number(listedWhenDeleting));
 }
 
 void TestFileListCommands::clearLongListLeavesHeader()
