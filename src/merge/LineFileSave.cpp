@@ -2,6 +2,7 @@
 
 #include "SafeFileWriter.h"
 #include "TextEncoding.h"
+#include "YieldTimer.h"
 
 #include <algorithm>
 
@@ -13,8 +14,10 @@ constexpr std::size_t blockSize = std::size_t(4) << 20;
 constexpr std::size_t chunkUnits = std::size_t(32) << 10;
 } // namespace
 
-void LineList::SaveToFile(const QString& fileName, const TextEncoding& encoding) const
+void LineList::SaveToFile(const QString& fileName, const TextEncoding& encoding,
+                          const std::function<void()>& yield) const
 {
+    YieldTimer timer(yield, 16);
     SafeFileWriter file(fileName);
     std::unique_ptr<TextEncoder> encoder = encoding.newEncoder();
     PodBuffer<char> block;
@@ -40,6 +43,7 @@ void LineList::SaveToFile(const QString& fileName, const TextEncoding& encoding)
         encoder->encode(QStringView(chunk.data(), qsizetype(chunk.size())), block);
         chunk.clear();
         writeFullBlock();
+        timer.tick();
     };
     static constexpr char16_t lineBreak[] = u"\r\n";
     for (std::size_t i = 0, start = 0; i < m_ends.size(); start = m_ends[i++]) {

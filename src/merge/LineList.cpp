@@ -1,5 +1,7 @@
 #include "LineList.h"
 
+#include "YieldTimer.h"
+
 #include "Utf8Codec.h"
 
 #include <cstring>
@@ -96,7 +98,7 @@ void LineList::AddUtf8Text(const char* bytes, std::size_t size)
     m_text.commit(decodeUtf8Lines(bytes, size, out, m_ends, m_text.size()));
 }
 
-void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep)
+void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer)
 {
     std::size_t textOut = 0, linesOut = 0, start = 0;
     for (std::size_t i = 0; i < m_ends.size(); ++i) {
@@ -109,6 +111,8 @@ void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep)
             m_ends[linesOut++] = textOut;
         }
         start = end;
+        if (timer)
+            timer->tick();
     }
     m_text.resize(textOut);
     m_ends.resize(linesOut);

@@ -6,8 +6,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 
 class TextEncoding;
+class YieldTimer;
 
 // An ordered list of text lines that keeps duplicates and never sorts. The lines are held
 // compactly: all their UTF-16 units in one buffer, one end offset per line, so a gigabyte of
@@ -39,7 +41,9 @@ public:
     // Writes the encoding's preamble and every line followed by CR LF. The file is replaced only
     // once it is complete: on any failure the previous file stays as it was. Throws
     // EFCreateError or EWriteError.
-    void SaveToFile(const QString& fileName, const TextEncoding& encoding) const;
+    // yield runs every few milliseconds while a long list is written.
+    void SaveToFile(const QString& fileName, const TextEncoding& encoding,
+                    const std::function<void()>& yield = {}) const;
 
     // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line, and a break at
     // the very end makes no empty last line.
@@ -49,7 +53,8 @@ public:
     void AddUtf8Text(const char* bytes, std::size_t size);
 
     // Keeps the lines whose flag is set, in their order, in place and without allocating.
-    void KeepOnly(const PodBuffer<std::uint8_t>& keep);
+    // The list is in between while timer yields; only its own caller may look at it then.
+    void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);
 
     // Hints that the line at index is about to be read: first its offsets, then, once those have
     // arrived, its text. Nothing is read or changed.

@@ -34,10 +34,11 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
             if (source.AddBlankLine())
                 mergedLines.Add(separatorLine);
         }
+        const std::function<void()> yield = [&source] { source.Yield(); };
         if (source.DeleteRepeat())
-            DeleteRepeatLines(mergedLines, [&source] { source.Yield(); });
+            DeleteRepeatLines(mergedLines, yield);
         const QString output = source.OutputPath();
-        mergedLines.SaveToFile(output, source.GetSelectedEncoding());
+        mergedLines.SaveToFile(output, source.GetSelectedEncoding(), yield);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

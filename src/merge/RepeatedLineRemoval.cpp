@@ -3,14 +3,13 @@
 #include "Errors.h"
 #include "LineHash.h"
 #include "LineList.h"
+#include "YieldTimer.h"
 
-#include <chrono>
+#include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr auto yieldInterval = std::chrono::milliseconds(20);
-constexpr std::size_t linesBetweenClockReads = 4096;
 
 // The set's table and the stored lines are far larger than the caches, so each line would wait
 // for memory three times in a row: for its slot, for the offsets of the line in that slot, and for
@@ -31,13 +30,18 @@ inline void prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 class LineIndexSet
 {
 public:
-    LineIndexSet(const LineList& lines, std::size_t lineCount) : m_lines(lines)
+    LineIndexSet(const LineList& lines, std::size_t lineCount, YieldTimer& timer) : m_lines(lines)
     {
         std::size_t capacity = 16;
         while (capacity < lineCount + lineCount / 2)
             capacity *= 2;
         m_slots.resize(capacity);
-        std::memset(m_slots.data(), 0, capacity * sizeof(Slot));
+        // Clearing a table of hundreds of megabytes takes a while: it yields between slices.
+        constexpr std::size_t slice = (std::size_t(1) << 20) / sizeof(Slot);
+        for (std::size_t at = 0; at < capacity; at += slice) {
+            std::memset(m_slots.data() + at, 0, std::min(slice, capacity - at) * sizeof(Slot));
+            timer.check();
+        }
         m_mask = capacity - 1;
     }
 
@@ -97,11 +101,11 @@ void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
         throw OutOfMemory();
     PodBuffer<std::uint8_t> keep;
     keep.resize(count);
+    YieldTimer timer(yield);
     {
-        LineIndexSet seen(lines, count);
+        LineIndexSet seen(lines, count, timer);
         std::uint64_t hashes[ringSize];
         std::uint32_t candidates[ringSize] = {};
-        auto lastYield = std::chrono::steady_clock::now();
         for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
             if (step < count) {
                 const std::uint64_t hash = LineIndexSet::hashOf(lines[qsizetype(step)]);
@@ -123,14 +127,8 @@ void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
                 continue;
             const std::size_t i = step - pipelineDepth;
             keep[i] = seen.insert(std::uint32_t(i), hashes[i % ringSize]) ? 1 : 0;
-            if (yield && i % linesBetweenClockReads == linesBetweenClockReads - 1) {
-                const auto now = std::chrono::steady_clock::now();
-                if (now - lastYield >= yieldInterval) {
-                    yield();
-                    lastYield = std::chrono::steady_clock::now();
-                }
-            }
+            timer.tick();
         }
     }
-    lines.KeepOnly(keep);
+    lines.KeepOnly(keep, &timer);
 }

@@ -5,6 +5,7 @@
 #include "merge/TextEncoding.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void saveOverReadOnlyFileRaisesCreateError();
     void failedWriteLeavesPreviousFileIntact();
     void linesAreHeldCompactly();
+    void longSaveYields();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -266,6 +268,28 @@ void TestLineList::linesAreHeldCompactly()
     const double perLine = double(list.memoryUsed()) / double(list.Count());
     // 20 bytes of text and an 8-byte offset; growth slack aside, no per-line heap block.
     QVERIFY2(perLine < 28 * 1.6, qPrintable(QString::number(perLine)));
+}
+
+void TestLineList::longSaveYields()
+{
+    LineList list;
+    for (int i = 0; i < 2'000'000; ++i)
+        list.Add(QStringLiteral("line %1 of a long list").arg(i % 1000));
+    int yields = 0;
+    QElapsedTimer clock;
+    clock.start();
+    list.SaveToFile(path("long.txt"), TextEncoding::UTF8(), [&] { ++yields; });
+    const qint64 took = clock.elapsed();
+    QCOMPARE(QFileInfo(path("long.txt")).size(), qint64(3 + 2'000'000 * 2) + [&] {
+        qint64 text = 0;
+        for (qsizetype i = 0; i < list.Count(); ++i)
+            text += list[i].size();
+        return text;
+    }());
+    // About one yield per 20 ms of work; the check only holds when the save was long enough.
+    if (took >= 100)
+        QVERIFY2(yields >= 1, qPrintable(QString::number(took)));
+    QVERIFY2(yields <= took / 20 + 1, qPrintable(QString::number(yields)));
 }
 
 QTEST_GUILESS_MAIN(TestLineList)
