@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 SafeFileWriter::SafeFileWriter(const QString& fileName) : m_file(fileName)
@@ -41,7 +42,19 @@ void SafeFileWriter::write(const char* data, std::size_t size)
         }
         data += written;
         size -= std::size_t(written);
+        m_written += written;
     }
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    // The commit waits until every byte is on the disk. Starting the disk writes of each stretch
+    // as soon as it is written lets them run while the rest is still being made, so little is
+    // left to wait for then. This only starts the writes; errors still surface at the commit.
+    constexpr qint64 stretch = qint64(8) << 20;
+    if (m_written - m_handedToDisk >= stretch) {
+        ::sync_file_range(m_file.handle(), m_handedToDisk, m_written - m_handedToDisk,
+                          SYNC_FILE_RANGE_WRITE);
+        m_handedToDisk = m_written;
+    }
+#endif
 }
 
 void SafeFileWriter::commit()

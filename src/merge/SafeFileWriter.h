@@ -19,4 +19,6 @@ public:
 
 private:
     QSaveFile m_file;
+    qint64 m_written = 0;
+    qint64 m_handedToDisk = 0;  // bytes whose writing to the disk has been started
 };
