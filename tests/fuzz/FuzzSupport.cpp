@@ -126,5 +126,6 @@ void fuzzFail(const char* file, int line, const char* condition, const QString& 
 {
     std::fprintf(stderr, "%s:%d: check failed: %s\n%s\n", file, line, condition,
                  qPrintable(detail));
+    removeScratchDir();  // abort() skips the exit handlers
     std::abort();
 }
