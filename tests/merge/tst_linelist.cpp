@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,7 @@ private slots:
     void failedWriteLeavesPreviousFileIntact();
     void linesAreHeldCompactly();
     void longSaveYields();
+    void utf8LoadSplitsAsDecodeThenSplit();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -290,6 +292,31 @@ void TestLineList::longSaveYields()
     if (took >= 100)
         QVERIFY2(yields >= 1, qPrintable(QString::number(took)));
     QVERIFY2(yields <= took / 20 + 1, qPrintable(QString::number(yields)));
+}
+
+// Loading UTF-8 decodes and splits in one pass; it must give exactly the lines that decoding
+// the whole text first and splitting it afterwards gives.
+void TestLineList::utf8LoadSplitsAsDecodeThenSplit()
+{
+    QRandomGenerator random(42);
+    static const char* const pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\xE4\xBD\xA0", "\xC3",
+                                         "\x80", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\0",
+                                         "0123456789abcdefghijklmnopqrstuv"};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int count = random.bounded(0, 40);
+        for (int i = 0; i < count; ++i) {
+            const char* piece = pieces[random.bounded(int(std::size(pieces)))];
+            bytes += piece[0] == 0 ? QByteArray(1, '\0') : QByteArray(piece);
+        }
+        LineList oneStep;
+        oneStep.AddUtf8Text(bytes.constData(), std::size_t(bytes.size()));
+        const QString text = TextEncoding::UTF8().GetString(bytes);
+        LineList twoSteps;
+        twoSteps.AddText(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+        if (linesOf(oneStep) != linesOf(twoSteps))
+            QFAIL(qPrintable("differs on " + bytes.toHex(' ')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLineList)

@@ -32,6 +32,8 @@ private slots:
     void codePages();
     void utf7RoundTripsChinese();
     void utf16OddByteIsIgnored();
+    void loneSurrogateBeforeAsciiAcrossCalls_data();
+    void loneSurrogateBeforeAsciiAcrossCalls();
 };
 
 void TestTextEncoding::listTextSelectsEncoding_data()
@@ -296,6 +298,28 @@ void TestTextEncoding::utf16OddByteIsIgnored()
     const char16_t lone[] = {0xD800, u'x'};
     QCOMPARE(TextEncoding::BigEndianUnicode().GetBytes(QStringView(lone, 2)),
              hexBytes("D8 00 00 78"));
+}
+
+void TestTextEncoding::loneSurrogateBeforeAsciiAcrossCalls_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("ANSI") << "ANSI";
+    QTest::newRow("ASCII") << "ASCII";
+}
+
+// A save hands the encoder one chunk after another; a high surrogate that ends one chunk has no
+// partner in the next when that begins with ASCII, and must become "?" before that ASCII.
+void TestTextEncoding::loneSurrogateBeforeAsciiAcrossCalls()
+{
+    QFETCH(QString, encoding);
+    const auto encoder = EncodingForListText(encoding).newEncoder();
+    PodBuffer<char> out;
+    const char16_t first[] = {u'x', 0xD83D};
+    encoder->encode(QStringView(first, 2), out);
+    encoder->encode(u"0123456789abcdefghijklmnop", out);
+    encoder->finish(out);
+    QCOMPARE(QByteArray(out.data(), qsizetype(out.size())),
+             QByteArray("x?0123456789abcdefghijklmnop"));
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
