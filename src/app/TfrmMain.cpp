@@ -88,11 +88,6 @@ void TfrmMain::createControls()
     grp1 = group("步骤1: 拖放框");
     lbl4 = label(grp1, "请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）",
                  controlFont);
-    lbl4->setFont([&] {
-        QFont f = controlFont;
-        f.setBold(false);
-        return f;
-    }());
     chkKeepOnTop = checkBox(grp1, "前端显示", boldFont);
     sg = new FileGridView(grp1);
     sg->setModel(m_grid);
