@@ -136,9 +136,9 @@ int main(int argc, char* argv[])
         {"ANSI 936", gbk.get()},
     };
 
-    std::printf("engine: %lld lines, %.1f MiB of UTF-16 text, %d runs, files in %s\n",
+    std::printf("engine: %lld lines, %.1f MiB stored, %d runs, files in %s\n",
                 static_cast<long long>(text.Count()),
-                double(text.totalUnits()) * 2 / 1024 / 1024, options.runs,
+                double(text.storedSize()) / 1024 / 1024, options.runs,
                 qPrintable(options.dir));
     std::printf("%-10s %12s %12s %12s\n", "encoding", "file MiB", "load MB/s", "save MB/s");
     LineList loaded;
@@ -169,12 +169,11 @@ int main(int argc, char* argv[])
     LineList merged;
     for (int part = 0; part < 4; ++part)
         merged.AddStrings(loaded);
-    const double unitsPerLine = double(loaded.totalUnits()) / double(loaded.Count());
-    std::printf("memory per line: %.1f bytes loaded, %.1f bytes merged (text %.1f + offset 8; "
-                "lines average %.1f characters)\n",
+    const double bytesPerLine = double(loaded.storedSize()) / double(loaded.Count());
+    std::printf("memory per line: %.1f bytes loaded, %.1f bytes merged (stored text with its "
+                "line break %.1f + offset 8)\n",
                 double(loaded.memoryUsed()) / double(loaded.Count()),
-                double(merged.memoryUsed()) / double(merged.Count()), 2 * unitsPerLine,
-                unitsPerLine);
+                double(merged.memoryUsed()) / double(merged.Count()), bytesPerLine);
 
     // Removal on the text as made: about three lines in ten repeat an earlier one.
     std::vector<double> removals;

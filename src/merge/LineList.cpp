@@ -2,23 +2,23 @@
 
 #include "YieldTimer.h"
 
-#include "Utf8Codec.h"
+#include "StoredText.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void LineList::Clear()
 {
     m_text.clear();
     m_ends.clear();
+    m_loneSurrogates = false;
 }
 
 void LineList::Add(QStringView line)
 {
     m_ends.reserve(m_ends.size() + 1);
-    m_text.append(reinterpret_cast<const char16_t*>(line.utf16()), std::size_t(line.size()));
+    m_loneSurrogates |= storedtext::appendUtf16(reinterpret_cast<const char16_t*>(line.utf16()),
+                                                std::size_t(line.size()), m_text);
+    m_text.append("\r\n", 2);
     m_ends.push_back(m_text.size());
 }
 
@@ -36,6 +36,7 @@ void LineList::AddStrings(const LineList& other)
     for (std::size_t i = 0; i < other.m_ends.size(); ++i)
         ends[i] = base + other.m_ends[i];
     m_ends.commit(other.m_ends.size());
+    m_loneSurrogates |= other.m_loneSurrogates;
 }
 
 void LineList::Assign(const LineList& other)
@@ -48,54 +49,24 @@ void LineList::Assign(const LineList& other)
     AddStrings(other);
 }
 
-QStringView LineList::operator[](qsizetype index) const
+QString LineList::operator[](qsizetype index) const
 {
-    const std::size_t start = startOf(std::size_t(index));
-    return QStringView(m_text.data() + start, qsizetype(m_ends[std::size_t(index)] - start));
+    const Bytes line = storedBytes(index);
+    QString text(qsizetype(line.size), Qt::Uninitialized);
+    const std::size_t units =
+        storedtext::toUtf16(line.data, line.size, reinterpret_cast<char16_t*>(text.data()));
+    text.truncate(qsizetype(units));
+    return text;
 }
 
 void LineList::AddText(const char16_t* text, std::size_t size)
 {
-    // One pass: units are copied until a CR or LF, which ends the line and is not copied.
-    char16_t* const out = m_text.appendSpace(size);
-    const std::uint64_t base = m_text.size();
-    std::size_t i = 0, written = 0;  // written never passes i, so out has room for a full step
-    bool lineOpen = false;          // units were taken since the last line break
-    while (i < size) {
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi16(13), lf = _mm_set1_epi16(10);
-        while (i + 8 <= size) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
-            const unsigned breaks = unsigned(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf))));
-            const std::size_t plain = breaks ? std::size_t(__builtin_ctz(breaks)) / 2 : 8;
-            written += plain;
-            i += plain;
-            lineOpen |= plain != 0;
-            if (breaks)
-                break;
-        }
-#endif
-        while (i < size && text[i] != 13 && text[i] != 10) {
-            out[written++] = text[i++];
-            lineOpen = true;
-        }
-        if (i >= size)
-            break;
-        m_ends.push_back(base + written);
-        lineOpen = false;
-        i += (text[i] == 13 && i + 1 < size && text[i + 1] == 10) ? 2 : 1;
-    }
-    if (lineOpen)
-        m_ends.push_back(base + written);
-    m_text.commit(written);
+    m_loneSurrogates |= storedtext::appendUtf16Lines(text, size, m_text, m_ends);
 }
 
 void LineList::AddUtf8Text(const char* bytes, std::size_t size)
 {
-    char16_t* const out = m_text.appendSpace(size);  // no byte gives more than one unit
-    m_text.commit(decodeUtf8Lines(bytes, size, out, m_ends, m_text.size()));
+    storedtext::appendUtf8Lines(bytes, size, m_text, m_ends);
 }
 
 void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer)
@@ -105,8 +76,7 @@ void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer)
         const std::size_t end = m_ends[i];
         if (keep[i]) {
             if (textOut != start)
-                std::memmove(m_text.data() + textOut, m_text.data() + start,
-                             (end - start) * sizeof(char16_t));
+                std::memmove(m_text.data() + textOut, m_text.data() + start, end - start);
             textOut += end - start;
             m_ends[linesOut++] = textOut;
         }
@@ -120,13 +90,13 @@ void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer)
 
 std::size_t LineList::memoryUsed() const
 {
-    return m_text.capacity() * sizeof(char16_t) + m_ends.capacity() * sizeof(std::uint64_t);
+    return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t);
 }
 
 void LineList::releaseSpare()
 {
-    constexpr std::size_t keepUnits = std::size_t(64) << 20;
-    if (m_text.capacity() > keepUnits && m_text.capacity() > 2 * m_text.size()) {
+    constexpr std::size_t keepBytes = std::size_t(128) << 20;
+    if (m_text.capacity() > keepBytes && m_text.capacity() > 2 * m_text.size()) {
         LineList compact(*this);
         swap(compact);
     }

@@ -12,8 +12,10 @@ class TextEncoding;
 class YieldTimer;
 
 // An ordered list of text lines that keeps duplicates and never sorts. The lines are held
-// compactly: all their UTF-16 units in one buffer, one end offset per line, so a gigabyte of
-// text costs no heap block and no string header per line.
+// compactly: all of them in one buffer in their stored form (UTF-8 that also keeps lone
+// surrogates, see StoredText.h), each followed by CR LF, and one end offset per line. A gigabyte
+// of text costs no heap block and no string header per line, mostly-ASCII text takes one byte a
+// character, and saving as UTF-8 writes the buffer as it is.
 class LineList
 {
 public:
@@ -32,8 +34,21 @@ public:
     void AddStrings(const LineList& other);
     void Assign(const LineList& other);
     qsizetype Count() const { return qsizetype(m_ends.size()); }
-    QStringView operator[](qsizetype index) const;
-    QString Strings(qsizetype index) const { return (*this)[index].toString(); }
+    QString operator[](qsizetype index) const;
+    QString Strings(qsizetype index) const { return (*this)[index]; }
+
+    // The stored bytes of the line at index, without its line break. Two lines are equal exactly
+    // when their stored bytes are.
+    struct Bytes
+    {
+        const char* data;
+        std::size_t size;
+    };
+    Bytes storedBytes(qsizetype index) const
+    {
+        const std::size_t start = startOf(std::size_t(index));
+        return {m_text.data() + start, std::size_t(m_ends[std::size_t(index)] - start - 2)};
+    }
 
     // Replaces the content with the lines of the file, decoded with encoding. Only a regular
     // file is read. Throws EFOpenError (the list is then unchanged) or EOutOfMemory.
@@ -67,15 +82,16 @@ public:
     void prefetchText(qsizetype index) const
     {
         const std::size_t start = startOf(std::size_t(index));
-        const char* text = reinterpret_cast<const char*>(m_text.data() + start);
-        const std::size_t bytes = (m_ends[std::size_t(index)] - start) * sizeof(char16_t);
+        const char* text = m_text.data() + start;
+        const std::size_t bytes = m_ends[std::size_t(index)] - start;
         for (std::size_t at = 0; at < bytes && at < 256; at += 64)
             __builtin_prefetch(text + at);
     }
 
     // Bytes of memory in use for the lines.
     std::size_t memoryUsed() const;
-    std::size_t totalUnits() const { return m_text.size(); }
+    // Bytes of the stored form, line breaks included.
+    std::size_t storedSize() const { return m_text.size(); }
 
     // Shrinks the buffers' capacity down when they hold far more than the content.
     void releaseSpare();
@@ -84,11 +100,14 @@ public:
     {
         m_text.swap(other.m_text);
         m_ends.swap(other.m_ends);
+        std::swap(m_loneSurrogates, other.m_loneSurrogates);
     }
 
 private:
     std::size_t startOf(std::size_t index) const { return index == 0 ? 0 : m_ends[index - 1]; }
 
-    PodBuffer<char16_t> m_text;
+    // Lines with their CR LF; each end offset is just after its line's LF.
+    PodBuffer<char> m_text;
     PodBuffer<std::uint64_t> m_ends;
+    bool m_loneSurrogates = false;  // some line may hold one: a UTF-8 save must replace it
 };

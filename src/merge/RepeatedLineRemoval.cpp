@@ -45,9 +45,9 @@ public:
         m_mask = capacity - 1;
     }
 
-    static std::uint64_t hashOf(QStringView line)
+    static std::uint64_t hashOf(LineList::Bytes line)
     {
-        return linehash::hashBytes(line.utf16(), std::size_t(line.size()) * sizeof(char16_t));
+        return linehash::hashBytes(line.data, line.size);
     }
 
     void prefetchSlot(std::uint64_t hash) const { prefetch(&m_slots[hash & m_mask]); }
@@ -62,8 +62,7 @@ public:
     // Inserts the line at index unless an equal line is there already; true when inserted.
     bool insert(std::uint32_t index, std::uint64_t hash)
     {
-        const QStringView line = m_lines[index];
-        const std::size_t bytes = std::size_t(line.size()) * sizeof(char16_t);
+        const LineList::Bytes line = m_lines.storedBytes(index);
         const std::uint32_t tag = tagOf(hash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
@@ -73,8 +72,8 @@ public:
             }
             if (slot.tag != tag)
                 continue;
-            const QStringView other = m_lines[slot.indexPlusOne - 1];
-            if (other.size() == line.size() && std::memcmp(other.utf16(), line.utf16(), bytes) == 0)
+            const LineList::Bytes other = m_lines.storedBytes(slot.indexPlusOne - 1);
+            if (other.size == line.size && std::memcmp(other.data, line.data, line.size) == 0)
                 return false;
         }
     }
@@ -108,7 +107,7 @@ void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
         std::uint32_t candidates[ringSize] = {};
         for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
             if (step < count) {
-                const std::uint64_t hash = LineIndexSet::hashOf(lines[qsizetype(step)]);
+                const std::uint64_t hash = LineIndexSet::hashOf(lines.storedBytes(qsizetype(step)));
                 hashes[step % ringSize] = hash;
                 seen.prefetchSlot(hash);
             }

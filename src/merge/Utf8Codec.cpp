@@ -124,53 +124,6 @@ std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out)
     return std::size_t(out - start);
 }
 
-std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
-                            PodBuffer<std::uint64_t>& ends, std::uint64_t base)
-{
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-    char16_t* const start = out;
-    std::size_t i = 0;
-    bool lineOpen = false;  // bytes were taken since the last line break
-    while (i < size) {
-#if defined(__SSE2__)
-        // Sixteen bytes at a time while they are ASCII with no CR and no LF.
-        const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), zero = _mm_setzero_si128();
-        while (i + 16 <= size) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            const __m128i breaks =
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-            const unsigned special =
-                unsigned(_mm_movemask_epi8(chunk)) | unsigned(_mm_movemask_epi8(breaks));
-            const unsigned plain = special ? unsigned(__builtin_ctz(special)) : 16;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
-            out += plain;
-            i += plain;
-            lineOpen |= plain != 0;
-            if (special)
-                break;
-        }
-#endif
-        while (i < size && in[i] < 0x80 && in[i] != 13 && in[i] != 10) {
-            *out++ = in[i++];
-            lineOpen = true;
-        }
-        if (i >= size)
-            break;
-        if (in[i] == 13 || in[i] == 10) {
-            ends.push_back(base + std::uint64_t(out - start));
-            lineOpen = false;
-            i += (in[i] == 13 && i + 1 < size && in[i + 1] == 10) ? 2 : 1;
-        } else {
-            i = decodeSequence(in, i, size, out);
-            lineOpen = true;
-        }
-    }
-    if (lineOpen)
-        ends.push_back(base + std::uint64_t(out - start));
-    return std::size_t(out - start);
-}
-
 std::size_t widenAsciiPrefix(const char* bytes, std::size_t size, char16_t* out)
 {
     return widenAscii(reinterpret_cast<const unsigned char*>(bytes), size, out);

@@ -12,13 +12,6 @@
 // as Unicode recommends, and decoding goes on after it. Returns the number of units written.
 std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out);
 
-// Decodes like decodeUtf8 and splits the text into lines on the way: CR LF, a lone CR and a lone
-// LF each end a line and are not written, and a break at the very end makes no empty last line.
-// For each line, base plus the number of units written up to its end is appended to ends.
-// Returns the number of units written.
-std::size_t decodeUtf8Lines(const char* bytes, std::size_t size, char16_t* out,
-                            PodBuffer<std::uint64_t>& ends, std::uint64_t base);
-
 // Widen or narrow the leading run of ASCII (below 0x80) and return its length. out must have
 // room for size values.
 std::size_t widenAsciiPrefix(const char* bytes, std::size_t size, char16_t* out);

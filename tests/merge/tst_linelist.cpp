@@ -60,6 +60,7 @@ private slots:
     void linesAreHeldCompactly();
     void longSaveYields();
     void utf8LoadSplitsAsDecodeThenSplit();
+    void everyUnitSurvivesTheStore();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -264,12 +265,13 @@ void TestLineList::failedWriteLeavesPreviousFileIntact()
 void TestLineList::linesAreHeldCompactly()
 {
     LineList list;
-    const QString line = QStringLiteral("short line");  // 10 units, 20 bytes
+    const QString line = QStringLiteral("short line");  // 10 characters
     for (int i = 0; i < 1'000'000; ++i)
         list.Add(line);
     const double perLine = double(list.memoryUsed()) / double(list.Count());
-    // 20 bytes of text and an 8-byte offset; growth slack aside, no per-line heap block.
-    QVERIFY2(perLine < 28 * 1.6, qPrintable(QString::number(perLine)));
+    // 10 bytes of text, 2 of line break and an 8-byte offset; growth slack aside, no per-line
+    // heap block and one byte per ASCII character.
+    QVERIFY2(perLine < 20 * 1.6, qPrintable(QString::number(perLine)));
 }
 
 void TestLineList::longSaveYields()
@@ -317,6 +319,48 @@ void TestLineList::utf8LoadSplitsAsDecodeThenSplit()
         if (linesOf(oneStep) != linesOf(twoSteps))
             QFAIL(qPrintable("differs on " + bytes.toHex(' ')));
     }
+}
+
+// Lines of every kind of unit, lone surrogates and a line break inside a line included, long
+// enough to cross the save's chunks and blocks at awkward places, are written unit for unit.
+void TestLineList::everyUnitSurvivesTheStore()
+{
+    QRandomGenerator random(7);
+    const QString pieces[] = {"a",  "xyz0123456789", "中", "é", unitsText({0xD83D, 0xDE00}),
+                              unitsText({0xD800}), unitsText({0xDC00}), unitsText({0xDC00, 0xD800}),
+                              unitsText({0xFFFD}), "\r", unitsText({0x7FF, 0x800, 0xFFFF})};
+    QStringList lines;
+    qsizetype units = 0;
+    while (units < (qsizetype(5) << 20) / 2) {
+        QString line;
+        const int count = lines.size() == 3 ? 40'000 : random.bounded(0, 60);  // one long line
+        for (int i = 0; i < count; ++i)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        units += line.size();
+        lines << line;
+    }
+    LineList list;
+    for (const QString& line : lines)
+        list.Add(line);
+    QCOMPARE(linesOf(list), lines);
+
+    QByteArray unicode = hexBytes("FF FE"), utf8 = hexBytes("EF BB BF");
+    for (const QString& line : lines) {
+        unicode += QByteArray(reinterpret_cast<const char*>(line.utf16()), line.size() * 2) +
+                   hexBytes("0D 00 0A 00");
+        QString valid = line;
+        for (qsizetype i = 0; i < valid.size(); ++i) {
+            if (valid[i].isHighSurrogate() && i + 1 < valid.size() && valid[i + 1].isLowSurrogate())
+                ++i;
+            else if (valid[i].isSurrogate())
+                valid[i] = QChar(0xFFFD);
+        }
+        utf8 += valid.toUtf8() + "\r\n";
+    }
+    list.SaveToFile(path("unicode.txt"), TextEncoding::Unicode());
+    QVERIFY(readBytes(path("unicode.txt")) == unicode);
+    list.SaveToFile(path("utf8.txt"), TextEncoding::UTF8());
+    QVERIFY(readBytes(path("utf8.txt")) == utf8);
 }
 
 QTEST_GUILESS_MAIN(TestLineList)
