@@ -20,6 +20,7 @@ public:
     const TextEncoding& GetSelectedEncoding() override;
     QString OutputPath() override;
     void Yield() override;
+    std::optional<OutputPlan> PlannedOutput() override { return PlanFromCurrentChoices(); }
 
 private:
     TfrmMain& m_window;

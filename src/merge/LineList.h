@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 class TextEncoding;
@@ -71,6 +72,23 @@ public:
     // The list is in between while timer yields; only its own caller may look at it then.
     void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);
 
+    // For thinning the list while its lines are judged in order: makes the line at index from the
+    // line at index to (to <= from), when the lines before to are already in place and nothing
+    // after from has been moved. truncate() then ends the list after count lines.
+    void moveLineDown(qsizetype from, qsizetype to)
+    {
+        const std::size_t start = startOf(std::size_t(from)), end = m_ends[std::size_t(from)];
+        const std::size_t newStart = startOf(std::size_t(to));
+        if (newStart != start)
+            std::memmove(m_text.data() + newStart, m_text.data() + start, end - start);
+        m_ends[std::size_t(to)] = newStart + (end - start);
+    }
+    void truncate(qsizetype count)
+    {
+        m_ends.resize(std::size_t(count));
+        m_text.resize(count > 0 ? m_ends[std::size_t(count - 1)] : 0);
+    }
+
     // Hints that the line at index is about to be read: first its offsets, then, once those have
     // arrived, its text. Nothing is read or changed.
     void prefetchBounds(qsizetype index) const
@@ -90,6 +108,9 @@ public:
 
     // Bytes of memory in use for the lines.
     std::size_t memoryUsed() const;
+    // The stored form of the lines from first on, line breaks included (see StoredText.h).
+    const char* storedText(qsizetype first) const { return m_text.data() + startOf(first); }
+    bool mayHoldLoneSurrogates() const { return m_loneSurrogates; }
     // Bytes of the stored form, line breaks included.
     std::size_t storedSize() const { return m_text.size(); }
 

@@ -1,11 +1,13 @@
 #include "MergeRun.h"
 
+#include "EarlyOutput.h"
 #include "Errors.h"
 #include "FileNameLine.h"
 #include "LineList.h"
 #include "MergeSource.h"
 #include "RegularFile.h"
 #include "RepeatedLineRemoval.h"
+#include "YieldTimer.h"
 
 #include <new>
 
@@ -17,7 +19,13 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
 {
     mergedLines.Clear();
     try {
+        const std::function<void()> yield = [&source] { source.Yield(); };
+        YieldTimer timer(yield);
         const qsizetype count = source.FileCount();
+        const bool listWanted = source.MergedLinesWanted();
+        std::optional<EarlyOutput> early;
+        if (const std::optional<MergeSource::OutputPlan> plan = source.PlannedOutput())
+            early.emplace(*plan, mergedLines, !listWanted);
         for (qsizetype index = 0; index < count; ++index) {
             source.Yield();
             const QString name = source.FileName(index);
@@ -33,12 +41,34 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
             mergedLines.AddStrings(fileLines);
             if (source.AddBlankLine())
                 mergedLines.Add(separatorLine);
+            if (early) {
+                early->writeNewLines(timer);
+                if (early->final() && early->active() && !early->removesRepeats()) {
+                    // Written and not wanted later: the buffers serve the next file.
+                    mergedLines.Clear();
+                    early->writtenLinesDropped();
+                }
+            }
         }
-        const std::function<void()> yield = [&source] { source.Yield(); };
-        if (source.DeleteRepeat())
+
+        const bool deleteRepeat = source.DeleteRepeat();
+        // Lines judged while they were written early need no second look.
+        const bool thinned = deleteRepeat && early && early->listThinned();
+        const PodBuffer<std::uint8_t>* judged =
+            deleteRepeat && early ? early->firstOccurrences() : nullptr;
+        if (deleteRepeat && !judged && !thinned) {
+            early.reset();  // written without the removal: it cannot be the output
             DeleteRepeatLines(mergedLines, yield);
+        }
         const QString output = source.OutputPath();
-        mergedLines.SaveToFile(output, source.GetSelectedEncoding(), yield);
+        const TextEncoding& encoding = source.GetSelectedEncoding();
+        const bool fits = early && early->fits(output, encoding, deleteRepeat);
+        if (judged && (listWanted || !fits))
+            mergedLines.KeepOnly(*judged, &timer);
+        if (fits && early->commit(timer))
+            return;
+        early.reset();
+        mergedLines.SaveToFile(output, encoding, yield);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

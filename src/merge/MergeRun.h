@@ -8,5 +8,7 @@ class MergeSource;
 // the separator line (when asked for). Then removes repeated lines (when asked for) and saves
 // mergedLines to the output path in the encoding chosen then. A listed path that is not a regular
 // file is skipped. Any failure ends the run with an Exception: EFOpenError, EFCreateError,
-// EWriteError, EEncodingError or EOutOfMemory; nothing is written before the save.
+// EWriteError, EEncodingError or EOutOfMemory, and then the output file is left as it was.
+// When the source plans its output, the output is written while the files are read (see
+// EarlyOutput) and takes the target's place at the end only if the plan still holds.
 void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TextEncoding;
 
 // What a merge reads from whoever runs it: the window reads its grid and controls, the command
@@ -31,4 +33,25 @@ public:
     virtual void Yield() {}
     // A listed path that is not a regular file is skipped; the caller may say so.
     virtual void FileSkipped(const QString& /*path*/) {}
+
+    // The output as the caller would choose it now, asked once when the merge starts, so that the
+    // output can be written while the files are still being read. The merge still asks for the
+    // three choices at its end and keeps what it wrote early only when they are the same; a
+    // caller that gives nothing here has its output written at the end.
+    struct OutputPlan
+    {
+        QString path;
+        const TextEncoding* encoding = nullptr;
+        bool deleteRepeat = false;
+    };
+    virtual std::optional<OutputPlan> PlannedOutput() { return std::nullopt; }
+    // Whether the caller looks at the merged list after the run. A caller that does not, and
+    // whose answers never change during a run, lets the merge drop lines from the list once they
+    // are written.
+    virtual bool MergedLinesWanted() { return true; }
+
+protected:
+    // The plan made of the current answers to OutputPath, GetSelectedEncoding and DeleteRepeat;
+    // nothing when one of them fails.
+    std::optional<OutputPlan> PlanFromCurrentChoices();
 };

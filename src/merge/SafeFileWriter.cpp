@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-SafeFileWriter::SafeFileWriter(const QString& fileName) : m_file(fileName)
+SafeFileWriter::SafeFileWriter(const QString& fileName, InPlace inPlace) : m_file(fileName)
 {
     const QFileInfo target(fileName);
     if (target.exists()) {
@@ -20,7 +20,7 @@ SafeFileWriter::SafeFileWriter(const QString& fileName) : m_file(fileName)
         if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
             throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    m_file.setDirectWriteFallback(true);
+    m_file.setDirectWriteFallback(inPlace == InPlace::Allowed);
     // Unbuffered, so that a short write shows at the write itself; the blocks are large anyway.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw CannotCreateFile(fileName, m_file.errorString());
@@ -46,12 +46,19 @@ void SafeFileWriter::write(const char* data, std::size_t size)
     }
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
     // The commit waits until every byte is on the disk. Starting the disk writes of each stretch
-    // as soon as it is written lets them run while the rest is still being made, so little is
-    // left to wait for then. This only starts the writes; errors still surface at the commit.
+    // as soon as it is written lets them run while the rest is still being made, and waiting for
+    // the stretch before the last keeps what is left for the commit to a few megabytes, so the
+    // commit is short. Errors still surface at the commit.
     constexpr qint64 stretch = qint64(8) << 20;
     if (m_written - m_handedToDisk >= stretch) {
-        ::sync_file_range(m_file.handle(), m_handedToDisk, m_written - m_handedToDisk,
-                          SYNC_FILE_RANGE_WRITE);
+        const int fd = m_file.handle();
+        ::sync_file_range(fd, m_handedToDisk, m_written - m_handedToDisk, SYNC_FILE_RANGE_WRITE);
+        if (m_handedToDisk > m_onDisk) {
+            ::sync_file_range(fd, m_onDisk, m_handedToDisk - m_onDisk,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+            m_onDisk = m_handedToDisk;
+        }
         m_handedToDisk = m_written;
     }
 #endif

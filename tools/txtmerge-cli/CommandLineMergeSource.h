@@ -29,6 +29,8 @@ public:
     const TextEncoding& GetSelectedEncoding() override;
     QString OutputPath() override { return m_options.output; }
     void FileSkipped(const QString& path) override;
+    std::optional<OutputPlan> PlannedOutput() override { return PlanFromCurrentChoices(); }
+    bool MergedLinesWanted() override { return false; }
 
 private:
     Options m_options;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PodBuffer.h"
+
+#include <cstddef>
+#include <memory>
+
+class SafeFileWriter;
+class TextEncoder;
+class TextEncoding;
+class YieldTimer;
+
+// Writes stored text (see StoredText.h) to a file in one of the six encodings, preamble first,
+// handing the system large blocks. UTF-8 needs no encoding: large runs are written straight
+// from the store.
+class StoredTextWriter
+{
+public:
+    // loneSurrogates: whether the stored text may hold a lone surrogate, which UTF-8 replaces.
+    StoredTextWriter(SafeFileWriter& file, const TextEncoding& encoding, bool loneSurrogates);
+    ~StoredTextWriter();
+
+    // Adds stored bytes that begin and end on character boundaries (whole lines, say).
+    // Throws EWriteError.
+    void add(const char* bytes, std::size_t size, YieldTimer* timer = nullptr);
+    // From now on the stored text may hold a lone surrogate.
+    void noteLoneSurrogates() { m_loneSurrogates = true; }
+    // Writes what is still held. Throws EWriteError.
+    void finish();
+
+private:
+    void flushFullBlock();
+
+    SafeFileWriter& m_file;
+    std::unique_ptr<TextEncoder> m_encoder;  // none for UTF-8
+    bool m_loneSurrogates;
+    PodBuffer<char> m_block;
+    PodBuffer<char16_t> m_chunk;
+};
