@@ -46,6 +46,9 @@ public:
     QString output;
     // Called with the number of the request (from 1) before the encoding is handed out.
     std::function<void(int)> beforeEncoding;
+    // What the source plans at the start, and whether it wants the merged list afterwards.
+    std::optional<OutputPlan> plan;
+    bool listWanted = true;
 
     QStringList calls;
     QStringList skipped;
@@ -91,6 +94,8 @@ public:
         calls << QStringLiteral("skipped");
         skipped << path;
     }
+    std::optional<OutputPlan> PlannedOutput() override { return plan; }
+    bool MergedLinesWanted() override { return listWanted; }
 
     // Whether the merge asked for the cells of the row at index.
     bool rowRead(qsizetype index) const
@@ -166,6 +171,12 @@ private slots:
     void outputInMissingFolderFailsAfterReadingAll();
     void failedSaveLeavesExistingOutputIntact();
     void removalTakesInFileNameAndSeparatorLines();
+    void earlyOutputWritesWhatTheEndWrites_data();
+    void earlyOutputWritesWhatTheEndWrites();
+    void choicesChangedDuringTheRunWin_data();
+    void choicesChangedDuringTheRunWin();
+    void earlyOutputFailureLeavesExistingOutputIntact_data();
+    void earlyOutputFailureLeavesExistingOutputIntact();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -559,6 +570,165 @@ void TestMergeRun::removalTakesInFileNameAndSeparatorLines()
     QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
     QCOMPARE(source.calls.mid(source.calls.indexOf("delete-repeat")),
              QStringList({"delete-repeat", "output", "encoding"}));
+}
+
+namespace {
+MergeSource::OutputPlan planOf(const QString& path, const QString& encoding, bool deleteRepeat)
+{
+    return {path, &EncodingForListText(encoding), deleteRepeat};
+}
+} // namespace
+
+void TestMergeRun::earlyOutputWritesWhatTheEndWrites_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("deleteRepeat");
+    QTest::addColumn<bool>("listWanted");
+    for (const QString encoding : {"UTF-8", "Unicode", "ANSI"}) {
+        for (const bool deleteRepeat : {false, true}) {
+            for (const bool listWanted : {true, false}) {
+                QTest::addRow("%s, removal %s, list %s", qPrintable(encoding),
+                              deleteRepeat ? "on" : "off", listWanted ? "wanted" : "dropped")
+                    << encoding << deleteRepeat << listWanted;
+            }
+        }
+    }
+}
+
+// Planned or not, wanted afterwards or not, the merge writes the same file; the list is the
+// same whenever it is wanted. The files repeat lines within and across each other, the output
+// is also the last input, and one file holds a lone surrogate.
+void TestMergeRun::earlyOutputWritesWhatTheEndWrites()
+{
+    QFETCH(QString, encoding);
+    QFETCH(bool, deleteRepeat);
+    QFETCH(bool, listWanted);
+    const QByteArray big = QByteArray("first\n") + QByteArray("line\n").repeated(3000) +
+                           QByteArray(300'000, 'y') + "\n中文\nfirst\n";
+    auto writeInputs = [&] {
+        writeLines("a.txt", big);
+        writeLines("b.txt", "b\nfirst\nline\n\n");
+        writeBytes(path("c.txt"), hexBytes("61 00 00 D8 0A 00 61 00"));  // "a", lone D800; "a"
+        writeLines("out.txt", "x\nb\n");
+    };
+    QList<FakeSource::Row> rows{row("a.txt"), row("b.txt"), row("c.txt"), row("out.txt")};
+    QList<QString> encodings{encoding, encoding, "Unicode", encoding, encoding};
+
+    auto makeSource = [&] {
+        FakeSource source;
+        source.rows = rows;
+        source.addFileName = {true};
+        source.addBlankLine = {true};
+        source.deleteRepeat = {deleteRepeat};
+        source.encodings = encodings;
+        source.output = path("out.txt");
+        return source;
+    };
+    writeInputs();
+    FakeSource reference = makeSource();
+    const MergeResult expected = runMerge(reference);
+    QCOMPARE(expected.error, QString());
+    const QByteArray expectedBytes = readBytes(path("out.txt"));
+
+    writeInputs();
+    FakeSource planned = makeSource();
+    planned.plan = planOf(path("out.txt"), encoding, deleteRepeat);
+    planned.listWanted = listWanted;
+    const MergeResult result = runMerge(planned);
+    QCOMPARE(result.error, QString());
+    QVERIFY(readBytes(path("out.txt")) == expectedBytes);
+    if (listWanted)
+        QCOMPARE(linesOf(result.merged), linesOf(expected.merged));
+    QCOMPARE(planned.calls, reference.calls);  // asked the same, in the same order
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+             QStringList({"a.txt", "b.txt", "c.txt", "out.txt"}));
+}
+
+void TestMergeRun::choicesChangedDuringTheRunWin_data()
+{
+    QTest::addColumn<QString>("finalName");
+    QTest::addColumn<QString>("finalEncoding");
+    QTest::addColumn<bool>("finalDeleteRepeat");
+    QTest::addColumn<bool>("plannedDeleteRepeat");
+    QTest::newRow("output renamed") << "other.txt" << "UTF-8" << true << true;
+    QTest::newRow("encoding changed") << "out.txt" << "Unicode" << true << true;
+    QTest::newRow("removal turned off") << "out.txt" << "UTF-8" << false << true;
+    QTest::newRow("removal turned on") << "out.txt" << "UTF-8" << true << false;
+}
+
+// A window's choices may change while the merge yields: what is asked at the end decides, and
+// the file written early leaves no trace.
+void TestMergeRun::choicesChangedDuringTheRunWin()
+{
+    QFETCH(QString, finalName);
+    QFETCH(QString, finalEncoding);
+    QFETCH(bool, finalDeleteRepeat);
+    QFETCH(bool, plannedDeleteRepeat);
+    writeLines("a.txt", "a\nb\na\n");
+    writeLines("b.txt", "b\nc\n");
+    FakeSource source;
+    source.rows = {row("a.txt"), row("b.txt")};
+    source.deleteRepeat = {finalDeleteRepeat};
+    source.encodings = {"UTF-8", "UTF-8", finalEncoding};
+    source.output = path(finalName);
+    source.plan = planOf(path("out.txt"), "UTF-8", plannedDeleteRepeat);
+
+    const MergeResult result = runMerge(source);
+
+    QCOMPARE(result.error, QString());
+    const QStringList lines =
+        finalDeleteRepeat ? QStringList{"a", "b", "c"} : QStringList{"a", "b", "a", "b", "c"};
+    QCOMPARE(linesOf(result.merged), lines);
+    QByteArray expected = EncodingForListText(finalEncoding).preamble();
+    for (const QString& line : lines)
+        expected += EncodingForListText(finalEncoding).GetBytes(line + "\r\n");
+    QCOMPARE(readBytes(path(finalName)), expected);
+    QStringList files{"a.txt", "b.txt", finalName};
+    files.sort();
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+}
+
+void TestMergeRun::earlyOutputFailureLeavesExistingOutputIntact_data()
+{
+    QTest::addColumn<bool>("deleteRepeat");
+    QTest::addColumn<bool>("listWanted");
+    QTest::newRow("falls back to the save at the end") << false << true;
+    QTest::newRow("list dropped as it goes") << false << false;
+    QTest::newRow("list thinned as it goes") << true << false;
+}
+
+// A disk that fills while the output is written early: the run ends with EWriteError, either
+// at once or from the save at the end, and the previous output stays as it was.
+void TestMergeRun::earlyOutputFailureLeavesExistingOutputIntact()
+{
+    QFETCH(bool, deleteRepeat);
+    QFETCH(bool, listWanted);
+    const QByteArray previous = "the previous output\r\n";
+    writeLines("out.txt", previous);
+    for (const QString& name : {"big1.txt", "big2.txt", "big3.txt"}) {
+        QByteArray lines;  // 1 MB of lines, no two alike
+        for (int i = 0; i < 1000; ++i)
+            lines += name.toLatin1() + QByteArray::number(i) + QByteArray(990, 'x') + '\n';
+        writeLines(name, lines);
+    }
+    const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
+    FakeSource source;
+    source.rows = {row("big1.txt"), row("big2.txt"), row("big3.txt")};
+    source.deleteRepeat = {deleteRepeat};
+    source.output = path("out.txt");
+    source.plan = planOf(path("out.txt"), "UTF-8", deleteRepeat);
+    source.listWanted = listWanted;
+
+    MergeResult result;
+    {
+        FileSizeLimit diskFull(1 << 20);
+        QVERIFY(diskFull.active());
+        result = runMerge(source);
+    }
+
+    QCOMPARE(result.error, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
+    QCOMPARE(readBytes(path("out.txt")), previous);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore); // no temporary left
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)

@@ -1,7 +1,9 @@
 #include "merge/LineHash.h"
 #include "TestSupport.h"
 #include "merge/LineList.h"
+#include "merge/RepeatedLineFilter.h"
 #include "merge/RepeatedLineRemoval.h"
+#include "merge/YieldTimer.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -34,6 +36,7 @@ private slots:
     void removal_data();
     void removal();
     void matchesReferenceOnManyRandomLines();
+    void thinningAsLinesArriveMatchesReference();
     void linesThatShareHashBitsStayApart();
     void longListYieldsAndChangesOnlyAtTheEnd();
 };
@@ -101,6 +104,30 @@ void TestRepeatedLines::matchesReferenceOnManyRandomLines()
     DeleteRepeatLines(lines);
     QCOMPARE(lines.Count(), expected.size());
     QCOMPARE(linesOf(lines), expected);
+}
+
+// Lines arrive in batches of every size, as the files of a merge do, and the list is thinned
+// after each: it must hold exactly the first occurrences of all lines so far, at every step.
+void TestRepeatedLines::thinningAsLinesArriveMatchesReference()
+{
+    QRandomGenerator random(7);
+    QStringList all;
+    LineList lines;
+    RepeatedLineFilter filter = RepeatedLineFilter::thinning(lines);
+    const std::function<void()> noYield;
+    YieldTimer timer(noYield);
+    for (int batch = 0; batch < 300; ++batch) {
+        const int count = batch % 50 == 0 ? 5000 : random.bounded(0, 200);
+        for (int i = 0; i < count; ++i) {
+            const QString line = QString::number(random.bounded(3000)).repeated(random.bounded(1, 4));
+            all << line;
+            lines.Add(line);
+        }
+        filter.judgeNewLines(timer);
+        if (linesOf(lines) != firstOccurrences(all))
+            QFAIL(qPrintable(QStringLiteral("differs after batch %1").arg(batch)));
+    }
+    QCOMPARE(filter.kept(), std::size_t(lines.Count()));
 }
 
 void TestRepeatedLines::linesThatShareHashBitsStayApart()
