@@ -105,7 +105,7 @@ bool EarlyOutput::commit(YieldTimer& timer)
     try {
         m_writer->finish();
         timer.check();
-        m_file->commit();
+        m_file->commit(timer.yieldFunction());
         m_writer.reset();
         m_file.reset();
         return true;

@@ -13,5 +13,5 @@ void LineList::SaveToFile(const QString& fileName, const TextEncoding& encoding,
     StoredTextWriter writer(file, encoding, m_loneSurrogates);
     writer.add(m_text.data(), m_text.size(), &timer);
     writer.finish();
-    file.commit();
+    file.commit(yield);
 }

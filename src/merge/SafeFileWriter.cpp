@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,8 +66,19 @@ void SafeFileWriter::write(const char* data, std::size_t size)
 #endif
 }
 
-void SafeFileWriter::commit()
+void SafeFileWriter::commit(const std::function<void()>& yield)
 {
-    if (!m_file.commit())
+    bool committed = false;
+    if (!yield) {
+        committed = m_file.commit();
+    } else {
+        // The wait for the disk, and dropping the pages of a large file that is replaced, can
+        // take longer than a window may stand still. Nothing else touches the file meanwhile.
+        std::future<bool> done = std::async(std::launch::async, [this] { return m_file.commit(); });
+        while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            yield();
+        committed = done.get();
+    }
+    if (!committed)
         throw StreamWriteError();
 }

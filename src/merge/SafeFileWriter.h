@@ -3,6 +3,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
+
 // Writes a file so that it is never left half-written: the bytes go to a temporary file in the
 // target folder, which takes the target's place only once everything is written. A folder that
 // cannot hold a temporary file falls back to writing the target in place, unless the caller
@@ -18,7 +20,10 @@ public:
 
     // Throw EWriteError when the system takes fewer bytes than given.
     void write(const char* data, std::size_t size);
-    void commit();
+    // Waits until every byte is on the disk, then puts the file in the target's place. With a
+    // yield function this runs beside the caller, which yields every few milliseconds meanwhile.
+    // Throws EWriteError.
+    void commit(const std::function<void()>& yield = {});
 
 private:
     QSaveFile m_file;

@@ -33,6 +33,8 @@ public:
         m_last = std::chrono::steady_clock::now();
     }
 
+    const std::function<void()>& yieldFunction() const { return m_yield; }
+
 private:
     const std::function<void()>& m_yield;
     std::size_t m_stride;
