@@ -1,6 +1,7 @@
 #include "IcuCodePageEncoding.h"
 
 #include "Errors.h"
+#include "LineList.h"
 #include "Utf8Codec.h"
 
 #include <unicode/ucnv.h>
@@ -142,6 +143,7 @@ public:
         const UChar* none = nullptr;
         convert(none, none, true, out);
     }
+    bool keepsAsciiAsIs() const override { return m_asciiTransparent; }
 
 private:
     void convert(const UChar* source, const UChar* sourceEnd, bool flush, PodBuffer<char>& out)
@@ -279,6 +281,31 @@ void IcuCodePageEncoding::decode(const char* bytes, std::size_t size,
         decodeWithIcu(converter.get(), bytes + i, bytes + end, true, out);
         i = end;
     }
+}
+
+bool IcuCodePageEncoding::decodeLinesInto(const char* bytes, std::size_t size,
+                                          LineList& lines) const
+{
+    if (!m_asciiTransparent)
+        return false;
+    Converter converter = openConverter(m_converter);
+    // The stretches between runs of ASCII are cut as decode() cuts them.
+    PodBuffer<char16_t> units;
+    LineList::SplitState state;
+    std::size_t i = 0;
+    while (i < size) {
+        i += lines.AddAsciiPiece(bytes + i, size - i, state);
+        if (i >= size)
+            break;
+        const std::size_t run = nextAsciiRun(bytes, i, size);
+        const std::size_t end = run < size ? run + 1 : size;
+        units.clear();
+        decodeWithIcu(converter.get(), bytes + i, bytes + end, true, units);
+        lines.AddTextPiece(units.data(), units.size(), state);
+        i = end;
+    }
+    lines.EndPieces(state);
+    return true;
 }
 
 std::unique_ptr<TextEncoder> IcuCodePageEncoding::newEncoder() const

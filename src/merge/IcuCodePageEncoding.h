@@ -18,6 +18,8 @@ public:
 
     void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const override;
     std::unique_ptr<TextEncoder> newEncoder() const override;
+    // Where ASCII is plain ASCII, runs of it go straight into the list.
+    bool decodeLinesInto(const char* bytes, std::size_t size, LineList& lines) const override;
 
 private:
     IcuCodePageEncoding(Kind kind, int codePage, const char* converter);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,8 @@ void LineList::LoadFromFile(const QString& fileName, const TextEncoding& encodin
                    QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             // The file's units are the host's: split them where they lie.
             scratch.spare.AddText(reinterpret_cast<const char16_t*>(body), size / 2);
+        } else if (encoding.decodeLinesInto(body, size, scratch.spare)) {
+            // decoded and split in one go
         } else {
             scratch.text.clear();
             encoding.decode(body, size, scratch.text);

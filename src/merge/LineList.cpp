@@ -61,8 +61,22 @@ QString LineList::operator[](qsizetype index) const
 
 void LineList::AddText(const char16_t* text, std::size_t size)
 {
-    m_loneSurrogates |= storedtext::appendUtf16Lines(text, size, m_text, m_ends);
+    SplitState state;
+    AddTextPiece(text, size, state);
+    EndPieces(state);
 }
+
+void LineList::AddTextPiece(const char16_t* text, std::size_t size, SplitState& state)
+{
+    m_loneSurrogates |= storedtext::appendUtf16LinePiece(text, size, m_text, m_ends, state);
+}
+
+std::size_t LineList::AddAsciiPiece(const char* bytes, std::size_t size, SplitState& state)
+{
+    return storedtext::appendUtf8LinePiece(bytes, size, m_text, m_ends, state, true);
+}
+
+void LineList::EndPieces(SplitState& state) { storedtext::endLines(m_text, m_ends, state); }
 
 void LineList::AddUtf8Text(const char* bytes, std::size_t size)
 {

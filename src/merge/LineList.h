@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PodBuffer.h"
+#include "StoredText.h"
 
 #include <QString>
 #include <QStringView>
@@ -64,6 +65,13 @@ public:
     // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line, and a break at
     // the very end makes no empty last line.
     void AddText(const char16_t* text, std::size_t size);
+    // The same for a text that comes in pieces: state carries the splitting from one piece to the
+    // next, and EndPieces ends the last line. AddAsciiPiece takes the leading bytes below 0x80 and
+    // returns how many it took.
+    using SplitState = storedtext::SplitState;
+    void AddTextPiece(const char16_t* text, std::size_t size, SplitState& state);
+    std::size_t AddAsciiPiece(const char* bytes, std::size_t size, SplitState& state);
+    void EndPieces(SplitState& state);
     // Appends the lines of UTF-8 bytes, decoded as the "UTF-8" encoding decodes them and split as
     // AddText splits, in one pass.
     void AddUtf8Text(const char* bytes, std::size_t size);

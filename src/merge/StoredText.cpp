@@ -137,13 +137,30 @@ inline std::size_t narrowPlainUnits(const char16_t* units, std::size_t size, uns
 
 } // namespace
 
-void appendUtf8Lines(const char* bytes, std::size_t size, PodBuffer<char>& text,
-                     PodBuffer<std::uint64_t>& ends)
+void endLines(PodBuffer<char>& text, PodBuffer<std::uint64_t>& ends, SplitState& state)
+{
+    if (state.lineOpen) {
+        auto* out = reinterpret_cast<unsigned char*>(text.appendSpace(2));
+        putLineBreak(out);
+        text.commit(2);
+        ends.push_back(text.size());
+        state.lineOpen = false;
+    }
+}
+
+std::size_t appendUtf8LinePiece(const char* bytes, std::size_t size, PodBuffer<char>& text,
+                                PodBuffer<std::uint64_t>& ends, SplitState& state, bool asciiOnly)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
-    bool lineOpen = false;  // bytes were taken since the last line break
-    while (i < size) {
+    if (size == 0)
+        return 0;
+    if (state.afterCr && in[0] == 10)
+        i = 1;  // the LF of a CR LF cut in two
+    state.afterCr = false;
+    bool lineOpen = state.lineOpen;  // bytes were taken since the last line break
+    bool stopped = false;
+    while (i < size && !stopped) {
         const std::size_t blockEnd = std::min(size, i + blockSize);
         auto* const start =
             reinterpret_cast<unsigned char*>(text.appendSpace(3 * (blockEnd - i) + slack));
@@ -178,28 +195,42 @@ void appendUtf8Lines(const char* bytes, std::size_t size, PodBuffer<char>& text,
                 putLineBreak(out);
                 ends.push_back(base + std::uint64_t(out - start));
                 lineOpen = false;
+                if (in[i] == 13 && i + 1 == size)
+                    state.afterCr = true;
                 i += (in[i] == 13 && i + 1 < size && in[i + 1] == 10) ? 2 : 1;
-            } else if (in[i] >= 0x80) {
+            } else if (asciiOnly) {
+                stopped = true;
+                break;
+            } else {
                 i = storeSequence(in, i, size, out);
                 lineOpen = true;
             }
         }
         text.commit(std::size_t(out - start));
     }
-    if (lineOpen) {
-        auto* out = reinterpret_cast<unsigned char*>(text.appendSpace(2));
-        putLineBreak(out);
-        text.commit(2);
-        ends.push_back(text.size());
-    }
+    state.lineOpen = lineOpen;
+    return i;
 }
 
-bool appendUtf16Lines(const char16_t* units, std::size_t size, PodBuffer<char>& text,
-                      PodBuffer<std::uint64_t>& ends)
+void appendUtf8Lines(const char* bytes, std::size_t size, PodBuffer<char>& text,
+                     PodBuffer<std::uint64_t>& ends)
+{
+    SplitState state;
+    appendUtf8LinePiece(bytes, size, text, ends, state);
+    endLines(text, ends, state);
+}
+
+bool appendUtf16LinePiece(const char16_t* units, std::size_t size, PodBuffer<char>& text,
+                          PodBuffer<std::uint64_t>& ends, SplitState& state)
 {
     bool loneSurrogate = false;
     std::size_t i = 0;
-    bool lineOpen = false;
+    if (size == 0)
+        return false;
+    if (state.afterCr && units[0] == 10)
+        i = 1;  // the LF of a CR LF cut in two
+    state.afterCr = false;
+    bool lineOpen = state.lineOpen;
     while (i < size) {
         const std::size_t blockEnd = std::min(size, i + blockSize);
         auto* const start =
@@ -217,6 +248,8 @@ bool appendUtf16Lines(const char16_t* units, std::size_t size, PodBuffer<char>& 
                 putLineBreak(out);
                 ends.push_back(base + std::uint64_t(out - start));
                 lineOpen = false;
+                if (units[i] == 13 && i + 1 == size)
+                    state.afterCr = true;
                 i += (units[i] == 13 && i + 1 < size && units[i + 1] == 10) ? 2 : 1;
             } else {
                 i = storeUnit(units, i, size, out, loneSurrogate);
@@ -225,12 +258,7 @@ bool appendUtf16Lines(const char16_t* units, std::size_t size, PodBuffer<char>& 
         }
         text.commit(std::size_t(out - start));
     }
-    if (lineOpen) {
-        auto* out = reinterpret_cast<unsigned char*>(text.appendSpace(2));
-        putLineBreak(out);
-        text.commit(2);
-        ends.push_back(text.size());
-    }
+    state.lineOpen = lineOpen;
     return loneSurrogate;
 }
 

@@ -11,6 +11,14 @@
 // is followed by CR LF, so the store of a list is already the body of its UTF-8 file.
 namespace storedtext {
 
+// Where splitting stands between two pieces of one text: whether the last piece left a line open,
+// and whether it ended with a CR (so that an LF starting the next piece ends no second line).
+struct SplitState
+{
+    bool lineOpen = false;
+    bool afterCr = false;
+};
+
 // Appends the lines of UTF-8 bytes to text, each followed by CR LF, and the offset just after
 // each line's CR LF to ends. Each maximal subpart of an ill-formed sequence becomes one U+FFFD.
 // CR LF, a lone CR and a lone LF each end a line, and a break at the very end makes no empty
@@ -18,9 +26,19 @@ namespace storedtext {
 void appendUtf8Lines(const char* bytes, std::size_t size, PodBuffer<char>& text,
                      PodBuffer<std::uint64_t>& ends);
 
+// The same for one piece of a text: the lines go on from state, and a line left open stays open
+// (endLines ends it). With asciiOnly, stops at the first byte above 0x7F; returns the number of
+// bytes taken.
+std::size_t appendUtf8LinePiece(const char* bytes, std::size_t size, PodBuffer<char>& text,
+                                PodBuffer<std::uint64_t>& ends, SplitState& state,
+                                bool asciiOnly = false);
+
 // The same for UTF-16 units. Returns whether a lone surrogate was stored.
-bool appendUtf16Lines(const char16_t* units, std::size_t size, PodBuffer<char>& text,
-                      PodBuffer<std::uint64_t>& ends);
+bool appendUtf16LinePiece(const char16_t* units, std::size_t size, PodBuffer<char>& text,
+                          PodBuffer<std::uint64_t>& ends, SplitState& state);
+
+// Ends the line the pieces left open, if any.
+void endLines(PodBuffer<char>& text, PodBuffer<std::uint64_t>& ends, SplitState& state);
 
 // Appends units as they are, line breaks included, in the stored form. Returns whether a lone
 // surrogate was stored.

@@ -8,6 +8,9 @@
 #include <QStringView>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Bytes are handed to the system in blocks of this size, so the whole encoded text is never held
@@ -15,6 +18,26 @@ namespace {
 constexpr std::size_t blockSize = std::size_t(4) << 20;
 // Stored bytes handed to the encoder at once: their UTF-16 form stays in the cache.
 constexpr std::size_t chunkBytes = std::size_t(32) << 10;
+// Runs of ASCII shorter than this stay with the encoder: leaving it costs more than they save.
+constexpr std::size_t asciiRunWorthIt = 16;
+// The number of leading bytes below 0x80.
+std::size_t asciiPrefix(const char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    while (i + 16 <= size) {
+        const unsigned high = unsigned(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
+        if (high)
+            return i + std::size_t(__builtin_ctz(high));
+        i += 16;
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 StoredTextWriter::StoredTextWriter(SafeFileWriter& file, const TextEncoding& encoding,
@@ -37,8 +60,52 @@ void StoredTextWriter::flushFullBlock()
     }
 }
 
+void StoredTextWriter::addPassingAscii(const char* bytes, std::size_t size, YieldTimer* timer)
+{
+    // Runs of ASCII are copied as they are; the encoder gets the stretches in between, each with
+    // the first ASCII byte after it, so that it has written everything before the next run.
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t ascii = asciiPrefix(bytes + i, size - i);
+        m_block.append(bytes + i, ascii);
+        i += ascii;
+        flushFullBlock();
+        if (i >= size)
+            break;
+        std::size_t end = i;
+        for (;;) {
+            while (end < size && in[end] >= 0x80)
+                ++end;
+            const std::size_t run = asciiPrefix(bytes + end, size - end);
+            if (run >= asciiRunWorthIt || end + run >= size) {
+                end = std::min(size, end + 1);  // up to and including the run's first byte
+                break;
+            }
+            end += run;
+        }
+        while (i < end) {
+            const std::size_t take =
+                end - i <= chunkBytes ? end - i
+                                      : storedtext::characterBoundary(bytes + i, chunkBytes);
+            char16_t* units = m_chunk.appendSpace(take);
+            const std::size_t count = storedtext::toUtf16(bytes + i, take, units);
+            m_encoder->encode(QStringView(units, qsizetype(count)), m_block);
+            m_chunk.clear();
+            flushFullBlock();
+            i += take;
+            if (timer)
+                timer->check();
+        }
+    }
+}
+
 void StoredTextWriter::add(const char* bytes, std::size_t size, YieldTimer* timer)
 {
+    if (m_encoder && m_encoder->keepsAsciiAsIs()) {
+        addPassingAscii(bytes, size, timer);
+        return;
+    }
     while (size > 0) {
         const std::size_t take =
             storedtext::characterBoundary(bytes, std::min(size, m_encoder ? chunkBytes : blockSize));

@@ -12,7 +12,7 @@ class YieldTimer;
 
 // Writes stored text (see StoredText.h) to a file in one of the six encodings, preamble first,
 // handing the system large blocks. UTF-8 needs no encoding: large runs are written straight
-// from the store.
+// from the store; code pages where ASCII is ASCII get runs of it copied as they are.
 class StoredTextWriter
 {
 public:
@@ -30,6 +30,7 @@ public:
 
 private:
     void flushFullBlock();
+    void addPassingAscii(const char* bytes, std::size_t size, YieldTimer* timer);
 
     SafeFileWriter& m_file;
     std::unique_ptr<TextEncoder> m_encoder;  // none for UTF-8

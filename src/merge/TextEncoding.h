@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class LineList;
+
 // Turns text into bytes for one save. It may carry state from one call to the next (UTF-7 keeps
 // its shift state), so one encoder serves one output from its first line to its last.
 class TextEncoder
@@ -18,6 +20,9 @@ public:
     virtual void encode(QStringView text, PodBuffer<char>& out) = 0;
     // Ends the output: closes any open shift sequence.
     virtual void finish(PodBuffer<char>& /*out*/) {}
+    // Whether ASCII comes out as the same bytes and the encoder holds nothing back once it has
+    // been given an ASCII character, so that runs of ASCII may bypass it.
+    virtual bool keepsAsciiAsIs() const { return false; }
 };
 
 // One of the six text encodings of the encoding list. The six are process-wide shared objects,
@@ -50,6 +55,13 @@ public:
     // is ever reported.
     virtual void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const = 0;
     virtual std::unique_ptr<TextEncoder> newEncoder() const = 0;
+    // Appends the lines of bytes to lines, as decoding them and then LineList::AddText would,
+    // when the encoding has a faster way; false (and nothing added) when it has none.
+    virtual bool decodeLinesInto(const char* /*bytes*/, std::size_t /*size*/,
+                                 LineList& /*lines*/) const
+    {
+        return false;
+    }
 
 protected:
     TextEncoding(Kind kind, int codePage, QByteArray preamble)

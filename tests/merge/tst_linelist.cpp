@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "merge/EncodingList.h"
 #include "merge/Errors.h"
+#include "merge/IcuCodePageEncoding.h"
 #include "merge/LineList.h"
 #include "merge/TextEncoding.h"
 
@@ -61,6 +62,8 @@ private slots:
     void longSaveYields();
     void utf8LoadSplitsAsDecodeThenSplit();
     void everyUnitSurvivesTheStore();
+    void codePageLoadInPiecesMatchesWholeDecode();
+    void codePageSaveMatchesWholeEncode();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -361,6 +364,55 @@ void TestLineList::everyUnitSurvivesTheStore()
     QVERIFY(readBytes(path("unicode.txt")) == unicode);
     list.SaveToFile(path("utf8.txt"), TextEncoding::UTF8());
     QVERIFY(readBytes(path("utf8.txt")) == utf8);
+}
+
+// Code-page files are decoded in pieces cut after LF bytes; the lines must be those of the whole
+// text decoded at once: lines across pieces, a line longer than a piece, CR LF, lone CRs,
+// Chinese characters and bytes that form none.
+void TestLineList::codePageLoadInPiecesMatchesWholeDecode()
+{
+    const std::unique_ptr<TextEncoding> gbk =
+        IcuCodePageEncoding::create(TextEncoding::Kind::Ansi, 936);
+    QRandomGenerator random(936);
+    static const char* const pieces[] = {"a", "0123456789abcdef", "\r\n", "\n", "\r",
+                                         "\xD6\xD0\xCE\xC4", "\x81", "\xFF\x0A", "\x80"};
+    QByteArray bytes;
+    while (bytes.size() < 600'000) {
+        if (bytes.size() > 200'000 && bytes.size() < 200'100)
+            bytes += QByteArray(150'000, 'L');  // longer than a piece
+        bytes += pieces[random.bounded(int(std::size(pieces)))];
+    }
+    writeBytes(path("gbk.txt"), bytes);
+    LineList list;
+    list.LoadFromFile(path("gbk.txt"), *gbk);
+    const QString text = gbk->GetString(bytes);
+    LineList whole;
+    whole.AddText(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    QVERIFY(list.Count() > 10'000);
+    QVERIFY(linesOf(list) == linesOf(whole));
+}
+
+// Saving in a code page copies runs of ASCII past the encoder; the bytes must be those of the
+// whole text encoded at once, lone surrogates ("?") at the edges of the runs included.
+void TestLineList::codePageSaveMatchesWholeEncode()
+{
+    const std::unique_ptr<TextEncoding> gbk =
+        IcuCodePageEncoding::create(TextEncoding::Kind::Ansi, 936);
+    QRandomGenerator random(1252);
+    const QString pieces[] = {"a", "0123456789abcdefghij", "中文", unitsText({0xD800}),
+                              unitsText({0xDC00}), unitsText({0xD83D, 0xDE00}), "é", " "};
+    QString whole;
+    LineList list;
+    for (int i = 0; i < 3000; ++i) {
+        QString line;
+        const int count = i == 100 ? 20'000 : random.bounded(0, 12);
+        for (int k = 0; k < count; ++k)
+            line += i == 100 ? QStringLiteral("中") : pieces[random.bounded(int(std::size(pieces)))];
+        list.Add(line);
+        whole += line + "\r\n";
+    }
+    list.SaveToFile(path("gbk.txt"), *gbk);
+    QVERIFY(readBytes(path("gbk.txt")) == gbk->GetBytes(whole));
 }
 
 QTEST_GUILESS_MAIN(TestLineList)
