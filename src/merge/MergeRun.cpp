@@ -3,6 +3,7 @@
 #include "EarlyOutput.h"
 #include "Errors.h"
 #include "FileNameLine.h"
+#include "FileReadAhead.h"
 #include "LineList.h"
 #include "MergeSource.h"
 #include "RegularFile.h"
@@ -26,19 +27,10 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
         std::optional<EarlyOutput> early;
         if (const std::optional<MergeSource::OutputPlan> plan = source.PlannedOutput())
             early.emplace(*plan, mergedLines, !listWanted);
-        for (qsizetype index = 0; index < count; ++index) {
-            source.Yield();
-            const QString name = source.FileName(index);
-            const QString path = source.FileFolder(index) + name;
-            if (!IsRegularFile(path)) {
-                source.FileSkipped(path);
-                continue;
-            }
-            fileLines.Clear();
-            fileLines.LoadFromFile(path, source.GetSelectedEncoding());
+        auto appendFile = [&](const QString& name, const LineList& lines) {
             if (source.AddFileName())
                 mergedLines.Add(FileNameLine(name));
-            mergedLines.AddStrings(fileLines);
+            mergedLines.AddStrings(lines);
             if (source.AddBlankLine())
                 mergedLines.Add(separatorLine);
             if (early) {
@@ -48,6 +40,51 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
                     mergedLines.Clear();
                     early->writtenLinesDropped();
                 }
+            }
+        };
+        if (listWanted) {
+            for (qsizetype index = 0; index < count; ++index) {
+                source.Yield();
+                const QString name = source.FileName(index);
+                const QString path = source.FileFolder(index) + name;
+                if (!IsRegularFile(path)) {
+                    source.FileSkipped(path);
+                    continue;
+                }
+                fileLines.Clear();
+                fileLines.LoadFromFile(path, source.GetSelectedEncoding());
+                appendFile(name, fileLines);
+            }
+        } else {
+            // The answers do not change during the run: the next file is read while this one
+            // is merged, into the other of two lists.
+            LineList lists[2];
+            FileReadAhead reader;
+            struct Entry
+            {
+                QString name, path;
+                bool regular = false;
+            };
+            auto startReading = [&](qsizetype index) {
+                source.Yield();
+                Entry entry;
+                entry.name = source.FileName(index);
+                entry.path = source.FileFolder(index) + entry.name;
+                entry.regular = IsRegularFile(entry.path);
+                if (entry.regular)
+                    reader.start(entry.path, source.GetSelectedEncoding(), lists[index % 2]);
+                return entry;
+            };
+            Entry current = count > 0 ? startReading(0) : Entry();
+            for (qsizetype index = 0; index < count; ++index) {
+                if (current.regular)
+                    reader.collect();
+                const Entry next = index + 1 < count ? startReading(index + 1) : Entry();
+                if (current.regular)
+                    appendFile(current.name, lists[index % 2]);
+                else
+                    source.FileSkipped(current.path);
+                current = next;
             }
         }
 

@@ -85,8 +85,9 @@ public:
     }
     void Yield() override
     {
-        // The removal yields on a time budget; only the yields between rows are counted.
-        if (calls.isEmpty() || calls.last() != QStringLiteral("delete-repeat"))
+        // The removal and the save yield on a time budget; only the yields between rows, which
+        // come before the run asks about the removal, are counted.
+        if (!calls.contains(QStringLiteral("delete-repeat")))
             calls << QStringLiteral("yield");
     }
     void FileSkipped(const QString& path) override
@@ -125,6 +126,11 @@ struct MergeResult
     LineList file;
     QString error; // ClassName and Message on two lines; empty on success
 };
+
+MergeSource::OutputPlan planOf(const QString& path, const QString& encoding, bool deleteRepeat)
+{
+    return {path, &EncodingForListText(encoding), deleteRepeat};
+}
 
 MergeResult runMerge(FakeSource& source)
 {
@@ -462,9 +468,14 @@ void TestMergeRun::inputThatCannotBeOpenedEndsTheRun_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("outputExists");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("deleted just before it is read")
-        << "deleted" << false << "No such file or directory";
-    QTest::newRow("unreadable, output exists") << "unreadable" << true << "Permission denied";
+    QTest::addColumn<bool>("readAhead");
+    for (const bool readAhead : {false, true}) {
+        const char* mode = readAhead ? ", next file read ahead" : "";
+        QTest::addRow("deleted just before it is read%s", mode)
+            << "deleted" << false << "No such file or directory" << readAhead;
+        QTest::addRow("unreadable, output exists%s", mode)
+            << "unreadable" << true << "Permission denied" << readAhead;
+    }
 }
 
 void TestMergeRun::inputThatCannotBeOpenedEndsTheRun()
@@ -472,12 +483,17 @@ void TestMergeRun::inputThatCannotBeOpenedEndsTheRun()
     QFETCH(QString, kind);
     QFETCH(bool, outputExists);
     QFETCH(QString, reason);
+    QFETCH(bool, readAhead);
     writeLines("a.txt", "a");
     writeLines("c.txt", "c");
     const QString bad = path("b.txt");
     FakeSource source;
     source.rows = {row("a.txt"), row("b.txt"), row("c.txt")};
     source.output = path("out.txt");
+    if (readAhead) {
+        source.plan = planOf(source.output, "UTF-8", false);
+        source.listWanted = false;
+    }
     if (kind == "deleted") {
         writeLines("b.txt", "b");
         source.beforeEncoding = [bad](int request) {
@@ -497,7 +513,8 @@ void TestMergeRun::inputThatCannotBeOpenedEndsTheRun()
     QVERIFY(source.rowRead(1));
     QVERIFY(!source.rowRead(2));
     QVERIFY(!source.calls.contains("output"));
-    QCOMPARE(linesOf(result.merged), QStringList{"a"});
+    if (!readAhead)
+        QCOMPARE(linesOf(result.merged), QStringList{"a"});
     if (outputExists)
         QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
     else
@@ -572,13 +589,6 @@ void TestMergeRun::removalTakesInFileNameAndSeparatorLines()
              QStringList({"delete-repeat", "output", "encoding"}));
 }
 
-namespace {
-MergeSource::OutputPlan planOf(const QString& path, const QString& encoding, bool deleteRepeat)
-{
-    return {path, &EncodingForListText(encoding), deleteRepeat};
-}
-} // namespace
-
 void TestMergeRun::earlyOutputWritesWhatTheEndWrites_data()
 {
     QTest::addColumn<QString>("encoding");
@@ -637,9 +647,17 @@ void TestMergeRun::earlyOutputWritesWhatTheEndWrites()
     const MergeResult result = runMerge(planned);
     QCOMPARE(result.error, QString());
     QVERIFY(readBytes(path("out.txt")) == expectedBytes);
-    if (listWanted)
+    if (listWanted) {
         QCOMPARE(linesOf(result.merged), linesOf(expected.merged));
-    QCOMPARE(planned.calls, reference.calls);  // asked the same, in the same order
+        QCOMPARE(planned.calls, reference.calls);  // asked the same, in the same order
+    } else {
+        // A source with fixed answers is asked for the next file ahead: the same questions, each
+        // as often, in another order.
+        QStringList plannedCalls = planned.calls, referenceCalls = reference.calls;
+        plannedCalls.sort();
+        referenceCalls.sort();
+        QCOMPARE(plannedCalls, referenceCalls);
+    }
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
              QStringList({"a.txt", "b.txt", "c.txt", "out.txt"}));
 }
