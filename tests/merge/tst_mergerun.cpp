@@ -647,17 +647,21 @@ void TestMergeRun::earlyOutputWritesWhatTheEndWrites()
     const MergeResult result = runMerge(planned);
     QCOMPARE(result.error, QString());
     QVERIFY(readBytes(path("out.txt")) == expectedBytes);
+    // Writing early yields on a time budget: only the questions are compared.
+    const auto questions = [](QStringList calls) {
+        calls.removeAll(QStringLiteral("yield"));
+        return calls;
+    };
+    QStringList plannedCalls = questions(planned.calls), referenceCalls = questions(reference.calls);
     if (listWanted) {
         QCOMPARE(linesOf(result.merged), linesOf(expected.merged));
-        QCOMPARE(planned.calls, reference.calls);  // asked the same, in the same order
     } else {
         // A source with fixed answers is asked for the next file ahead: the same questions, each
         // as often, in another order.
-        QStringList plannedCalls = planned.calls, referenceCalls = reference.calls;
         plannedCalls.sort();
         referenceCalls.sort();
-        QCOMPARE(plannedCalls, referenceCalls);
     }
+    QCOMPARE(plannedCalls, referenceCalls);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
              QStringList({"a.txt", "b.txt", "c.txt", "out.txt"}));
 }
