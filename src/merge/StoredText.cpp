@@ -30,45 +30,31 @@ inline void putLineBreak(unsigned char*& out)
 inline std::size_t storeSequence(const unsigned char* in, std::size_t i, std::size_t size,
                                  unsigned char*& out)
 {
-    const unsigned lead = in[i];
-    unsigned need;
-    unsigned low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        need = 0;  // C0, C1, F5..FF or a stray continuation byte
-    }
-    std::size_t j = i + 1;
-    bool whole = need != 0;
-    for (unsigned k = 0; k < need; ++k, ++j) {
-        if (j >= size || in[j] < low || in[j] > high) {
-            whole = false;  // the bytes taken so far are the maximal subpart
-            break;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
+    bool whole = false;
+    const std::size_t end = utf8SequenceEnd(in, i, size, whole);
     if (whole) {
-        for (std::size_t k = i; k < j; ++k)
+        for (std::size_t k = i; k < end; ++k)
             *out++ = in[k];
     } else {
         *out++ = 0xEF;
         *out++ = 0xBF;
         *out++ = 0xBD;
     }
-    return j;
+    return end;
+}
+
+// Ends the line at the break in[i] (a CR or an LF) and returns where the next line starts: after
+// the LF of a CR LF, else just after the break. A CR that ends the piece sets state.afterCr.
+template <typename Unit>
+inline std::size_t takeLineBreak(const Unit* in, std::size_t i, std::size_t size,
+                                 unsigned char*& out, PodBuffer<std::uint64_t>& ends,
+                                 std::uint64_t offsetOfOut, SplitState& state)
+{
+    putLineBreak(out);
+    ends.push_back(offsetOfOut + 2);
+    if (in[i] == 13 && i + 1 == size)
+        state.afterCr = true;
+    return i + ((in[i] == 13 && i + 1 < size && in[i + 1] == 10) ? 2 : 1);
 }
 
 inline void putUnit(std::uint32_t cp, unsigned char*& out)
@@ -192,12 +178,8 @@ std::size_t appendUtf8LinePiece(const char* bytes, std::size_t size, PodBuffer<c
             if (i >= blockEnd)
                 break;
             if (in[i] == 13 || in[i] == 10) {
-                putLineBreak(out);
-                ends.push_back(base + std::uint64_t(out - start));
+                i = takeLineBreak(in, i, size, out, ends, base + std::uint64_t(out - start), state);
                 lineOpen = false;
-                if (in[i] == 13 && i + 1 == size)
-                    state.afterCr = true;
-                i += (in[i] == 13 && i + 1 < size && in[i + 1] == 10) ? 2 : 1;
             } else if (asciiOnly) {
                 stopped = true;
                 break;
@@ -245,12 +227,9 @@ bool appendUtf16LinePiece(const char16_t* units, std::size_t size, PodBuffer<cha
             if (i >= blockEnd)
                 break;
             if (units[i] == 13 || units[i] == 10) {
-                putLineBreak(out);
-                ends.push_back(base + std::uint64_t(out - start));
+                i = takeLineBreak(units, i, size, out, ends, base + std::uint64_t(out - start),
+                                  state);
                 lineOpen = false;
-                if (units[i] == 13 && i + 1 == size)
-                    state.afterCr = true;
-                i += (units[i] == 13 && i + 1 < size && units[i + 1] == 10) ? 2 : 1;
             } else {
                 i = storeUnit(units, i, size, out, loneSurrogate);
                 lineOpen = true;

@@ -60,43 +60,16 @@ inline std::size_t narrowAscii(const char16_t* in, std::size_t size, char* out)
 inline std::size_t decodeSequence(const unsigned char* in, std::size_t i, std::size_t size,
                                   char16_t*& out)
 {
-    const unsigned lead = in[i];
-    unsigned need;
-    unsigned low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    std::uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        *out++ = replacementCharacter;  // C0, C1, F5..FF or a stray continuation byte
-        return i + 1;
+    bool whole = false;
+    const std::size_t end = utf8SequenceEnd(in, i, size, whole);
+    if (!whole) {
+        *out++ = replacementCharacter;
+        return end;
     }
-
-    std::size_t j = i + 1;
-    for (unsigned k = 0; k < need; ++k, ++j) {
-        if (j >= size || in[j] < low || in[j] > high) {
-            // The bytes taken so far are the maximal subpart: one replacement for all of them.
-            *out++ = replacementCharacter;
-            return j;
-        }
-        cp = (cp << 6) | (in[j] & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
+    const std::size_t length = end - i;
+    std::uint32_t cp = in[i] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    for (std::size_t k = i + 1; k < end; ++k)
+        cp = (cp << 6) | (in[k] & 0x3F);
     if (cp >= 0x10000) {
         cp -= 0x10000;
         *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -104,7 +77,7 @@ inline std::size_t decodeSequence(const unsigned char* in, std::size_t i, std::s
     } else {
         *out++ = static_cast<char16_t>(cp);
     }
-    return j;
+    return end;
 }
 
 } // namespace
