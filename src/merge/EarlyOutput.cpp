@@ -64,6 +64,10 @@ void EarlyOutput::writeNewLines(YieldTimer& timer)
             }
         }
         m_done = end;
+        if (m_final && !m_filter) {
+            m_merged.Clear();
+            m_done = 0;
+        }
     } catch (const Exception&) {
         stop();
         if (m_final)

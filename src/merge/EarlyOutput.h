@@ -31,15 +31,12 @@ public:
     ~EarlyOutput();
 
     bool active() const { return m_writer != nullptr; }
-    bool removesRepeats() const { return m_filter != nullptr; }
     // Whether the merged list holds only the first occurrences of its lines.
     bool listThinned() const;
     // Writes the lines added to the merged list since the last call; with removal planned, only
-    // those that are the first of their kind.
+    // those that are the first of their kind. When final and without removal, the written lines
+    // are dropped from the list, whose buffers then serve the next file.
     void writeNewLines(YieldTimer& timer);
-    // Without removal and when final: the lines written so far have been dropped from the list.
-    void writtenLinesDropped() { m_done = 0; }
-    bool final() const { return m_final; }
     // Whether the file being written is the one asked for at the end, all lines written.
     bool fits(const QString& path, const TextEncoding& encoding, bool deleteRepeat) const;
     // With removal planned, the list not thinned and every line judged: one flag per merged line,
@@ -54,7 +51,7 @@ private:
     void stop();
 
     MergeSource::OutputPlan m_plan;
-    const LineList& m_merged;
+    LineList& m_merged;
     std::unique_ptr<SafeFileWriter> m_file;
     std::unique_ptr<StoredTextWriter> m_writer;
     std::unique_ptr<RepeatedLineFilter> m_filter;

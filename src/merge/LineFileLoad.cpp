@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSysInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -117,9 +116,7 @@ void LineList::LoadFromFile(const QString& fileName, const TextEncoding& encodin
                    QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             // The file's units are the host's: split them where they lie.
             scratch.spare.AddText(reinterpret_cast<const char16_t*>(body), size / 2);
-        } else if (encoding.decodeLinesInto(body, size, scratch.spare)) {
-            // decoded and split in one go
-        } else {
+        } else if (!encoding.decodeLinesInto(body, size, scratch.spare)) {
             scratch.text.clear();
             encoding.decode(body, size, scratch.text);
             scratch.spare.AddText(scratch.text.data(), scratch.text.size());

@@ -4,7 +4,6 @@
 #include "StoredTextWriter.h"
 #include "YieldTimer.h"
 
-
 void LineList::SaveToFile(const QString& fileName, const TextEncoding& encoding,
                           const std::function<void()>& yield) const
 {

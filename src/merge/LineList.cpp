@@ -2,8 +2,6 @@
 
 #include "YieldTimer.h"
 
-#include "StoredText.h"
-
 #include <cstring>
 
 void LineList::Clear()

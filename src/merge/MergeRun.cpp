@@ -33,14 +33,8 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
             mergedLines.AddStrings(lines);
             if (source.AddBlankLine())
                 mergedLines.Add(separatorLine);
-            if (early) {
+            if (early)
                 early->writeNewLines(timer);
-                if (early->final() && early->active() && !early->removesRepeats()) {
-                    // Written and not wanted later: the buffers serve the next file.
-                    mergedLines.Clear();
-                    early->writtenLinesDropped();
-                }
-            }
         };
         if (listWanted) {
             for (qsizetype index = 0; index < count; ++index) {

@@ -82,7 +82,8 @@ bool RepeatedLineFilter::insert(std::uint32_t index, std::uint32_t place, std::u
 
 void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
 {
-    const std::size_t first = m_judged;
+    // Thinning leaves only the kept lines behind the ones not yet judged.
+    const std::size_t first = m_thinned ? m_stored : m_keep.size();
     const std::size_t end = std::size_t(m_lines.Count());
     if (end >= std::numeric_limits<std::uint32_t>::max())
         throw OutOfMemory();
@@ -127,11 +128,8 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
         }
         timer.tick();
     }
-    if (m_thinned) {
+    if (m_thinned)
         m_thinned->truncate(qsizetype(m_stored));
-        m_judged = m_stored;
-    } else {
+    else
         m_keep.commit(count);
-        m_judged = end;
-    }
 }

@@ -53,7 +53,6 @@ private:
 
     const LineList& m_lines;
     LineList* m_thinned = nullptr;  // the same list, when thinning
-    std::size_t m_judged = 0;
     PodBuffer<Slot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_stored = 0;  // first occurrences in the set

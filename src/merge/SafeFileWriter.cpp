@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <future>
 #include <cstring>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -84,37 +84,43 @@ void StoredTextWriter::addPassingAscii(const char* bytes, std::size_t size, Yiel
             }
             end += run;
         }
-        while (i < end) {
-            const std::size_t take =
-                end - i <= chunkBytes ? end - i
-                                      : storedtext::characterBoundary(bytes + i, chunkBytes);
-            char16_t* units = m_chunk.appendSpace(take);
-            const std::size_t count = storedtext::toUtf16(bytes + i, take, units);
-            m_encoder->encode(QStringView(units, qsizetype(count)), m_block);
-            m_chunk.clear();
-            flushFullBlock();
-            i += take;
-            if (timer)
-                timer->check();
-        }
+        encode(bytes + i, end - i, timer);
+        i = end;
+    }
+}
+
+void StoredTextWriter::encode(const char* bytes, std::size_t size, YieldTimer* timer)
+{
+    while (size > 0) {
+        const std::size_t take =
+            storedtext::characterBoundary(bytes, std::min(size, chunkBytes));
+        char16_t* units = m_chunk.appendSpace(take);
+        const std::size_t count = storedtext::toUtf16(bytes, take, units);
+        m_encoder->encode(QStringView(units, qsizetype(count)), m_block);
+        m_chunk.clear();
+        flushFullBlock();
+        bytes += take;
+        size -= take;
+        if (timer)
+            timer->check();
     }
 }
 
 void StoredTextWriter::add(const char* bytes, std::size_t size, YieldTimer* timer)
 {
-    if (m_encoder && m_encoder->keepsAsciiAsIs()) {
+    if (m_encoder && m_encoder->keepsAsciiAsIs())
         addPassingAscii(bytes, size, timer);
-        return;
-    }
+    else if (m_encoder)
+        encode(bytes, size, timer);
+    else
+        addUtf8(bytes, size, timer);
+}
+
+void StoredTextWriter::addUtf8(const char* bytes, std::size_t size, YieldTimer* timer)
+{
     while (size > 0) {
-        const std::size_t take =
-            storedtext::characterBoundary(bytes, std::min(size, m_encoder ? chunkBytes : blockSize));
-        if (m_encoder) {
-            char16_t* units = m_chunk.appendSpace(take);
-            const std::size_t count = storedtext::toUtf16(bytes, take, units);
-            m_encoder->encode(QStringView(units, qsizetype(count)), m_block);
-            m_chunk.clear();
-        } else if (m_loneSurrogates) {
+        const std::size_t take = storedtext::characterBoundary(bytes, std::min(size, blockSize));
+        if (m_loneSurrogates) {
             storedtext::copyAsUtf8(bytes, take, m_block.appendSpace(take));
             m_block.commit(take);
         } else if (take >= blockSize / 4) {

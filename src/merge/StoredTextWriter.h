@@ -30,6 +30,10 @@ public:
 
 private:
     void flushFullBlock();
+    // The three ways of adding: straight as UTF-8, through the encoder in chunks, and through the
+    // encoder with runs of ASCII passed by it.
+    void addUtf8(const char* bytes, std::size_t size, YieldTimer* timer);
+    void encode(const char* bytes, std::size_t size, YieldTimer* timer);
     void addPassingAscii(const char* bytes, std::size_t size, YieldTimer* timer);
 
     SafeFileWriter& m_file;
