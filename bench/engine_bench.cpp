@@ -10,10 +10,11 @@
 // the output safe, so the figure depends on the folder's file system (--dir, default: the
 // temporary folder).
 
-#include "merge/IcuCodePageEncoding.h"
-#include "merge/LineList.h"
+#include "text/IcuCodePageEncoding.h"
+#include "io/LineFile.h"
+#include "text/LineList.h"
 #include "merge/RepeatedLineRemoval.h"
-#include "merge/TextEncoding.h"
+#include "text/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -144,16 +147,16 @@ int main(int argc, char* argv[])
     LineList loaded;
     for (const Contender& contender : contenders) {
         const QString path = work.filePath(QString::fromLatin1(contender.name) + ".txt");
-        text.SaveToFile(path, *contender.encoding);
+        SaveToFile(text, path, *contender.encoding);
         const qint64 size = QFileInfo(path).size();
         std::vector<double> loads, saves;
         for (int run = 0; run < options.runs; ++run) {
             QElapsedTimer clock;
             clock.start();
-            loaded.LoadFromFile(path, *contender.encoding);
+            LoadFromFile(loaded, path, *contender.encoding);
             loads.push_back(double(clock.nsecsElapsed()) / 1e9);
             clock.start();
-            loaded.SaveToFile(path, *contender.encoding);
+            SaveToFile(loaded, path, *contender.encoding);
             saves.push_back(double(clock.nsecsElapsed()) / 1e9);
         }
         if (loaded.Count() != text.Count())
@@ -165,7 +168,7 @@ int main(int argc, char* argv[])
     }
 
     // Memory per line: a loaded list, and a merged list built as the merge builds it.
-    loaded.LoadFromFile(work.filePath(QStringLiteral("UTF-8.txt")), TextEncoding::UTF8());
+    LoadFromFile(loaded, work.filePath(QStringLiteral("UTF-8.txt")), TextEncoding::UTF8());
     LineList merged;
     for (int part = 0; part < 4; ++part)
         merged.AddStrings(loaded);

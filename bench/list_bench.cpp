@@ -4,6 +4,7 @@
 
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
+#include "filelist/FileListPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -67,7 +70,7 @@ int main(int argc, char** argv)
     FileGridModel& grid = *window.grid();
 
     const double clearMs =
-        medianMs([&] { fillList(grid, clearedRows); }, [&] { window.miCleanClick(); });
+        medianMs([&] { fillList(grid, clearedRows); }, [&] { window.fileList()->miCleanClick(); });
     if (grid.RowCount() != 1)
         return 1;
 
@@ -80,7 +83,7 @@ int main(int argc, char** argv)
             return 1;
     }
     const double dropMs =
-        medianMs([&] { grid.SetRowCount(1); }, [&] { window.WMDropFiles(paths); });
+        medianMs([&] { grid.SetRowCount(1); }, [&] { window.fileList()->WMDropFiles(paths); });
     if (grid.RowCount() != droppedNames + 1)
         return 1;
 

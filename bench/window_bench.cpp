@@ -7,6 +7,7 @@
 
 #include "app/TfrmMain.h"
 #include "settings/IniHelper.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace txtmerge;
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,22 +33,22 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: bench_window OUTPUT_FOLDER FILE...\n");
         return 2;
     }
-    QTemporaryDir programFolder;  // no Data folder: the benchmark stores no settings
+    QTemporaryDir programFolder; // no Data folder: the benchmark stores no settings
     SetProgramFolderForTests(programFolder.path());
 
     TfrmMain window;
     window.show();
     app.processEvents();
-    window.chkAddFileName->setChecked(true);
-    window.chkAddBlankLine->setChecked(true);
-    window.chkDeleteRepeat->setChecked(true);
-    window.chkEncode->setCurrentIndex(4);
-    window.edtOutputFolder->setText(arguments.first());
-    window.edtOutputName->setText(QStringLiteral("window-merge"));
+    control<QCheckBox>(window, "chkAddFileName")->setChecked(true);
+    control<QCheckBox>(window, "chkAddBlankLine")->setChecked(true);
+    control<QCheckBox>(window, "chkDeleteRepeat")->setChecked(true);
+    control<QComboBox>(window, "chkEncode")->setCurrentIndex(4);
+    control<QLineEdit>(window, "edtOutputFolder")->setText(arguments.first());
+    control<QLineEdit>(window, "edtOutputName")->setText(QStringLiteral("window-merge"));
 
     QElapsedTimer listing;
     listing.start();
-    window.WMDropFiles(arguments.mid(1));
+    window.fileList()->WMDropFiles(arguments.mid(1));
     const double listSeconds = listing.nsecsElapsed() / 1e9;
 
     std::vector<qint64> gaps;
@@ -74,9 +77,10 @@ int main(int argc, char* argv[])
     const double p99 = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)] / 1e6;
     std::printf("files listed: %lld in %.3f s\n", static_cast<long long>(arguments.size() - 1),
                 listSeconds);
-    std::printf("window merge: %.3f s; %s\n", mergeSeconds, qPrintable(window.lblMsg->text()));
+    std::printf("window merge: %.3f s; %s\n", mergeSeconds,
+                qPrintable(control<QLabel>(window, "lblMsg")->text()));
     std::printf("events handled during the merge: %zu; longest gap %.1f ms; 99th percentile "
                 "%.1f ms; from the last event to the end (final flush to disk) %.1f ms\n",
                 gaps.size(), longest, p99, tail);
-    return window.lblMsg->text().contains(QStringLiteral("合并成功")) ? 0 : 1;
+    return control<QLabel>(window, "lblMsg")->text().contains(QStringLiteral("合并成功")) ? 0 : 1;
 }

@@ -33,7 +33,7 @@ for i in $(seq 200); do printf '第二章 第%d行 some notes\n' "$i"; done >"$f
 
 LANG=C.UTF-8 LC_ALL= HOME=/home/user "$work/program/txtmerge" &
 pids+=($!)
-window=$(xdotool search --sync --onlyvisible --name 'V20160328' | head -n1)
+window=$(xdotool search --sync --onlyvisible --name 'Tessane txt' | head -n1)
 "$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" &
 pids+=($!)
 source=$(xdotool search --sync --onlyvisible --name 'txtmerge drag source' | head -n1)

@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TXTMERGE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
+python3 "$root/scripts/check-layers.py"
 
 if [ -x "$root/scripts/test-hardening.sh" ]; then
     "$root/scripts/test-hardening.sh"

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace txtmerge {
+
 double DesignScale()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -55,3 +57,5 @@ QToolButton#tlbrTitleBarItem0:hover { background: #eadfc7; border-radius: 3px; }
 QWidget#tlbrTitleBar { background: #ece3d0; border-bottom: 1px solid #d3c29f; }
 )");
 }
+
+} // namespace txtmerge

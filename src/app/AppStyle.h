@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+namespace txtmerge {
+
 // The window's sizes are design pixels at 120 dots per inch; this is the factor that turns them
 // into the screen's logical pixels (0.8 on an ordinary 96-DPI screen).
 double DesignScale();
@@ -17,3 +19,5 @@ inline QColor FixedCellColour() { return QColor(178, 138, 87); }
 
 // Our own calm, paper-like look for the whole window.
 QString AppStyleSheet();
+
+} // namespace txtmerge

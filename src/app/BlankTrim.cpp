@@ -1,5 +1,7 @@
 #include "BlankTrim.h"
 
+namespace txtmerge {
+
 QString TrimBlanks(const QString& text)
 {
     qsizetype begin = 0, end = text.size();
@@ -9,3 +11,5 @@ QString TrimBlanks(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+} // namespace txtmerge

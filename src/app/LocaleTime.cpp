@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace txtmerge {
+
 namespace {
 
 // The characters between the hours and the minutes in the locale's short time format.
@@ -31,3 +33,5 @@ QString TimeText(const QTime& time, const QLocale& locale)
     return twoDigits(time.hour()) + separator + twoDigits(time.minute()) + separator +
            twoDigits(time.second());
 }
+
+} // namespace txtmerge

@@ -3,13 +3,15 @@
 #include "AppStyle.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
-#include "merge/EncodingList.h"
-#include "merge/LineList.h"
+#include "filelist/FileListPanel.h"
+#include "base/Version.h"
+#include "text/EncodingList.h"
+#include "text/LineList.h"
+#include "merge/FileNameLine.h"
 #include "settings/IniHelper.h"
 #include "shell/ShellHelper.h"
 #include "shell/WindowZOrder.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,16 +19,19 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 
 #include <cmath>
+
+namespace txtmerge {
 
 namespace {
 
@@ -36,11 +41,10 @@ constexpr int designHeight = 655;
 constexpr int stripHeight = 36;
 
 const char* const designCaption = "Tessane txt 文本文件合并工具";
-const char* const versionMark = "V20160328";
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), m_grid(new FileGridModel(this))
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_scale = DesignScale();
@@ -80,19 +84,14 @@ void TfrmMain::createControls()
         return box;
     };
 
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
-    miDelete = pm1->addAction(QStringLiteral("删除所选记录"));
-    miClean = pm1->addAction(QStringLiteral("清空全部记录"));
-
     grp1 = group("步骤1: 拖放框");
     lbl4 = label(grp1, "请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）",
                  controlFont);
     chkKeepOnTop = checkBox(grp1, "前端显示", boldFont);
-    sg = new FileGridView(grp1);
-    sg->setModel(m_grid);
-    m_grid->setCellFont(controlFont);
-    m_grid->setFixedCellLook(FixedCellColour(), DesignFont(11, true, m_scale));
+    m_fileList = new FileListPanel(grp1);
+    FileGridView* sg = m_fileList->view();
+    m_fileList->grid()->setCellFont(controlFont);
+    m_fileList->grid()->setFixedCellLook(FixedCellColour(), DesignFont(11, true, m_scale));
     sg->horizontalHeader()->setFont(DesignFont(11, true, m_scale));
     sg->fixedColumnsView()->horizontalHeader()->setFont(DesignFont(11, true, m_scale));
     sg->setRowHeights(px(25), px(25));
@@ -125,10 +124,8 @@ void TfrmMain::createControls()
     chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
 
     tlbrTitleBar = new QWidget(this);
-    tlbrTitleBar->setObjectName(QStringLiteral("tlbrTitleBar"));
     tlbrTitleBar->setAttribute(Qt::WA_StyledBackground);
     tlbrTitleBarItem0 = new QToolButton(tlbrTitleBar);
-    tlbrTitleBarItem0->setObjectName(QStringLiteral("tlbrTitleBarItem0"));
     tlbrTitleBarItem0->setText(QStringLiteral("官方网站"));
     tlbrTitleBarItem0->setToolTip(QStringLiteral("官方网站"));
     tlbrTitleBarItem0->setIcon(QIcon(QStringLiteral(":/images/home.png")));
@@ -136,6 +133,17 @@ void TfrmMain::createControls()
     tlbrTitleBarItem0->setFont(DesignFont(11, false, m_scale));
     tlbrTitleBarItem0->setAutoRaise(true);
     tlbrTitleBarItem0->setCursor(Qt::PointingHandCursor);
+
+    const std::pair<QObject*, const char*> names[] = {
+        {grp1, "grp1"}, {lbl4, "lbl4"}, {chkKeepOnTop, "chkKeepOnTop"}, {grp2, "grp2"},
+        {chkAddFileName, "chkAddFileName"}, {chkAddBlankLine, "chkAddBlankLine"}, {grp3, "grp3"},
+        {lbl1, "lbl1"}, {lbl5, "lbl5"}, {edtOutputFolder, "edtOutputFolder"},
+        {edtOutputName, "edtOutputName"}, {btnBrowse, "btnBrowse"}, {cbbFileType, "cbbFileType"},
+        {lblMsg, "lblMsg"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
+        {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {tlbrTitleBar, "tlbrTitleBar"},
+        {tlbrTitleBarItem0, "tlbrTitleBarItem0"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     // Only the program moves the focus to these.
     for (QWidget* w : {static_cast<QWidget*>(lbl4), static_cast<QWidget*>(lbl1),
@@ -169,14 +177,7 @@ void TfrmMain::connectHandlers()
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
-    connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
-    connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);
-    connect(sg, &FileGridView::gridDoubleClicked, this, &TfrmMain::sgDblClick);
-    connect(sg, &FileGridView::popupRequested, pm1, [this](const QPoint& at) { pm1->popup(at); });
-    connect(sg, &FileGridView::rowMoveRequested, m_grid, &FileGridModel::MoveRow);
-    m_grid->setAlignmentHandler([this](int row, int col, Qt::Alignment& h, Qt::Alignment& v) {
-        sgGetAlignment(sg, row, col, h, v);
-    });
+    connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
 }
 
 // Sizes and places follow the window's design at 120 DPI: the three group boxes stack from the
@@ -196,7 +197,7 @@ void TfrmMain::placeControls()
     grp1->setGeometry(px(6), top + px(12), groupWidth, px(298));
     lbl4->setGeometry(px(12), px(33), groupWidth - px(24), px(21));
     chkKeepOnTop->setGeometry(groupWidth - px(119), px(27), px(101), px(27));
-    sg->setGeometry(px(6), px(68), groupWidth - px(12), px(224));
+    m_fileList->setGeometry(px(6), px(68), groupWidth - px(12), px(224));
 
     grp2->setGeometry(px(6), top + px(322), groupWidth, px(113));
     chkAddFileName->setGeometry(px(12), px(33), px(216), px(27));
@@ -241,7 +242,7 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     ShowTitle();
-    InitGrid();
+    m_fileList->InitGrid([this](double designPixels) { return px(designPixels); });
     setAcceptDrops(true);
     MergedLines = std::make_unique<LineList>();
     FileLines = std::make_unique<LineList>();
@@ -261,7 +262,7 @@ void TfrmMain::FormDestroy()
 void TfrmMain::ShowTitle()
 {
     setWindowTitle(QString::fromUtf8(designCaption) + QLatin1Char(' ') +
-                   QLatin1String(versionMark));
+                   VersionMark());
 }
 
 void TfrmMain::ShowMessage(const QString& text)
@@ -291,6 +292,33 @@ void TfrmMain::btnBrowseClick()
         edtOutputFolder->setText(QDir::toNativeSeparators(chosen));
 }
 
+FileGridModel* TfrmMain::grid() const { return m_fileList->grid(); }
+
+bool TfrmMain::addFileName() const { return chkAddFileName->isChecked(); }
+bool TfrmMain::addBlankLine() const { return chkAddBlankLine->isChecked(); }
+bool TfrmMain::deleteRepeat() const { return chkDeleteRepeat->isChecked(); }
+
+QString TfrmMain::outputPath() const
+{
+    return OutputFilePath(edtOutputFolder->text(), edtOutputName->text(),
+                          cbbFileType->currentText());
+}
+
+// Drops are taken anywhere on the window, for the list.
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (FileListPanel::canTake(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (FileListPanel::canTake(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) { m_fileList->takeDrop(event); }
+
 // Enter on a control that does not use it itself presses the merge button.
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
@@ -301,3 +329,5 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace txtmerge

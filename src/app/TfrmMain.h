@@ -4,25 +4,26 @@
 
 #include <memory>
 
-class FileGridModel;
-class FileGridView;
-class LineList;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QAction;
 class QPushButton;
 class QToolButton;
+
+namespace txtmerge {
+
+class FileGridModel;
+class FileListPanel;
+class LineList;
 class TextEncoding;
 
 // The program's one window: step 1, the drop area with the file list; step 2, the output
 // options; step 3, the output folder, name and extension; the merge button and the status line
 // along the bottom. The handlers are grouped by subsystem: TfrmMain.cpp (the window itself),
-// TfrmMainSettings.cpp (remembered settings), TfrmMainMerge.cpp (the merge) and
-// filelist/TfrmMainFileList.cpp (the list and its commands).
+// TfrmMainSettings.cpp (remembered settings) and TfrmMainMerge.cpp (the merge); the list and
+// its commands are a FileListPanel of their own.
 class TfrmMain final : public QWidget
 {
     Q_OBJECT
@@ -30,42 +31,19 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The pop-up menu of the grid.
-    QMenu* pm1;
-    QAction* miDelete;
-    QAction* miClean;
-    // Step 1.
-    QGroupBox* grp1;
-    QLabel* lbl4;
-    QCheckBox* chkKeepOnTop;
-    FileGridView* sg;
-    // Step 2.
-    QGroupBox* grp2;
-    QCheckBox* chkAddFileName;
-    QCheckBox* chkAddBlankLine;
-    // Step 3.
-    QGroupBox* grp3;
-    QLabel* lbl1;
-    QLabel* lbl5;
-    QLineEdit* edtOutputFolder;
-    QLineEdit* edtOutputName;
-    QPushButton* btnBrowse;
-    QComboBox* cbbFileType;
-    // Bottom edge.
-    QLabel* lblMsg;
-    QPushButton* btnMerge;
-    // More of step 2.
-    QCheckBox* chkDeleteRepeat;
-    QLabel* lbl2;
-    QComboBox* chkEncode;
-    // The strip with the web-site item along the top of the window.
-    QWidget* tlbrTitleBar;
-    QToolButton* tlbrTitleBarItem0;
-
-    FileGridModel* grid() const { return m_grid; }
+    // Step 1's list, with its grid, pop-up menu and row commands.
+    FileListPanel* fileList() const { return m_fileList; }
+    FileGridModel* grid() const;
     LineList* mergedLines() const { return MergedLines.get(); }
     LineList* fileLines() const { return FileLines.get(); }
     bool isMerging() const { return m_merging; }
+
+    // The choices of steps 2 and 3 as the controls show them now.
+    bool addFileName() const;
+    bool addBlankLine() const;
+    bool deleteRepeat() const;
+    // Folder, name and extension joined, untrimmed.
+    QString outputPath() const;
 
     // Window.
     void FormCreate();
@@ -77,15 +55,6 @@ public:
     void btnBrowseClick();
     // Status line: the label widens to its text.
     void ShowMessage(const QString& text);
-
-    // File list.
-    void InitGrid();
-    void WMDropFiles(const QStringList& paths);
-    void sgGetAlignment(QObject* sender, int ARow, int ACol, Qt::Alignment& HAlign,
-                        Qt::Alignment& VAlign);
-    void miDeleteClick();
-    void miCleanClick();
-    void sgDblClick();
 
     // Settings.
     void LoadSettings();
@@ -115,10 +84,41 @@ private:
     void placeControls();
     int px(double designPixels) const;
 
-    FileGridModel* m_grid;
+    // The controls, each with its name as object name, so that tests and assistive technology
+    // find them in the widget tree.
+    // Step 1.
+    QGroupBox* grp1;
+    QLabel* lbl4;
+    QCheckBox* chkKeepOnTop;
+    FileListPanel* m_fileList;
+    // Step 2.
+    QGroupBox* grp2;
+    QCheckBox* chkAddFileName;
+    QCheckBox* chkAddBlankLine;
+    // Step 3.
+    QGroupBox* grp3;
+    QLabel* lbl1;
+    QLabel* lbl5;
+    QLineEdit* edtOutputFolder;
+    QLineEdit* edtOutputName;
+    QPushButton* btnBrowse;
+    QComboBox* cbbFileType;
+    // Bottom edge.
+    QLabel* lblMsg;
+    QPushButton* btnMerge;
+    // More of step 2.
+    QCheckBox* chkDeleteRepeat;
+    QLabel* lbl2;
+    QComboBox* chkEncode;
+    // The strip with the web-site item along the top of the window.
+    QWidget* tlbrTitleBar;
+    QToolButton* tlbrTitleBarItem0;
+
     std::unique_ptr<LineList> MergedLines;
     std::unique_ptr<LineList> FileLines;
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;
 };
+
+} // namespace txtmerge

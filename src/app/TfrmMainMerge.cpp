@@ -6,15 +6,17 @@
 #include "LocaleTime.h"
 #include "WindowMergeSource.h"
 #include "filelist/FileGridModel.h"
-#include "merge/EncodingList.h"
-#include "merge/Errors.h"
-#include "merge/LineList.h"
+#include "text/EncodingList.h"
+#include "base/Errors.h"
+#include "text/LineList.h"
 #include "merge/MergeRun.h"
 #include "shell/ErrorBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTime>
+
+namespace txtmerge {
 
 void TfrmMain::btnMergeClick()
 {
@@ -30,7 +32,7 @@ void TfrmMain::btnMergeClick()
         edtOutputName->setFocus();
         return;
     }
-    if (m_grid->RowCount() <= 2) {
+    if (grid()->RowCount() <= 2) {
         ShowMessage(QStringLiteral("提示: 只有两个以上的文件才能合并呀！"));
         return;
     }
@@ -48,7 +50,7 @@ void TfrmMain::MergeFiles()
 
     WindowMergeSource source(*this);
     try {
-        ::MergeFiles(source, *MergedLines, *FileLines);
+        txtmerge::MergeFiles(source, *MergedLines, *FileLines);
         ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
                     QStringLiteral("）！"));
     } catch (const Exception& error) {
@@ -63,3 +65,5 @@ const TextEncoding& TfrmMain::GetSelectedEncoding() const
 {
     return EncodingForListText(chkEncode->currentText());
 }
+
+} // namespace txtmerge

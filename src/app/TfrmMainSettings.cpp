@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLineEdit>
 
+namespace txtmerge {
+
 namespace {
 
 const QString section = QStringLiteral("Main");
@@ -67,3 +69,5 @@ void TfrmMain::edtOutputFolderChange()
     WriteIniString(section, QStringLiteral("LastFolder"), edtOutputFolder->text(),
                    settingsFileName());
 }
+
+} // namespace txtmerge

@@ -2,12 +2,10 @@
 
 #include "TfrmMain.h"
 #include "filelist/FileGridModel.h"
-#include "merge/FileNameLine.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLineEdit>
+
+namespace txtmerge {
 
 namespace {
 constexpr int nameColumn = 1;
@@ -26,9 +24,9 @@ QString WindowMergeSource::FileName(qsizetype index)
     return m_window.grid()->Cells(nameColumn, int(index + 1));
 }
 
-bool WindowMergeSource::AddFileName() { return m_window.chkAddFileName->isChecked(); }
-bool WindowMergeSource::AddBlankLine() { return m_window.chkAddBlankLine->isChecked(); }
-bool WindowMergeSource::DeleteRepeat() { return m_window.chkDeleteRepeat->isChecked(); }
+bool WindowMergeSource::AddFileName() { return m_window.addFileName(); }
+bool WindowMergeSource::AddBlankLine() { return m_window.addBlankLine(); }
+bool WindowMergeSource::DeleteRepeat() { return m_window.deleteRepeat(); }
 
 const TextEncoding& WindowMergeSource::GetSelectedEncoding()
 {
@@ -37,8 +35,9 @@ const TextEncoding& WindowMergeSource::GetSelectedEncoding()
 
 QString WindowMergeSource::OutputPath()
 {
-    return OutputFilePath(m_window.edtOutputFolder->text(), m_window.edtOutputName->text(),
-                          m_window.cbbFileType->currentText());
+    return m_window.outputPath();
 }
 
 void WindowMergeSource::Yield() { QCoreApplication::processEvents(); }
+
+} // namespace txtmerge

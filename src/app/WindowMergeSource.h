@@ -2,6 +2,8 @@
 
 #include "merge/MergeSource.h"
 
+namespace txtmerge {
+
 class TfrmMain;
 
 // The merge as the window asks for it: the grid's rows and the option controls, each read at the
@@ -25,3 +27,5 @@ public:
 private:
     TfrmMain& m_window;
 };
+
+} // namespace txtmerge

@@ -2,6 +2,8 @@
 
 #include <QBrush>
 
+namespace txtmerge {
+
 FileGridModel::FileGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString FileGridModel::Cells(int col, int row) const
@@ -136,3 +138,5 @@ Qt::ItemFlags FileGridModel::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
+
+} // namespace txtmerge

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+namespace txtmerge {
+
 // The list of files to merge, as a grid of text cells. Row 0 is the header row; data rows are
 // 1 to RowCount() - 1, one per listed file. Column 0 holds the number the row got when it was
 // added, 1 the file name, 2 the size text, 3 the folder ending in a separator. Columns 0 to 2
@@ -83,3 +85,5 @@ private:
     QFont m_fixedFont;
     QFont m_cellFont;
 };
+
+} // namespace txtmerge

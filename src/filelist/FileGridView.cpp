@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+namespace txtmerge {
+
 namespace {
 
 void setUpCommon(QTableView* view)
@@ -177,3 +179,5 @@ void FileGridView::updateFixedColumnsGeometry()
     m_fixed->setGeometry(frameWidth(), frameWidth(), qMin(width, viewport()->width()),
                          viewport()->height() + horizontalHeader()->height());
 }
+
+} // namespace txtmerge

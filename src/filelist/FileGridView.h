@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+namespace txtmerge {
+
 // The view of the file grid: whole-row selection, no editing, and the fixed columns (0 to 2)
 // kept in place by an overlay view when the grid scrolls sideways. Pressing on a row's fixed
 // cells and dragging moves the row (the current row stays as it was); a right click asks for
@@ -35,3 +37,5 @@ private:
     QTableView* m_fixed;
     int m_dragFrom = 0;
 };
+
+} // namespace txtmerge

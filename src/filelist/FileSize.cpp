@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+namespace txtmerge {
+
 qint64 QueryFileSize(const QString& path)
 {
     struct stat status;
@@ -39,3 +41,5 @@ QString RightChars(const QString& text, qsizetype count)
         return text;
     return text.right(count);
 }
+
+} // namespace txtmerge

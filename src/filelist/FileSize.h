@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace txtmerge {
+
 // The size in bytes of the file at path, a link followed to its target, from the directory entry
 // without opening the file; -1 for a folder or when there is no such file.
 qint64 QueryFileSize(const QString& path);
@@ -13,3 +15,5 @@ QString FileSizeText(qint64 bytes, const QLocale& locale = QLocale::system());
 
 // The last count characters of text; all of it when shorter or when count is negative.
 QString RightChars(const QString& text, qsizetype count);
+
+} // namespace txtmerge

@@ -1,13 +1,15 @@
 #include "EarlyOutput.h"
 
-#include "Errors.h"
-#include "LineList.h"
+#include "base/Errors.h"
+#include "text/LineList.h"
 #include "RepeatedLineFilter.h"
-#include "SafeFileWriter.h"
-#include "StoredTextWriter.h"
-#include "YieldTimer.h"
+#include "io/SafeFileWriter.h"
+#include "io/StoredTextWriter.h"
+#include "base/YieldTimer.h"
 
 #include <new>
+
+namespace txtmerge {
 
 EarlyOutput::EarlyOutput(const MergeSource::OutputPlan& plan, LineList& merged, bool final)
     : m_plan(plan), m_merged(merged), m_final(final)
@@ -120,3 +122,5 @@ bool EarlyOutput::commit(YieldTimer& timer)
         return false;
     }
 }
+
+} // namespace txtmerge

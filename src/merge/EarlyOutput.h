@@ -1,11 +1,13 @@
 #pragma once
 
 #include "MergeSource.h"
-#include "PodBuffer.h"
+#include "base/PodBuffer.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+namespace txtmerge {
 
 class LineList;
 class RepeatedLineFilter;
@@ -58,3 +60,5 @@ private:
     bool m_final;
     qsizetype m_done = 0;  // merged lines already written or left out
 };
+
+} // namespace txtmerge

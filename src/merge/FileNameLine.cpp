@@ -1,5 +1,7 @@
 #include "FileNameLine.h"
 
+namespace txtmerge {
+
 QString FileNameLine(const QString& fileName)
 {
     QString line = fileName;
@@ -16,3 +18,5 @@ QString OutputFilePath(const QString& folder, const QString& name, const QString
 {
     return folder + QLatin1Char('/') + name + extension;
 }
+
+} // namespace txtmerge

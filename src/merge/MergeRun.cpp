@@ -1,16 +1,19 @@
 #include "MergeRun.h"
+#include "io/LineFile.h"
 
 #include "EarlyOutput.h"
-#include "Errors.h"
+#include "base/Errors.h"
 #include "FileNameLine.h"
-#include "FileReadAhead.h"
-#include "LineList.h"
+#include "io/FileReadAhead.h"
+#include "text/LineList.h"
 #include "MergeSource.h"
-#include "RegularFile.h"
+#include "base/RegularFile.h"
 #include "RepeatedLineRemoval.h"
-#include "YieldTimer.h"
+#include "base/YieldTimer.h"
 
 #include <new>
+
+namespace txtmerge {
 
 namespace {
 const QString separatorLine = QStringLiteral("  ");
@@ -46,7 +49,7 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
                     continue;
                 }
                 fileLines.Clear();
-                fileLines.LoadFromFile(path, source.GetSelectedEncoding());
+                LoadFromFile(fileLines, path, source.GetSelectedEncoding());
                 appendFile(name, fileLines);
             }
         } else {
@@ -99,8 +102,10 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
         if (fits && early->commit(timer))
             return;
         early.reset();
-        mergedLines.SaveToFile(output, encoding, yield);
+        SaveToFile(mergedLines, output, encoding, yield);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }
 }
+
+} // namespace txtmerge

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace txtmerge {
+
 class LineList;
 class MergeSource;
 
@@ -14,3 +16,5 @@ class MergeSource;
 // that does not want the merged list afterwards has the next file read while the current one is
 // merged (fileLines is not used then).
 void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines);
+
+} // namespace txtmerge

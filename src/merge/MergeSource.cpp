@@ -1,6 +1,8 @@
 #include "MergeSource.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
+
+namespace txtmerge {
 
 std::optional<MergeSource::OutputPlan> MergeSource::PlanFromCurrentChoices()
 {
@@ -14,3 +16,5 @@ std::optional<MergeSource::OutputPlan> MergeSource::PlanFromCurrentChoices()
         return std::nullopt;  // the merge meets the same failure at its end, in its place
     }
 }
+
+} // namespace txtmerge

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace txtmerge {
+
 class TextEncoding;
 
 // What a merge reads from whoever runs it: the window reads its grid and controls, the command
@@ -55,3 +57,5 @@ protected:
     // nothing when one of them fails.
     std::optional<OutputPlan> PlanFromCurrentChoices();
 };
+
+} // namespace txtmerge

@@ -1,13 +1,15 @@
 #include "RepeatedLineFilter.h"
 
-#include "Errors.h"
-#include "LineHash.h"
-#include "LineList.h"
-#include "YieldTimer.h"
+#include "base/Errors.h"
+#include "text/LineHash.h"
+#include "text/LineList.h"
+#include "base/YieldTimer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+namespace txtmerge {
 
 namespace {
 
@@ -133,3 +135,5 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
     else
         m_keep.commit(count);
 }
+
+} // namespace txtmerge

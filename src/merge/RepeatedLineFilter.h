@@ -1,8 +1,10 @@
 #pragma once
 
-#include "PodBuffer.h"
+#include "base/PodBuffer.h"
 
 #include <cstdint>
+
+namespace txtmerge {
 
 class LineList;
 class YieldTimer;
@@ -58,3 +60,5 @@ private:
     std::size_t m_stored = 0;  // first occurrences in the set
     PodBuffer<std::uint8_t> m_keep;
 };
+
+} // namespace txtmerge

@@ -1,8 +1,10 @@
 #include "RepeatedLineRemoval.h"
 
-#include "LineList.h"
+#include "text/LineList.h"
 #include "RepeatedLineFilter.h"
-#include "YieldTimer.h"
+#include "base/YieldTimer.h"
+
+namespace txtmerge {
 
 void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
 {
@@ -11,3 +13,5 @@ void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
     filter.judgeNewLines(timer);
     lines.KeepOnly(filter.firstOccurrences(), &timer);
 }
+
+} // namespace txtmerge

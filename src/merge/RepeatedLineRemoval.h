@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace txtmerge {
+
 class LineList;
 
 // Removes every line that equals an earlier line, code unit for code unit (no trimming, no case
@@ -9,3 +11,5 @@ class LineList;
 // with a hash set over the stored lines. yield is called every few milliseconds. The list
 // changes only at the end, in one step that cannot fail; until then it is as it was.
 void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield = {});
+
+} // namespace txtmerge

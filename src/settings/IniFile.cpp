@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+namespace txtmerge {
+
 namespace {
 
 const QByteArray utf16LEMark("\xFF\xFE", 2);
@@ -226,3 +228,5 @@ void IniFile::insertLine(qsizetype at, const QString& text)
         m_lines[at - 1].lineBreak = encode(m_lineBreak);
     m_lines.insert(at, newLine(text));
 }
+
+} // namespace txtmerge

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace txtmerge {
+
 // A settings file held as its lines, read and changed one key at a time.
 //
 // A section begins with a line whose first non-blank character is "[", its name running to the
@@ -70,3 +72,5 @@ private:
     QString m_lineBreak = QStringLiteral("\n"); // for new lines: the file's first line break
     QList<Line> m_lines;
 };
+
+} // namespace txtmerge

@@ -2,7 +2,7 @@
 
 #include "IniFile.h"
 #include "IniValue.h"
-#include "merge/Errors.h"
+#include "base/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 #include <unistd.h>
+
+namespace txtmerge {
 
 QString IniFilePath;
 
@@ -209,3 +211,5 @@ bool WriteIniBool(const QString& section, const QString& key, bool value, const 
         return false;
     }
 }
+
+} // namespace txtmerge

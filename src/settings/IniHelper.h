@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace txtmerge {
+
 // The program's settings file: six functions that each read or write one value of an INI file.
 //
 // Each call reads the file as it is on disk at that moment; nothing is cached. Each write
@@ -54,3 +56,5 @@ inline QString settingsFileName()
 QString ProgramFolder();
 // An empty folder restores the program's own.
 void SetProgramFolderForTests(const QString& folder);
+
+} // namespace txtmerge

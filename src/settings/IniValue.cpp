@@ -1,5 +1,7 @@
 #include "IniValue.h"
 
+namespace txtmerge {
+
 namespace {
 
 bool isQuote(QChar c)
@@ -100,3 +102,5 @@ std::optional<qint32> parseIniInteger(QStringView text)
         return std::nullopt;
     return qint32(magnitude);
 }
+
+} // namespace txtmerge

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace txtmerge {
+
 // How one value of the settings file is stored as text and read back.
 
 // The longest text a read gives back, in UTF-16 units; a longer stored value is cut.
@@ -28,3 +30,5 @@ QString storableIniValue(const QString& value);
 // digits give the magnitude like decimal ones do, so "$FFFFFFFF" is out of range. Anything else,
 // the empty text and numbers out of range included, gives nullopt.
 std::optional<qint32> parseIniInteger(QStringView text);
+
+} // namespace txtmerge

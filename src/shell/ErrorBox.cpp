@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+namespace txtmerge {
+
 void ShowErrorBox(const QString& text)
 {
     QString shown = text;
@@ -10,3 +12,5 @@ void ShowErrorBox(const QString& text)
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
+
+} // namespace txtmerge

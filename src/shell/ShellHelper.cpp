@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+namespace txtmerge {
+
 void OpenWithShell(const QString& path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -11,3 +13,5 @@ void OpenAddressWithShell(const QUrl& address)
 {
     QDesktopServices::openUrl(address);
 }
+
+} // namespace txtmerge

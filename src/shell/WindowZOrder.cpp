@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace txtmerge {
+
 void SetStaysOnTop(QWidget* window, bool onTop)
 {
     Qt::WindowFlags flags = window->windowFlags();
@@ -14,3 +16,5 @@ void SetStaysOnTop(QWidget* window, bool onTop)
     if (QWindow* native = window->windowHandle())
         native->setFlags(flags);
 }
+
+} // namespace txtmerge

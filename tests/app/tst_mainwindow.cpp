@@ -1,9 +1,9 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
-#include "merge/TextEncoding.h"
+#include "TestSupport.h"
+#include "text/TextEncoding.h"
+#include "WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,9 +18,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace txtmerge;
+
 namespace {
 
-QString homeFolder() { return QDir::homePath() + QLatin1Char('/'); }
+QString homeFolder()
+{
+    return QDir::homePath() + QLatin1Char('/');
+}
 
 QStringList configLines(const WindowFixture& fixture)
 {
@@ -64,14 +69,16 @@ void TestMainWindow::firstStartTicksEverythingAndStoresFourKeys()
     QVERIFY(showWindow(window));
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Tessane txt 文本文件合并工具 V20160328"));
-    for (QCheckBox* box : {window.chkKeepOnTop, window.chkAddFileName, window.chkAddBlankLine,
-                           window.chkDeleteRepeat})
+    for (QCheckBox* box :
+         {control<QCheckBox>(window, "chkKeepOnTop"), control<QCheckBox>(window, "chkAddFileName"),
+          control<QCheckBox>(window, "chkAddBlankLine"),
+          control<QCheckBox>(window, "chkDeleteRepeat")})
         QVERIFY2(box->isChecked(), qPrintable(box->text()));
-    QCOMPARE(window.chkEncode->currentText(), QStringLiteral("ANSI"));
-    QCOMPARE(window.edtOutputFolder->text(), homeFolder());
-    QCOMPARE(window.edtOutputName->text(), QStringLiteral("新文件名"));
-    QCOMPARE(window.cbbFileType->currentText(), QStringLiteral(".txt"));
-    QCOMPARE(window.lblMsg->text(), QStringLiteral("提示:"));
+    QCOMPARE(control<QComboBox>(window, "chkEncode")->currentText(), QStringLiteral("ANSI"));
+    QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), homeFolder());
+    QCOMPARE(control<QLineEdit>(window, "edtOutputName")->text(), QStringLiteral("新文件名"));
+    QCOMPARE(control<QComboBox>(window, "cbbFileType")->currentText(), QStringLiteral(".txt"));
+    QCOMPARE(control<QLabel>(window, "lblMsg")->text(), QStringLiteral("提示:"));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(configLines(fixture), QStringList({"[Main]", "KeepOnTop=1", "AddFileName=1",
@@ -86,7 +93,8 @@ void TestMainWindow::firstStartTicksEverythingAndStoresFourKeys()
         QCOMPARE(window.grid()->Cells(col, 0), headers[col]);
         QCOMPARE(window.grid()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(),
                  headers[col]);
-        QCOMPARE(window.sg->columnWidth(col), qRound(widths[col] * scale));
+        QCOMPARE(control<FileGridView>(window, "sg")->columnWidth(col),
+                 qRound(widths[col] * scale));
     }
     QVERIFY(window.mergedLines() && window.fileLines());
 }
@@ -107,26 +115,26 @@ void TestMainWindow::startWithStoredSettings_data()
         << QByteArray("[Main]\nKeepOnTop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
                       "Encoding=4\n")
         << false << 4 << homeFolder()
-        << QStringList{"[Main]", "KeepOnTop=0", "AddFileName=0", "AddBlankLine=0",
-                       "DeleteRepeat=0", "Encoding=4"};
+        << QStringList{"[Main]",         "KeepOnTop=0",    "AddFileName=0",
+                       "AddBlankLine=0", "DeleteRepeat=0", "Encoding=4"};
     QTest::newRow("encoding out of range selects nothing")
         << QByteArray("[main]\nkeepontop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
                       "Encoding=9\n")
         << false << -1 << homeFolder()
-        << QStringList{"[main]", "keepontop=0", "AddFileName=0", "AddBlankLine=0",
-                       "DeleteRepeat=0", "Encoding=9"};
+        << QStringList{"[main]",         "keepontop=0",    "AddFileName=0",
+                       "AddBlankLine=0", "DeleteRepeat=0", "Encoding=9"};
     QTest::newRow("blank folder becomes the default and is stored")
         << QByteArray("[Main]\nKeepOnTop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
                       "LastFolder=\"   \"\n")
         << false << 0 << homeFolder()
-        << QStringList{"[Main]", "KeepOnTop=0", "AddFileName=0", "AddBlankLine=0",
-                       "DeleteRepeat=0", "LastFolder=" + homeFolder()};
+        << QStringList{"[Main]",         "KeepOnTop=0",    "AddFileName=0",
+                       "AddBlankLine=0", "DeleteRepeat=0", "LastFolder=" + homeFolder()};
     QTest::newRow("stored folder shown and written back unchanged")
         << QByteArray("[Main]\nKeepOnTop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
                       "LastFolder=/srv/合并 输出\n")
         << false << 0 << QStringLiteral("/srv/合并 输出")
-        << QStringList{"[Main]", "KeepOnTop=0", "AddFileName=0", "AddBlankLine=0",
-                       "DeleteRepeat=0", "LastFolder=/srv/合并 输出"};
+        << QStringList{"[Main]",         "KeepOnTop=0",    "AddFileName=0",
+                       "AddBlankLine=0", "DeleteRepeat=0", "LastFolder=/srv/合并 输出"};
     QTest::newRow("words are no numbers")
         << QByteArray("[Main]\nKeepOnTop=yes\nAddFileName=\nAddBlankLine=0x1\nDeleteRepeat=-1\n")
         << true << 0 << homeFolder()
@@ -144,14 +152,14 @@ void TestMainWindow::startWithStoredSettings()
     WindowFixture fixture(true, stored);
     TfrmMain window;
     QVERIFY(showWindow(window));
-    QCOMPARE(window.chkKeepOnTop->isChecked(), keepOnTop);
+    QCOMPARE(control<QCheckBox>(window, "chkKeepOnTop")->isChecked(), keepOnTop);
     QCOMPARE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), keepOnTop);
-    QCOMPARE(window.chkEncode->currentIndex(), encodingIndex);
+    QCOMPARE(control<QComboBox>(window, "chkEncode")->currentIndex(), encodingIndex);
     if (encodingIndex < 0) {
-        QCOMPARE(window.chkEncode->currentText(), QString());
+        QCOMPARE(control<QComboBox>(window, "chkEncode")->currentText(), QString());
         QCOMPARE(window.GetSelectedEncoding().kind(), TextEncoding::Kind::Ansi);
     }
-    QCOMPARE(window.edtOutputFolder->text(), folder);
+    QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), folder);
     QCOMPARE(configLines(fixture), linesAfter);
 }
 
@@ -160,9 +168,10 @@ void TestMainWindow::startWithoutDataFolderStoresNothing()
     WindowFixture fixture(false);
     TfrmMain window;
     QVERIFY(showWindow(window));
-    QVERIFY(window.chkKeepOnTop->isChecked() && window.chkDeleteRepeat->isChecked());
-    window.chkAddFileName->click();
-    QVERIFY(!window.chkAddFileName->isChecked());
+    QVERIFY(control<QCheckBox>(window, "chkKeepOnTop")->isChecked() &&
+            control<QCheckBox>(window, "chkDeleteRepeat")->isChecked());
+    control<QCheckBox>(window, "chkAddFileName")->click();
+    QVERIFY(!control<QCheckBox>(window, "chkAddFileName")->isChecked());
     QVERIFY(!QFileInfo::exists(QDir(fixture.programFolder()).filePath("Data")));
     QCOMPARE(fixture.config(), QString());
 }
@@ -173,31 +182,32 @@ void TestMainWindow::changesAreStoredAtOnce()
     TfrmMain window;
     QVERIFY(showWindow(window));
 
-    window.chkDeleteRepeat->click();
+    control<QCheckBox>(window, "chkDeleteRepeat")->click();
     QVERIFY(configLines(fixture).contains("DeleteRepeat=0"));
-    window.chkDeleteRepeat->click();
+    control<QCheckBox>(window, "chkDeleteRepeat")->click();
     QVERIFY(configLines(fixture).contains("DeleteRepeat=1"));
-    window.chkAddFileName->click();
+    control<QCheckBox>(window, "chkAddFileName")->click();
     QVERIFY(configLines(fixture).contains("AddFileName=0"));
-    window.chkAddBlankLine->click();
+    control<QCheckBox>(window, "chkAddBlankLine")->click();
     QVERIFY(configLines(fixture).contains("AddBlankLine=0"));
 
     // A pick by the user stores the index; setting it from the program does not.
-    window.chkEncode->setFocus();
-    QTest::keyClick(window.chkEncode, Qt::Key_Down);
-    QTest::keyClick(window.chkEncode, Qt::Key_Down);
-    QCOMPARE(window.chkEncode->currentText(), QStringLiteral("Unicode big endian"));
+    control<QComboBox>(window, "chkEncode")->setFocus();
+    QTest::keyClick(control<QComboBox>(window, "chkEncode"), Qt::Key_Down);
+    QTest::keyClick(control<QComboBox>(window, "chkEncode"), Qt::Key_Down);
+    QCOMPARE(control<QComboBox>(window, "chkEncode")->currentText(),
+             QStringLiteral("Unicode big endian"));
     QVERIFY(configLines(fixture).contains("Encoding=2"));
-    window.chkEncode->setCurrentIndex(4);
+    control<QComboBox>(window, "chkEncode")->setCurrentIndex(4);
     QVERIFY(configLines(fixture).contains("Encoding=2"));
 
     const QString folder = QStringLiteral("  /tmp/合并 \"引号\" 目录/ ");
-    window.edtOutputFolder->setText(folder);
-    TfrmMain second;  // a later start reads back exactly what was stored
+    control<QLineEdit>(window, "edtOutputFolder")->setText(folder);
+    TfrmMain second; // a later start reads back exactly what was stored
     QVERIFY(showWindow(second));
-    QCOMPARE(second.edtOutputFolder->text(), folder);
-    QCOMPARE(second.chkEncode->currentIndex(), 2);
-    QVERIFY(!second.chkAddFileName->isChecked());
+    QCOMPARE(control<QLineEdit>(second, "edtOutputFolder")->text(), folder);
+    QCOMPARE(control<QComboBox>(second, "chkEncode")->currentIndex(), 2);
+    QVERIFY(!control<QCheckBox>(second, "chkAddFileName")->isChecked());
 }
 
 void TestMainWindow::keepOnTopFollowsTheTick()
@@ -207,11 +217,11 @@ void TestMainWindow::keepOnTopFollowsTheTick()
     QVERIFY(showWindow(window));
     QWindow* native = window.windowHandle();
     const QPoint place = window.pos();
-    window.chkKeepOnTop->click();
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!native->flags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(configLines(fixture).contains("KeepOnTop=0"));
-    window.chkKeepOnTop->click();
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
     QVERIFY(native->flags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(configLines(fixture).contains("KeepOnTop=1"));
     // The same native window, shown and in place all along.
@@ -225,16 +235,16 @@ void TestMainWindow::outputFolderCannotBeFocusedOrTyped()
     WindowFixture fixture;
     TfrmMain window;
     QVERIFY(showWindow(window));
-    QVERIFY(!window.edtOutputFolder->isEnabled());
-    const QString before = window.edtOutputFolder->text();
-    window.edtOutputFolder->setFocus();
-    QVERIFY(!window.edtOutputFolder->hasFocus());
-    QTest::keyClicks(window.edtOutputFolder, "typed");
-    QCOMPARE(window.edtOutputFolder->text(), before);
+    QVERIFY(!control<QLineEdit>(window, "edtOutputFolder")->isEnabled());
+    const QString before = control<QLineEdit>(window, "edtOutputFolder")->text();
+    control<QLineEdit>(window, "edtOutputFolder")->setFocus();
+    QVERIFY(!control<QLineEdit>(window, "edtOutputFolder")->hasFocus());
+    QTest::keyClicks(control<QLineEdit>(window, "edtOutputFolder"), "typed");
+    QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), before);
     // Tab from the encoding list skips it.
-    window.chkEncode->setFocus();
-    QTest::keyClick(window.chkEncode, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window.btnBrowse);
+    control<QComboBox>(window, "chkEncode")->setFocus();
+    QTest::keyClick(control<QComboBox>(window, "chkEncode"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(window, "btnBrowse"));
 }
 
 void TestMainWindow::enterInNameEditPressesMerge()
@@ -243,10 +253,11 @@ void TestMainWindow::enterInNameEditPressesMerge()
     TfrmMain window;
     QVERIFY(showWindow(window));
     window.activateWindow();
-    window.edtOutputName->setFocus();
-    QTest::keyClick(window.edtOutputName, Qt::Key_Return);
+    control<QLineEdit>(window, "edtOutputName")->setFocus();
+    QTest::keyClick(control<QLineEdit>(window, "edtOutputName"), Qt::Key_Return);
     // The merge ran its checks: with no files listed it asks for two.
-    QCOMPARE(window.lblMsg->text(), QStringLiteral("提示: 只有两个以上的文件才能合并呀！"));
+    QCOMPARE(control<QLabel>(window, "lblMsg")->text(),
+             QStringLiteral("提示: 只有两个以上的文件才能合并呀！"));
 }
 
 void TestMainWindow::onlyTwoControlsHaveHints()
@@ -259,8 +270,9 @@ void TestMainWindow::onlyTwoControlsHaveHints()
         if (!widget->toolTip().isEmpty())
             hinted << widget->toolTip();
     hinted.sort();
-    QCOMPARE(hinted, QStringList({"如何合并后变成乱码或无内容请尝试修改此编码选项重试", "官方网站"}));
-    QCOMPARE(window.tlbrTitleBarItem0->text(), QStringLiteral("官方网站"));
+    QCOMPARE(hinted,
+             QStringList({"如何合并后变成乱码或无内容请尝试修改此编码选项重试", "官方网站"}));
+    QCOMPARE(control<QToolButton>(window, "tlbrTitleBarItem0")->text(), QStringLiteral("官方网站"));
 }
 
 void TestMainWindow::webSiteItemOpensTheAddress()
@@ -272,8 +284,8 @@ void TestMainWindow::webSiteItemOpensTheAddress()
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     QDesktopServices::setUrlHandler("http", &catcher, "open");
     const QString title = window.windowTitle();
-    window.tlbrTitleBarItem0->click();
-    window.tlbr1Items0Click(1);  // no other item: nothing happens
+    control<QToolButton>(window, "tlbrTitleBarItem0")->click();
+    window.tlbr1Items0Click(1); // no other item: nothing happens
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(catcher.urls.size(), 1);
@@ -300,13 +312,13 @@ void TestMainWindow::browseSetsTheFolderAndCancelKeepsIt()
             }
         });
     };
-    const QString before = window.edtOutputFolder->text();
+    const QString before = control<QLineEdit>(window, "edtOutputFolder")->text();
     answer(false);
-    window.btnBrowse->click();
-    QCOMPARE(window.edtOutputFolder->text(), before);
+    control<QPushButton>(window, "btnBrowse")->click();
+    QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), before);
     answer(true);
-    window.btnBrowse->click();
-    QCOMPARE(window.edtOutputFolder->text(), chosen);
+    control<QPushButton>(window, "btnBrowse")->click();
+    QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), chosen);
     QVERIFY(configLines(fixture).contains("LastFolder=" + chosen));
 }
 

@@ -1,9 +1,9 @@
-#include "TestPaths.h"
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
-#include "merge/LineList.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "text/LineList.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -85,7 +87,7 @@ void TestWindowMerge::init()
     m_fixture = std::make_unique<WindowFixture>();
     m_window = std::make_unique<TfrmMain>();
     QVERIFY(showWindow(*m_window));
-    m_window->chkEncode->setCurrentIndex(4);  // UTF-8
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(4); // UTF-8
     setOutput(QStringLiteral("merged"));
 }
 
@@ -104,16 +106,17 @@ QString TestWindowMerge::makeFile(const QString& name, const QByteArray& bytes)
 
 void TestWindowMerge::setOutput(const QString& name, const QString& extension)
 {
-    m_window->edtOutputFolder->setText(QFileInfo(m_fixture->filePath("x")).absolutePath());
-    m_window->edtOutputName->setText(name);
-    m_window->cbbFileType->setCurrentText(extension);
+    control<QLineEdit>(*m_window, "edtOutputFolder")
+        ->setText(QFileInfo(m_fixture->filePath("x")).absolutePath());
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(name);
+    control<QComboBox>(*m_window, "cbbFileType")->setCurrentText(extension);
 }
 
 void TestWindowMerge::setOptions(bool addFileName, bool addBlankLine, bool deleteRepeat)
 {
-    m_window->chkAddFileName->setChecked(addFileName);
-    m_window->chkAddBlankLine->setChecked(addBlankLine);
-    m_window->chkDeleteRepeat->setChecked(deleteRepeat);
+    control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(addFileName);
+    control<QCheckBox>(*m_window, "chkAddBlankLine")->setChecked(addBlankLine);
+    control<QCheckBox>(*m_window, "chkDeleteRepeat")->setChecked(deleteRepeat);
 }
 
 void TestWindowMerge::checksStopAtTheFirstFailure_data()
@@ -123,14 +126,16 @@ void TestWindowMerge::checksStopAtTheFirstFailure_data()
     QTest::addColumn<int>("files");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("focusOnName");
-    QTest::newRow("both blank") << "  \t" << " " << 3 << "提示: 请选择保存目录！" << false;
-    QTest::newRow("blank name") << "/tmp" << "   " << 3 << "提示: 请输入新文件名 ！" << true;
+    QTest::newRow("both blank") << "  \t"
+                                << " " << 3 << "提示: 请选择保存目录！" << false;
+    QTest::newRow("blank name") << "/tmp"
+                                << "   " << 3 << "提示: 请输入新文件名 ！" << true;
     QTest::newRow("control characters are blanks")
         << "/tmp" << QString::fromUtf16(u"\x01\x1F ") << 3 << "提示: 请输入新文件名 ！" << true;
-    QTest::newRow("one file") << "/tmp" << "out" << 1 << "提示: 只有两个以上的文件才能合并呀！"
-                              << false;
-    QTest::newRow("no file") << "/tmp" << "out" << 0 << "提示: 只有两个以上的文件才能合并呀！"
-                             << false;
+    QTest::newRow("one file") << "/tmp"
+                              << "out" << 1 << "提示: 只有两个以上的文件才能合并呀！" << false;
+    QTest::newRow("no file") << "/tmp"
+                             << "out" << 0 << "提示: 只有两个以上的文件才能合并呀！" << false;
 }
 
 void TestWindowMerge::checksStopAtTheFirstFailure()
@@ -143,14 +148,15 @@ void TestWindowMerge::checksStopAtTheFirstFailure()
     const QString input = makeFile("a.txt", "a\n");
     for (int i = 0; i < files; ++i)
         dropFiles(*m_window, {input});
-    m_window->edtOutputFolder->setText(folder);
-    m_window->edtOutputName->setText(name);
+    control<QLineEdit>(*m_window, "edtOutputFolder")->setText(folder);
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(name);
     m_window->activateWindow();
-    m_window->cbbFileType->setFocus();
+    control<QComboBox>(*m_window, "cbbFileType")->setFocus();
     m_window->btnMergeClick();
-    QCOMPARE(m_window->lblMsg->text(), message);
-    QCOMPARE(QApplication::focusWidget() == m_window->edtOutputName, focusOnName);
-    QCOMPARE(m_window->mergedLines()->Count(), 0);  // nothing was read
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), message);
+    QCOMPARE(QApplication::focusWidget() == control<QLineEdit>(*m_window, "edtOutputName"),
+             focusOnName);
+    QCOMPARE(m_window->mergedLines()->Count(), 0); // nothing was read
 }
 
 void TestWindowMerge::workedExample()
@@ -161,11 +167,11 @@ void TestWindowMerge::workedExample()
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")),
              utf8Mark + "alpha\r\nx\r\ny\r\n  \r\nbeta\r\nz\r\n  \r\n");
     QVERIFY2(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
-                 .match(m_window->lblMsg->text())
+                 .match(control<QLabel>(*m_window, "lblMsg")->text())
                  .hasMatch(),
-             qPrintable(m_window->lblMsg->text()));
+             qPrintable(control<QLabel>(*m_window, "lblMsg")->text()));
     QCOMPARE(m_window->mergedLines()->Count(), 7);
-    QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("z"));  // the last file read
+    QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("z")); // the last file read
 }
 
 void TestWindowMerge::optionsShapeTheOutput_data()
@@ -176,7 +182,8 @@ void TestWindowMerge::optionsShapeTheOutput_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("options off") << false << false << false << QByteArray("same\r\nsame\r\nb\r\n");
     QTest::newRow("empty file keeps its name and separator")
-        << true << true << false << QByteArray("one\r\nsame\r\n  \r\nempty\r\n  \r\nthree\r\nsame\r\nb\r\n  \r\n");
+        << true << true << false
+        << QByteArray("one\r\nsame\r\n  \r\nempty\r\n  \r\nthree\r\nsame\r\nb\r\n  \r\n");
     QTest::newRow("removal takes every line")
         << true << true << true << QByteArray("one\r\nsame\r\n  \r\nempty\r\nthree\r\nb\r\n");
 }
@@ -202,7 +209,9 @@ void TestWindowMerge::deletedFilesGiveAnEmptyOutput()
     QFile::remove(b);
     m_window->btnMergeClick();
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
-    QVERIFY(m_window->lblMsg->text().startsWith(QStringLiteral("提示: 合并成功（")));
+    QVERIFY(control<QLabel>(*m_window, "lblMsg")
+                ->text()
+                .startsWith(QStringLiteral("提示: 合并成功（")));
 }
 
 void TestWindowMerge::outputMayReplaceAnInput()
@@ -230,8 +239,9 @@ void TestWindowMerge::extensionDoesNotChangeTheContent()
 void TestWindowMerge::folderEndingInSeparator()
 {
     dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
-    m_window->edtOutputFolder->setText(QFileInfo(m_fixture->filePath("x")).absolutePath() + "/");
-    m_window->edtOutputName->setText(QStringLiteral(" 新文件名"));
+    control<QLineEdit>(*m_window, "edtOutputFolder")
+        ->setText(QFileInfo(m_fixture->filePath("x")).absolutePath() + "/");
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral(" 新文件名"));
     m_window->btnMergeClick();
     // folder + "/" + name: the doubled separator names the same folder; the blank is kept.
     QVERIFY(QFileInfo::exists(m_fixture->filePath(" 新文件名.txt")));
@@ -255,7 +265,8 @@ void TestWindowMerge::failuresShowTheErrorBox()
         dropFiles(*m_window, {good, unreadable, later});
     } else {
         dropFiles(*m_window, {good, later});
-        m_window->edtOutputFolder->setText(m_fixture->filePath("no such folder"));
+        control<QLineEdit>(*m_window, "edtOutputFolder")
+            ->setText(m_fixture->filePath("no such folder"));
     }
     m_window->ShowMessage(QStringLiteral("提示: before"));
     ShownBox shown;
@@ -268,17 +279,16 @@ void TestWindowMerge::failuresShowTheErrorBox()
     const QStringList lines = shown.text.split('\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], "ClassName: " + kind);
-    const QString target = kind == "EFOpenError"
-                               ? unreadable
-                               : m_fixture->filePath("no such folder/merged.txt");
+    const QString target =
+        kind == "EFOpenError" ? unreadable : m_fixture->filePath("no such folder/merged.txt");
     const QString verb = kind == "EFOpenError" ? "open" : "create";
     QVERIFY2(lines[1].startsWith("Message: Cannot " + verb + " file \"" + target + "\". "),
              qPrintable(lines[1]));
-    QCOMPARE(m_window->lblMsg->text(), QStringLiteral("提示: before"));
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示: before"));
     QVERIFY(!QFileInfo::exists(m_fixture->filePath("merged.txt")));
-    if (kind == "EFOpenError")  // the rows below the failure were not read
+    if (kind == "EFOpenError") // the rows below the failure were not read
         QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("good"));
-    else  // every input was read before the save failed
+    else // every input was read before the save failed
         QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("later"));
     QVERIFY(!m_window->isMerging());
 }
@@ -290,12 +300,12 @@ void TestWindowMerge::secondMergeIsRefusedWhileOneRuns()
     bool stillRunning = false, ranInside = false;
     QTimer::singleShot(0, m_window.get(), [&] {
         ranInside = m_window->isMerging();
-        m_window->btnMergeClick();  // a second press during the first run's yield
+        m_window->btnMergeClick(); // a second press during the first run's yield
         stillRunning = m_window->isMerging();
     });
     m_window->btnMergeClick();
     QVERIFY(ranInside);
-    QVERIFY(stillRunning);  // a nested run would have ended and cleared the flag
+    QVERIFY(stillRunning); // a nested run would have ended and cleared the flag
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark + "a\r\nb\r\n");
 }
 
@@ -304,26 +314,30 @@ void TestWindowMerge::rowsRemovedDuringTheRunAreSkipped()
     dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b"), makeFile("c.txt", "c")});
     setOptions(false, false, false);
     // The list is emptied in the run's first yield, before any row is read.
-    QTimer::singleShot(0, m_window.get(), [&] { m_window->miCleanClick(); });
+    QTimer::singleShot(0, m_window.get(), [&] { m_window->fileList()->miCleanClick(); });
     m_window->btnMergeClick();
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
-    QVERIFY(m_window->lblMsg->text().startsWith(QStringLiteral("提示: 合并成功")));
+    QVERIFY(
+        control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
 }
 
 void TestWindowMerge::commandLineWritesTheSameBytes()
 {
-    const QStringList inputs{makeFile("Ärger.TXT", "same\nzwei\r\n"), makeFile("第二.rtf", "same\n中文"),
-                             makeFile("drei.txt", "\xEF\xBB\xBF" "drei\rsame")};
+    const QStringList inputs{makeFile("Ärger.TXT", "same\nzwei\r\n"),
+                             makeFile("第二.rtf", "same\n中文"),
+                             makeFile("drei.txt", "\xEF\xBB\xBF"
+                                                  "drei\rsame")};
     dropFiles(*m_window, inputs);
     for (const QString& encoding : {"UTF-8", "Unicode", "UTF-7"}) {
-        m_window->chkEncode->setCurrentText(encoding);
+        control<QComboBox>(*m_window, "chkEncode")->setCurrentText(encoding);
         setOptions(true, true, true);
         m_window->btnMergeClick();
         const QString cliOutput = m_fixture->filePath("cli.txt");
         QProcess cli;
         cli.start(QStringLiteral(TXTMERGE_BIN_DIR "/txtmerge-cli"),
                   QStringList{"-o", cliOutput, "-e", encoding, "--add-file-name",
-                              "--add-blank-line", "--delete-repeat"} + inputs);
+                              "--add-blank-line", "--delete-repeat"} +
+                      inputs);
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(readBytes(cliOutput), readBytes(m_fixture->filePath("merged.txt")));

@@ -1,10 +1,10 @@
 // Faults as a user meets them: inputs that are not files, memory that runs out, settings files
 // that are damaged. None may crash the program, hang it or lose a byte that was there before.
 
+#include "app/TfrmMain.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
-#include "app/TfrmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -60,18 +62,19 @@ void TestFaults::inputsThatAreNotFilesAreSkipped()
 {
     QTemporaryDir dir;
     writeBytes(dir.filePath("real.txt"), "real\n");
-    QLocalServer socket;  // a UNIX socket named a.txt
+    QLocalServer socket; // a UNIX socket named a.txt
     QVERIFY(socket.listen(dir.filePath("a.txt")));
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.txt")).constData(), 0600), 0);
     QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.txt")));
     const QString output = dir.filePath("out.txt");
-    const CliRun run = runCli({"-o", output, "-e", "UTF-8", dir.filePath("a.txt"),
-                               dir.filePath("fifo.txt"), dir.filePath("zero.txt"),
-                               dir.filePath("real.txt"), dir.filePath("gone.txt")});
+    const CliRun run =
+        runCli({"-o", output, "-e", "UTF-8", dir.filePath("a.txt"), dir.filePath("fifo.txt"),
+                dir.filePath("zero.txt"), dir.filePath("real.txt"), dir.filePath("gone.txt")});
     QCOMPARE(run.exitCode, 0);
     for (const char* name : {"a.txt", "fifo.txt", "zero.txt", "gone.txt"})
         QVERIFY2(run.standardError.contains(dir.filePath(name)), name);
-    QCOMPARE(readBytes(output), QByteArray("\xEF\xBB\xBF" "real\r\n"));
+    QCOMPARE(readBytes(output), QByteArray("\xEF\xBB\xBF"
+                                           "real\r\n"));
 }
 
 void TestFaults::inputLargerThanMemoryIsReported()
@@ -81,7 +84,7 @@ void TestFaults::inputLargerThanMemoryIsReported()
     {
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(768) << 20));  // sparse: costs no disk
+        QVERIFY(file.resize(qint64(768) << 20)); // sparse: costs no disk
     }
     const QString output = dir.filePath("out.txt");
     writeBytes(output, "previous");
@@ -110,11 +113,11 @@ void TestFaults::damagedSettingsFileStartsWithDefaults()
     WindowFixture fixture(true, stored);
     TfrmMain window;
     QVERIFY(showWindow(window));
-    QVERIFY(window.chkKeepOnTop->isChecked());
-    QVERIFY(window.chkDeleteRepeat->isChecked());
-    QVERIFY(window.chkEncode->currentIndex() <= 0);
+    QVERIFY(control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
+    QVERIFY(control<QCheckBox>(window, "chkDeleteRepeat")->isChecked());
+    QVERIFY(control<QComboBox>(window, "chkEncode")->currentIndex() <= 0);
     // A later change is still stored, and the damaged bytes are still there.
-    window.chkAddBlankLine->click();
+    control<QCheckBox>(window, "chkAddBlankLine")->click();
     const QByteArray after = readBytes(fixture.configPath());
     QVERIFY(after.contains("AddBlankLine=0"));
     QVERIFY(after.contains(stored.left(16)));

@@ -1,8 +1,8 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -16,12 +16,20 @@
 
 #include <memory>
 
+using namespace txtmerge;
+
 namespace {
 
 const QString refusal = QStringLiteral("提示: 只能合并.txt或.rtf文件！");
 
-QStringList numbers(const TfrmMain& window) { return gridColumn(window, 0); }
-QStringList names(const TfrmMain& window) { return gridColumn(window, 1); }
+QStringList numbers(const TfrmMain& window)
+{
+    return gridColumn(window, 0);
+}
+QStringList names(const TfrmMain& window)
+{
+    return gridColumn(window, 1);
+}
 
 Qt::Alignment alignmentOf(const QVariant& value)
 {
@@ -111,11 +119,11 @@ void TestDropIntake::acceptsOnlyTxtAndRtfNames()
     dropFiles(*m_window, {path});
 
     if (accepted) {
-        QCOMPARE(m_window->lblMsg->text(), QString());
+        QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
         QCOMPARE(names(*m_window), QStringList{name});
         QCOMPARE(gridColumn(*m_window, 3), QStringList{QFileInfo(path).absolutePath() + '/'});
     } else {
-        QCOMPARE(m_window->lblMsg->text(), refusal);
+        QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), refusal);
         QCOMPARE(m_window->grid()->RowCount(), 1);
     }
 }
@@ -125,7 +133,7 @@ void TestDropIntake::twoFilesAreListedInDropOrder()
     const QString a = makeFile("a.txt", "hello!");
     const QString b = makeFile("b.rtf", QByteArray(1536, 'b'));
     const QString folder = QFileInfo(a).absolutePath() + '/';
-    QCOMPARE(m_window->lblMsg->text(), QStringLiteral("提示:"));
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示:"));
 
     dropFiles(*m_window, {a, b});
 
@@ -134,7 +142,7 @@ void TestDropIntake::twoFilesAreListedInDropOrder()
     QCOMPARE(names(*m_window), QStringList({"a.txt", "b.rtf"}));
     QCOMPARE(gridColumn(*m_window, 2), QStringList({"0.01 KB", "1.50 KB"}));
     QCOMPARE(gridColumn(*m_window, 3), QStringList({folder, folder}));
-    QCOMPARE(m_window->lblMsg->text(), QString());
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
 }
 
 void TestDropIntake::refusedNameStopsTheDrop()
@@ -145,18 +153,18 @@ void TestDropIntake::refusedNameStopsTheDrop()
 
     dropFiles(*m_window, {a, doc, c});
     QCOMPARE(names(*m_window), QStringList{"a.txt"});
-    QCOMPARE(m_window->lblMsg->text(), refusal);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), refusal);
 
     // The next drop empties the status line and goes on numbering from the list.
     dropFiles(*m_window, {c});
     QCOMPARE(names(*m_window), QStringList({"a.txt", "c.txt"}));
     QCOMPARE(numbers(*m_window), QStringList({"1", "2"}));
-    QCOMPARE(m_window->lblMsg->text(), QString());
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
 
     // A drop without names only empties the status line.
     dropFiles(*m_window, {doc});
     dropFiles(*m_window, {});
-    QCOMPARE(m_window->lblMsg->text(), QString());
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
     QCOMPARE(m_window->grid()->RowCount(), 3);
 }
 
@@ -175,7 +183,7 @@ void TestDropIntake::folderNamedTxtIsListedWithoutSize()
     dropFiles(*m_window, {m_fixture->filePath("old.txt")});
     QCOMPARE(names(*m_window), QStringList{"old.txt"});
     QCOMPARE(gridColumn(*m_window, 2), QStringList{"0.00 KB"});
-    QCOMPARE(m_window->lblMsg->text(), QString());
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
 }
 
 void TestDropIntake::longPathIsListedWhole()
@@ -231,9 +239,9 @@ void TestDropIntake::realDropEventListsFiles()
 
     QWidget* receiver = m_window;
     if (target == QLatin1String("grid"))
-        receiver = m_window->sg->viewport();
+        receiver = control<FileGridView>(*m_window, "sg")->viewport();
     else if (target == QLatin1String("fixed"))
-        receiver = m_window->sg->fixedColumnsView()->viewport();
+        receiver = control<FileGridView>(*m_window, "sg")->fixedColumnsView()->viewport();
     const QPointF at = QRectF(receiver->rect()).center();
 
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
@@ -245,7 +253,7 @@ void TestDropIntake::realDropEventListsFiles()
     QCoreApplication::sendEvent(receiver, &drop);
     QVERIFY(drop.isAccepted());
 
-    QTRY_COMPARE(m_window->lblMsg->text(), message);
+    QTRY_COMPARE(control<QLabel>(*m_window, "lblMsg")->text(), message);
     QTRY_COMPARE(names(*m_window), listed);
     QCOMPARE(m_window->grid()->RowCount(), listed.size() + 1);
 }

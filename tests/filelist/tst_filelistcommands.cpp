@@ -1,8 +1,8 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -129,12 +131,12 @@ QStringList TestFileListCommands::listFiles(const QStringList& names)
 QByteArray TestFileListCommands::mergeOutput()
 {
     QTemporaryDir output;
-    m_window->chkEncode->setCurrentIndex(4);
-    m_window->chkAddFileName->setChecked(false);
-    m_window->chkAddBlankLine->setChecked(false);
-    m_window->chkDeleteRepeat->setChecked(false);
-    m_window->edtOutputFolder->setText(output.path());
-    m_window->edtOutputName->setText(QStringLiteral("out"));
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(4);
+    control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(false);
+    control<QCheckBox>(*m_window, "chkAddBlankLine")->setChecked(false);
+    control<QCheckBox>(*m_window, "chkDeleteRepeat")->setChecked(false);
+    control<QLineEdit>(*m_window, "edtOutputFolder")->setText(output.path());
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral("out"));
 
     // A failed merge shows a modal box; close it so the failure is reported, not waited on.
     QStringList errors;
@@ -157,12 +159,12 @@ QByteArray TestFileListCommands::mergeOutput()
 void TestFileListCommands::deleteKeepsNumbers()
 {
     listFiles({"a.txt", "b.txt", "c.txt"});
-    m_window->sg->setCurrentGridRow(2);
-    m_window->miDelete->trigger();
+    control<FileGridView>(*m_window, "sg")->setCurrentGridRow(2);
+    control<QAction>(*m_window, "miDelete")->trigger();
 
     QCOMPARE(gridColumn(*m_window, 0), QStringList({"1", "3"}));
     QCOMPARE(gridColumn(*m_window, 1), QStringList({"a.txt", "c.txt"}));
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 
     dropFiles(*m_window, {m_fixture->filePath("b.txt")});
     QCOMPARE(gridColumn(*m_window, 0), QStringList({"1", "3", "3"}));
@@ -172,15 +174,15 @@ void TestFileListCommands::deleteKeepsNumbers()
 void TestFileListCommands::deleteOnlyRowAndOnEmptyList()
 {
     listFiles({"a.txt"});
-    QCOMPARE(m_window->sg->currentGridRow(), 1);
-    m_window->miDelete->trigger();
+    QCOMPARE(control<FileGridView>(*m_window, "sg")->currentGridRow(), 1);
+    control<QAction>(*m_window, "miDelete")->trigger();
     QCOMPARE(m_window->grid()->RowCount(), 1);
-    QCOMPARE(m_window->sg->currentGridRow(), 0);
+    QCOMPARE(control<FileGridView>(*m_window, "sg")->currentGridRow(), 0);
 
-    m_window->miDelete->trigger();
+    control<QAction>(*m_window, "miDelete")->trigger();
     QCOMPARE(m_window->grid()->RowCount(), 1);
     QCOMPARE(headerRow(*m_window), headerTexts);
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 }
 
 // A long drop shows its rows to the grid in batches; a command that runs in one of its yields
@@ -198,8 +200,8 @@ void TestFileListCommands::commandsDuringALongDropSeeEveryRow()
         if (++yields != 500)
             return;
         listedWhenDeleting = m_window->grid()->RowCount() - 1;
-        m_window->sg->setCurrentGridRow(1);
-        m_window->miDelete->trigger();
+        control<FileGridView>(*m_window, "sg")->setCurrentGridRow(1);
+        control<QAction>(*m_window, "miDelete")->trigger();
     });
     eachYield.start(0);
     dropFiles(*m_window, paths);
@@ -207,7 +209,7 @@ void TestFileListCommands::commandsDuringALongDropSeeEveryRow()
 
     QVERIFY(listedWhenDeleting > 100 && listedWhenDeleting < 3000);
     const FileGridModel* grid = m_window->grid();
-    QCOMPARE(grid->RowCount(), 3000);  // one of the 3000 rows was deleted
+    QCOMPARE(grid->RowCount(), 3000); // one of the 3000 rows was deleted
     QCOMPARE(grid->rowCount(), grid->RowCount() - 1);
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("n1.txt"));
     QCOMPARE(grid->data(grid->index(2998, 1), Qt::DisplayRole).toString(),
@@ -225,22 +227,22 @@ void TestFileListCommands::clearLongListLeavesHeader()
     for (int row = 1; row <= rows; ++row)
         for (int col = 0; col < FileGridModel::ColCount; ++col)
             grid->SetCells(col, row, QString::number(row * 10 + col));
-    m_window->sg->setCurrentGridRow(rows / 2);
+    control<FileGridView>(*m_window, "sg")->setCurrentGridRow(rows / 2);
     m_window->ShowMessage(untouched);
 
-    m_window->miClean->trigger();
+    control<QAction>(*m_window, "miClean")->trigger();
     QCOMPARE(grid->RowCount(), 1);
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(headerRow(*m_window), headerTexts);
-    QCOMPARE(m_window->sg->currentGridRow(), 0);
+    QCOMPARE(control<FileGridView>(*m_window, "sg")->currentGridRow(), 0);
 
     // Clearing the empty list changes nothing; the next file is numbered from 1 again.
-    m_window->miClean->trigger();
+    control<QAction>(*m_window, "miClean")->trigger();
     QCOMPARE(headerRow(*m_window), headerTexts);
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
     listFiles({"a.txt"});
     QCOMPARE(gridColumn(*m_window, 0), QStringList{"1"});
-    QCOMPARE(m_window->sg->currentGridRow(), 1);
+    QCOMPARE(control<FileGridView>(*m_window, "sg")->currentGridRow(), 1);
 }
 
 void TestFileListCommands::dragMovesRow_data()
@@ -268,7 +270,7 @@ void TestFileListCommands::dragMovesRow()
     QFETCH(QStringList, order);
 
     listFiles({"1.txt", "2.txt", "3.txt"});
-    FileGridView* sg = m_window->sg;
+    FileGridView* sg = control<FileGridView>(*m_window, "sg");
     sg->setCurrentGridRow(2);
 
     QTableView* view = onFixedCells ? sg->fixedColumnsView() : static_cast<QTableView*>(sg);
@@ -293,7 +295,7 @@ void TestFileListCommands::dragMovesRow()
     // A row move leaves the same file current, wherever that file went.
     if (onFixedCells)
         QCOMPARE(m_window->grid()->Cells(1, sg->currentGridRow()), QStringLiteral("2.txt"));
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 
     // Files dropped afterwards still go to the end, and the merge reads the rows top down.
     listFiles({"4.txt"});
@@ -315,29 +317,29 @@ void TestFileListCommands::rightPressOpensMenuOnCurrentRow()
 {
     QFETCH(bool, onFixedCells);
     listFiles({"a.txt", "b.txt", "c.txt"});
-    FileGridView* sg = m_window->sg;
+    FileGridView* sg = control<FileGridView>(*m_window, "sg");
     sg->setCurrentGridRow(1);
 
     QTableView* view = onFixedCells ? sg->fixedColumnsView() : static_cast<QTableView*>(sg);
     const QPoint at = cellCentre(view, 3, onFixedCells ? 0 : 3);
     QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
     QCOMPARE(sg->currentGridRow(), 1);
-    QTRY_VERIFY(m_window->pm1->isVisible());
+    QTRY_VERIFY(control<QMenu>(*m_window, "pm1")->isVisible());
 
-    const QList<QAction*> actions = m_window->pm1->actions();
+    const QList<QAction*> actions = control<QMenu>(*m_window, "pm1")->actions();
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), QStringLiteral("删除所选记录"));
     QCOMPARE(actions[1]->text(), QStringLiteral("清空全部记录"));
-    QCOMPARE(actions[0], m_window->miDelete);
-    QCOMPARE(actions[1], m_window->miClean);
+    QCOMPARE(actions[0], control<QAction>(*m_window, "miDelete"));
+    QCOMPARE(actions[1], control<QAction>(*m_window, "miClean"));
 
-    m_window->pm1->hide();
+    control<QMenu>(*m_window, "pm1")->hide();
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
     QCOMPARE(sg->currentGridRow(), 1);
     // The delete entry removes the current row, not the one under the pointer.
     actions[0]->trigger();
     QCOMPARE(gridColumn(*m_window, 1), QStringList({"b.txt", "c.txt"}));
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 }
 
 void TestFileListCommands::doubleClickOpensCurrentRowsFile_data()
@@ -359,7 +361,7 @@ void TestFileListCommands::doubleClickOpensCurrentRowsFile()
     QFETCH(int, opened);
 
     const QStringList paths = listFiles({"a b.txt", "文件#1.txt", "50%.rtf"});
-    FileGridView* sg = m_window->sg;
+    FileGridView* sg = control<FileGridView>(*m_window, "sg");
     sg->setCurrentGridRow(1);
     QTableView* view = onFixedCells ? sg->fixedColumnsView() : static_cast<QTableView*>(sg);
     doubleClick(view->viewport(), cellCentre(view, clicked, onFixedCells ? 0 : 3));
@@ -367,7 +369,7 @@ void TestFileListCommands::doubleClickOpensCurrentRowsFile()
     QCOMPARE(m_opened->urls.size(), 1);
     QVERIFY(m_opened->urls[0].isLocalFile());
     QCOMPARE(m_opened->urls[0].toLocalFile(), paths[opened - 1]);
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 }
 
 void TestFileListCommands::doubleClickOpensOnlyRegularFiles_data()
@@ -404,12 +406,13 @@ void TestFileListCommands::doubleClickOpensOnlyRegularFiles()
     if (kind == QLatin1String("deleted"))
         QVERIFY(QFile::remove(path));
 
-    doubleClick(m_window->sg->viewport(), cellCentre(m_window->sg, 1, 3));
+    doubleClick(control<FileGridView>(*m_window, "sg")->viewport(),
+                cellCentre(control<FileGridView>(*m_window, "sg"), 1, 3));
 
     QCOMPARE(m_opened->urls.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(m_opened->urls[0].toLocalFile(), path);
-    QCOMPARE(m_window->lblMsg->text(), untouched);
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), untouched);
 }
 
 QTEST_MAIN(TestFileListCommands)

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+using namespace txtmerge;
+
 class TestFileSize final : public QObject
 {
     Q_OBJECT

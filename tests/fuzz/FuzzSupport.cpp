@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace txtmerge {
+
 namespace {
 
 // Memory-backed when the system has it and TMPDIR says nothing else: every save of the list
@@ -129,3 +131,5 @@ void fuzzFail(const char* file, int line, const char* condition, const QString& 
     removeScratchDir();  // abort() skips the exit handlers
     std::abort();
 }
+
+} // namespace txtmerge

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace txtmerge {
+
 // Shared by the libFuzzer targets: a private scratch folder, whole-file reads and writes, and a
 // check that stops the run so that libFuzzer keeps the input that broke it.
 
@@ -32,3 +34,5 @@ QString unitsHex(QStringView text);
         if (!(condition))                                                                          \
             fuzzFail(__FILE__, __LINE__, #condition, (detail));                                    \
     } while (0)
+
+} // namespace txtmerge

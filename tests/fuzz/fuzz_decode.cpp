@@ -4,10 +4,11 @@
 // decoder, and a re-encoding of the decoded text must decode to a stable result.
 
 #include "FuzzSupport.h"
+#include "io/LineFile.h"
 
-#include "merge/IcuCodePageEncoding.h"
-#include "merge/LineList.h"
-#include "merge/TextEncoding.h"
+#include "text/IcuCodePageEncoding.h"
+#include "text/LineList.h"
+#include "text/TextEncoding.h"
 
 #include <unicode/ucnv.h>
 
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -224,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t skip = marked ? std::size_t(preamble.size()) : 0;
     const QString body =
         encoding.GetString(QByteArrayView(bytes + skip, qsizetype(byteCount - skip)));
-    list.LoadFromFile(path, encoding);
+    LoadFromFile(list, path, encoding);
     expectLines(list, 0, referenceLines(body), "LoadFromFile");
     return 0;
 }

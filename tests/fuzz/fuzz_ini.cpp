@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace txtmerge;
+
 namespace {
 
 const QString absent = QStringLiteral("\u0001absent");

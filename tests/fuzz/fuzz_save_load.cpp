@@ -4,10 +4,11 @@
 // be the lines themselves, up to the replacements that a lossy encoding makes.
 
 #include "FuzzSupport.h"
+#include "io/LineFile.h"
 
-#include "merge/IcuCodePageEncoding.h"
-#include "merge/LineList.h"
-#include "merge/TextEncoding.h"
+#include "text/IcuCodePageEncoding.h"
+#include "text/LineList.h"
+#include "text/TextEncoding.h"
 
 #include <unicode/ucnv.h>
 
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+using namespace txtmerge;
 
 namespace {
 
@@ -160,10 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = fuzzScratchPath(QStringLiteral("saved.txt"));
     LineList loaded;
     for (const TextEncoding* encoding : encodings) {
-        list.SaveToFile(path, *encoding);
+        SaveToFile(list, path, *encoding);
         const QByteArray saved = fuzzReadFile(path);
         loaded.Add(u"stale");
-        loaded.LoadFromFile(path, *encoding);
+        LoadFromFile(loaded, path, *encoding);
 
         QStringList expected;
         switch (encoding->kind()) {

@@ -1,10 +1,10 @@
-#include "merge/EncodingList.h"
-#include "merge/Errors.h"
+#include "text/EncodingList.h"
+#include "base/Errors.h"
 #include "merge/FileNameLine.h"
-#include "merge/LineList.h"
+#include "text/LineList.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSource.h"
-#include "merge/RegularFile.h"
+#include "base/RegularFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace txtmerge;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "merge/LineHash.h"
+#include "text/LineHash.h"
 #include "TestSupport.h"
-#include "merge/LineList.h"
+#include "text/LineList.h"
 #include "merge/RepeatedLineFilter.h"
 #include "merge/RepeatedLineRemoval.h"
-#include "merge/YieldTimer.h"
+#include "base/YieldTimer.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -11,6 +11,8 @@
 
 #include <set>
 #include <unordered_map>
+
+using namespace txtmerge;
 
 namespace {
 

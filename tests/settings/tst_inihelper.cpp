@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace txtmerge;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TXTMERGE_ASAN 1

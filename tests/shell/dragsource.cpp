@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+
 namespace {
 
 class DragSource final : public QLabel

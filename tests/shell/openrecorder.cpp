@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+
 int main(int argc, char* argv[])
 {
     const QByteArray recordPath = qgetenv("TXTMERGE_OPEN_RECORD");

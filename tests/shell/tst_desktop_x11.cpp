@@ -24,6 +24,8 @@
 
 #include <optional>
 
+using namespace txtmerge;
+
 namespace {
 
 // Drops between two X clients arrive only when the pointer moves with pauses, as a hand would.
@@ -156,8 +158,9 @@ protected:
 // The centre of a grid cell on the screen.
 QPoint cellOnScreen(const TfrmMain& window, int gridRow, int column)
 {
-    const QRect cell = window.sg->visualRect(window.grid()->index(gridRow - 1, column));
-    return window.sg->viewport()->mapToGlobal(cell.center());
+    const QRect cell =
+        control<FileGridView>(window, "sg")->visualRect(window.grid()->index(gridRow - 1, column));
+    return control<FileGridView>(window, "sg")->viewport()->mapToGlobal(cell.center());
 }
 
 } // namespace
@@ -233,7 +236,7 @@ void DesktopX11Test::keepOnTopAtFirstStart()
     QVERIFY(id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
     QVERIFY(isAbove(id));
-    QVERIFY(window.chkKeepOnTop->isChecked());
+    QVERIFY(control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
     QVERIFY(visibleWindows(titlePattern(window), true).contains(id));
 
     // Let the window manager finish placing the window before its position is taken.
@@ -249,8 +252,8 @@ void DesktopX11Test::keepOnTopAtFirstStart()
     const QPoint widgetPosition = window.pos();
 
     HideWatch hideWatch(&window);
-    window.chkKeepOnTop->click();
-    QVERIFY(!window.chkKeepOnTop->isChecked());
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
+    QVERIFY(!control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 10'000);
     QCOMPARE(nativeId(window), id);
     QVERIFY(visibleWindows(titlePattern(window)).contains(id));
@@ -258,8 +261,8 @@ void DesktopX11Test::keepOnTopAtFirstStart()
     QCOMPARE(screenGeometry(id), placed);
     QCOMPARE(window.pos(), widgetPosition);
 
-    window.chkKeepOnTop->click();
-    QVERIFY(window.chkKeepOnTop->isChecked());
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
+    QVERIFY(control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 10'000);
     QCOMPARE(nativeId(window), id);
     QVERIFY(visibleWindows(titlePattern(window)).contains(id));
@@ -277,7 +280,7 @@ void DesktopX11Test::keepOnTopStoredOff()
     const WId id = nativeId(window);
     QVERIFY(id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
-    QVERIFY(!window.chkKeepOnTop->isChecked());
+    QVERIFY(!control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
     QVERIFY(!isAbove(id));
 }
 
@@ -311,7 +314,9 @@ void DesktopX11Test::dropFromAnotherProgram()
     QVERIFY(!sourceGeometry.isEmpty());
     const QPoint from = sourceGeometry.center();
     const QPoint onGrid =
-        window.sg->viewport()->mapToGlobal(window.sg->viewport()->rect().center());
+        control<FileGridView>(window, "sg")
+            ->viewport()
+            ->mapToGlobal(control<FileGridView>(window, "sg")->viewport()->rect().center());
     QVERIFY(!window.frameGeometry().contains(from));
     QVERIFY(window.geometry().contains(onGrid));
 
@@ -321,9 +326,9 @@ void DesktopX11Test::dropFromAnotherProgram()
     QCOMPARE(gridColumn(window, 3), QStringList(2, folder));
 
     // A z-order change keeps the same native window, so drops still arrive; they are appended.
-    window.chkKeepOnTop->click();
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 10'000);
-    window.chkKeepOnTop->click();
+    control<QCheckBox>(window, "chkKeepOnTop")->click();
     QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 10'000);
     QVERIFY(dragTo(from, onGrid));
     QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1), names + names, 10'000);
@@ -343,7 +348,7 @@ void DesktopX11Test::doubleClickOpensFile()
     TfrmMain window;
     QVERIFY(showWindow(window));
     QTRY_VERIFY_WITH_TIMEOUT(isManaged(nativeId(window)), 10'000);
-    window.WMDropFiles({gone, kept});
+    window.fileList()->WMDropFiles({gone, kept});
     QCOMPARE(gridColumn(window, 1),
              (QStringList{QFileInfo(gone).fileName(), QStringLiteral("kept.txt")}));
 

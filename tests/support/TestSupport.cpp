@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "merge/LineList.h"
-#include "merge/RegularFile.h"
+#include "text/LineList.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 #include <QTest>
@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace txtmerge {
 
 QByteArray readBytes(const QString& path)
 {
@@ -85,3 +87,5 @@ FileSizeLimit::~FileSizeLimit()
         ::setrlimit(RLIMIT_FSIZE, &m_old);
     std::signal(SIGXFSZ, m_oldHandler);
 }
+
+} // namespace txtmerge

@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+namespace txtmerge {
+
 class LineList;
 
 // Small helpers shared by the tests: real files on disk, read and written whole.
@@ -41,3 +43,5 @@ private:
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = false;
 };
+
+} // namespace txtmerge

@@ -1,13 +1,15 @@
 #include "WindowFixture.h"
 
-#include "TestSupport.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "settings/IniHelper.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+namespace txtmerge {
 
 WindowFixture::WindowFixture(bool withDataFolder, const QByteArray& config)
 {
@@ -19,7 +21,10 @@ WindowFixture::WindowFixture(bool withDataFolder, const QByteArray& config)
     SetProgramFolderForTests(m_folder.path());
 }
 
-WindowFixture::~WindowFixture() { SetProgramFolderForTests(QString()); }
+WindowFixture::~WindowFixture()
+{
+    SetProgramFolderForTests(QString());
+}
 
 QString WindowFixture::configPath() const
 {
@@ -40,7 +45,10 @@ bool showWindow(TfrmMain& window)
     return QTest::qWaitForWindowExposed(&window);
 }
 
-void dropFiles(TfrmMain& window, const QStringList& paths) { window.WMDropFiles(paths); }
+void dropFiles(TfrmMain& window, const QStringList& paths)
+{
+    window.fileList()->WMDropFiles(paths);
+}
 
 QStringList gridColumn(const TfrmMain& window, int column)
 {
@@ -49,3 +57,5 @@ QStringList gridColumn(const TfrmMain& window, int column)
         texts << window.grid()->Cells(column, row);
     return texts;
 }
+
+} // namespace txtmerge

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "filelist/FileListPanel.h"
+
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+
+namespace txtmerge {
 
 class TfrmMain;
 
@@ -27,9 +32,20 @@ private:
     QTemporaryDir m_files;
 };
 
+// A control of the window found by its object name, as assistive technology finds it.
+template <class T> T* control(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("the window has no control named %s", name);
+    return found;
+}
+
 // Shows the window and waits until it is exposed.
 bool showWindow(TfrmMain& window);
 // Lists files in the window as a drop would.
 void dropFiles(TfrmMain& window, const QStringList& paths);
 // The texts of one grid column, data rows top first.
 QStringList gridColumn(const TfrmMain& window, int column);
+
+} // namespace txtmerge

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace txtmerge;
+
 namespace {
 
 const QString cliPath = QStringLiteral(TXTMERGE_BIN_DIR "/txtmerge-cli");

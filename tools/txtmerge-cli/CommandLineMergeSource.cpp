@@ -1,8 +1,10 @@
 #include "CommandLineMergeSource.h"
 
-#include "merge/EncodingList.h"
+#include "text/EncodingList.h"
 
 #include <cstdio>
+
+namespace txtmerge {
 
 QString CommandLineMergeSource::FileFolder(qsizetype index)
 {
@@ -26,3 +28,5 @@ void CommandLineMergeSource::FileSkipped(const QString& path)
     std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
                  qUtf8Printable(path));
 }
+
+} // namespace txtmerge

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace txtmerge {
+
 // The merge as the command line asks for it: the files in the order given, fixed options.
 class CommandLineMergeSource final : public MergeSource
 {
@@ -12,7 +14,7 @@ public:
     {
         QStringList files;
         QString output;
-        QString encoding;  // one of the encoding list's texts
+        QString encoding; // one of the encoding list's texts
         bool addFileName = false;
         bool addBlankLine = false;
         bool deleteRepeat = false;
@@ -35,3 +37,5 @@ public:
 private:
     Options m_options;
 };
+
+} // namespace txtmerge

@@ -1,0 +1,43 @@
+#include "Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace txtmerge {
+
+const char* Exception::what() const noexcept
+{
+    if (m_what.isEmpty())
+        m_what = (ClassName() + QStringLiteral(": ") + m_message).toUtf8();
+    return m_what.constData();
+}
+
+static QString absoluteNativeName(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+EFOpenError CannotOpenFile(const QString& fileName, const QString& reason)
+{
+    return EFOpenError(QStringLiteral("Cannot open file \"") + absoluteNativeName(fileName) + QStringLiteral("\". ") + reason);
+}
+
+EFCreateError CannotCreateFile(const QString& fileName, const QString& reason)
+{
+    return EFCreateError(QStringLiteral("Cannot create file \"") + absoluteNativeName(fileName) + QStringLiteral("\". ") +
+                         reason);
+}
+
+EWriteError StreamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
+
+EEncodingError InvalidCodePage() { return EEncodingError(QStringLiteral("Invalid code page")); }
+
+EOutOfMemory OutOfMemory() { return EOutOfMemory(QStringLiteral("Out of memory")); }
+
+QString ErrorReportText(const Exception& error, QChar lineBreak)
+{
+    return QStringLiteral("ClassName: ") + error.ClassName() + lineBreak +
+           QStringLiteral("Message: ") + error.Message();
+}
+
+} // namespace txtmerge

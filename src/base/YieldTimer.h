@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+namespace txtmerge {
+
+// Runs the caller's yield once about 20 ms have passed since it last ran, so that long work keeps
+// the window responsive at almost no cost. The work ticks it once per step; the clock is read
+// only every `stride` ticks. Without a yield function ticking does nothing.
+class YieldTimer
+{
+public:
+    explicit YieldTimer(const std::function<void()>& yield, std::size_t stride = 4096)
+        : m_yield(yield), m_stride(stride), m_last(std::chrono::steady_clock::now())
+    {
+    }
+
+    void tick()
+    {
+        if (m_yield && ++m_ticks >= m_stride)
+            check();
+    }
+
+    // For steps long enough to read the clock after each.
+    void check()
+    {
+        if (!m_yield)
+            return;
+        m_ticks = 0;
+        if (std::chrono::steady_clock::now() - m_last < std::chrono::milliseconds(20))
+            return;
+        m_yield();
+        m_last = std::chrono::steady_clock::now();
+    }
+
+    const std::function<void()>& yieldFunction() const { return m_yield; }
+
+private:
+    const std::function<void()>& m_yield;
+    std::size_t m_stride;
+    std::size_t m_ticks = 0;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+} // namespace txtmerge

@@ -1,0 +1,163 @@
+#include "FileListPanel.h"
+
+#include "base/RegularFile.h"
+#include "FileGridModel.h"
+#include "FileGridView.h"
+#include "FileSize.h"
+#include "shell/ShellHelper.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace txtmerge {
+
+namespace {
+
+constexpr int numberColumn = 0;
+constexpr int nameColumn = 1;
+constexpr int sizeColumn = 2;
+constexpr int folderColumn = 3;
+
+// The extension key: the last four characters with a to z raised.
+QString extensionKey(const QString& fileName)
+{
+    QString key = RightChars(fileName, 4);
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return key;
+}
+
+} // namespace
+
+FileListPanel::FileListPanel(QWidget* parent)
+    : QWidget(parent), m_grid(new FileGridModel(this)), sg(new FileGridView(this))
+{
+    setObjectName(QStringLiteral("fileList"));
+    sg->setObjectName(QStringLiteral("sg"));
+    sg->setModel(m_grid);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sg);
+    setFocusProxy(sg);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    miDelete = pm1->addAction(QStringLiteral("删除所选记录"));
+    miDelete->setObjectName(QStringLiteral("miDelete"));
+    miClean = pm1->addAction(QStringLiteral("清空全部记录"));
+    miClean->setObjectName(QStringLiteral("miClean"));
+
+    connect(miDelete, &QAction::triggered, this, &FileListPanel::miDeleteClick);
+    connect(miClean, &QAction::triggered, this, &FileListPanel::miCleanClick);
+    connect(sg, &FileGridView::gridDoubleClicked, this, &FileListPanel::sgDblClick);
+    connect(sg, &FileGridView::popupRequested, pm1, [this](const QPoint& at) { pm1->popup(at); });
+    connect(sg, &FileGridView::rowMoveRequested, m_grid, &FileGridModel::MoveRow);
+    m_grid->setAlignmentHandler([this](int row, int col, Qt::Alignment& h, Qt::Alignment& v) {
+        sgGetAlignment(sg, row, col, h, v);
+    });
+}
+
+void FileListPanel::InitGrid(const std::function<int(double)>& px)
+{
+    static const char* const headers[] = {"序号", "文件名", "文件大小", "所在路径"};
+    static const int widths[] = {50, 300, 120, 300};
+    for (int col = 0; col < FileGridModel::ColCount; ++col)
+        m_grid->SetCells(col, 0, QString::fromUtf8(headers[col]));
+    for (int col = 0; col < FileGridModel::ColCount; ++col)
+        sg->setColumnWidth(col, px(widths[col]));
+}
+
+bool FileListPanel::canTake(const QMimeData* data)
+{
+    return data->hasUrls();
+}
+
+// The drop is accepted at once and the source released; the names are then taken in from a
+// copy of the list. An item that is not a local file is kept as an empty name, which the intake
+// refuses like a name of another type.
+void FileListPanel::takeDrop(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : QString());
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, paths] { WMDropFiles(paths); });
+}
+
+void FileListPanel::WMDropFiles(const QStringList& paths)
+{
+    emit messageShown(QString());
+    FileGridModel::AppendBatch batch(*m_grid);
+    for (const QString& path : paths) {
+        QCoreApplication::processEvents();
+        const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
+        const QString fileName = path.mid(separator + 1);
+        const QString folder = path.left(separator + 1);
+        const QString key = extensionKey(fileName);
+        if (key != QLatin1String(".TXT") && key != QLatin1String(".RTF")) {
+            emit messageShown(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
+            return;
+        }
+        const QString sizeText = FileSizeText(QueryFileSize(path));
+        m_grid->SetRowCount(m_grid->RowCount() + 1);
+        const int row = m_grid->RowCount() - 1;
+        m_grid->SetCells(numberColumn, row, QString::number(row));
+        m_grid->SetCells(nameColumn, row, fileName);
+        m_grid->SetCells(sizeColumn, row, sizeText);
+        m_grid->SetCells(folderColumn, row, folder);
+    }
+}
+
+void FileListPanel::sgGetAlignment(QObject*, int, int ACol, Qt::Alignment& HAlign,
+                                   Qt::Alignment& VAlign)
+{
+    VAlign = Qt::AlignVCenter;
+    if (ACol == numberColumn)
+        HAlign = Qt::AlignHCenter;
+}
+
+void FileListPanel::miDeleteClick()
+{
+    const int row = sg->currentGridRow();
+    if (row == 0)
+        return;
+    m_grid->RemoveRows(row, 1);
+}
+
+// Empties every data cell, then leaves only the header row. It yields every few milliseconds
+// rather than per cell, so a long list clears at once and the window stays responsive.
+void FileListPanel::miCleanClick()
+{
+    const int columns = FileGridModel::ColCount;
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    for (int col = 0; col < columns; ++col) {
+        for (int row = 1; row < m_grid->RowCount(); ++row) {
+            if (sinceYield.elapsed() >= 20) {
+                QCoreApplication::processEvents();
+                sinceYield.restart();
+            }
+            m_grid->SetCells(col, row, QString());
+        }
+    }
+    m_grid->SetRowCount(1);
+}
+
+void FileListPanel::sgDblClick()
+{
+    const int row = sg->currentGridRow();
+    if (row == 0)
+        return;
+    const QString path = m_grid->Cells(folderColumn, row) + m_grid->Cells(nameColumn, row);
+    if (IsRegularFile(path))
+        OpenWithShell(path);
+}
+
+} // namespace txtmerge

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+#include "StoredText.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <cstring>
+
+namespace txtmerge {
+
+class TextEncoding;
+class YieldTimer;
+
+// An ordered list of text lines that keeps duplicates and never sorts. The lines are held
+// compactly: all of them in one buffer in their stored form (UTF-8 that also keeps lone
+// surrogates, see StoredText.h), each followed by CR LF, and one end offset per line. A gigabyte
+// of text costs no heap block and no string header per line, mostly-ASCII text takes one byte a
+// character, and saving as UTF-8 writes the buffer as it is.
+class LineList
+{
+public:
+    LineList() = default;
+    LineList(const LineList& other) { Assign(other); }
+    LineList& operator=(const LineList& other)
+    {
+        Assign(other);
+        return *this;
+    }
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+
+    void Clear();
+    void Add(QStringView line);
+    void AddStrings(const LineList& other);
+    void Assign(const LineList& other);
+    qsizetype Count() const { return qsizetype(m_ends.size()); }
+    QString operator[](qsizetype index) const;
+    QString Strings(qsizetype index) const { return (*this)[index]; }
+
+    // The stored bytes of the line at index, without its line break. Two lines are equal exactly
+    // when their stored bytes are.
+    struct Bytes
+    {
+        const char* data;
+        std::size_t size;
+    };
+    Bytes storedBytes(qsizetype index) const
+    {
+        const std::size_t start = startOf(std::size_t(index));
+        return {m_text.data() + start, std::size_t(m_ends[std::size_t(index)] - start - 2)};
+    }
+
+    // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line, and a break at
+    // the very end makes no empty last line.
+    void AddText(const char16_t* text, std::size_t size);
+    // The same for a text that comes in pieces: state carries the splitting from one piece to the
+    // next, and EndPieces ends the last line. AddAsciiPiece takes the leading bytes below 0x80 and
+    // returns how many it took.
+    using SplitState = storedtext::SplitState;
+    void AddTextPiece(const char16_t* text, std::size_t size, SplitState& state);
+    std::size_t AddAsciiPiece(const char* bytes, std::size_t size, SplitState& state);
+    void EndPieces(SplitState& state);
+    // Appends the lines of UTF-8 bytes, decoded as the "UTF-8" encoding decodes them and split as
+    // AddText splits, in one pass.
+    void AddUtf8Text(const char* bytes, std::size_t size);
+
+    // Keeps the lines whose flag is set, in their order, in place and without allocating.
+    // The list is in between while timer yields; only its own caller may look at it then.
+    void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);
+
+    // For thinning the list while its lines are judged in order: makes the line at index from the
+    // line at index to (to <= from), when the lines before to are already in place and nothing
+    // after from has been moved. truncate() then ends the list after count lines.
+    void moveLineDown(qsizetype from, qsizetype to)
+    {
+        const std::size_t start = startOf(std::size_t(from)), end = m_ends[std::size_t(from)];
+        const std::size_t newStart = startOf(std::size_t(to));
+        if (newStart != start)
+            std::memmove(m_text.data() + newStart, m_text.data() + start, end - start);
+        m_ends[std::size_t(to)] = newStart + (end - start);
+    }
+    void truncate(qsizetype count)
+    {
+        m_ends.resize(std::size_t(count));
+        m_text.resize(count > 0 ? m_ends[std::size_t(count - 1)] : 0);
+    }
+
+    // Hints that the line at index is about to be read: first its offsets, then, once those have
+    // arrived, its text. Nothing is read or changed.
+    void prefetchBounds(qsizetype index) const
+    {
+        const std::uint64_t* end = m_ends.data() + index;
+        __builtin_prefetch(end);
+        __builtin_prefetch(end - (index > 0));
+    }
+    void prefetchText(qsizetype index) const
+    {
+        const std::size_t start = startOf(std::size_t(index));
+        const char* text = m_text.data() + start;
+        const std::size_t bytes = m_ends[std::size_t(index)] - start;
+        for (std::size_t at = 0; at < bytes && at < 256; at += 64)
+            __builtin_prefetch(text + at);
+    }
+
+    // Bytes of memory in use for the lines.
+    std::size_t memoryUsed() const;
+    // The stored form of the lines from first on, line breaks included (see StoredText.h).
+    const char* storedText(qsizetype first) const { return m_text.data() + startOf(first); }
+    bool mayHoldLoneSurrogates() const { return m_loneSurrogates; }
+    // Bytes of the stored form, line breaks included.
+    std::size_t storedSize() const { return m_text.size(); }
+
+    // Shrinks the buffers' capacity down when they hold far more than the content.
+    void releaseSpare();
+
+    void swap(LineList& other) noexcept
+    {
+        m_text.swap(other.m_text);
+        m_ends.swap(other.m_ends);
+        std::swap(m_loneSurrogates, other.m_loneSurrogates);
+    }
+
+private:
+    std::size_t startOf(std::size_t index) const { return index == 0 ? 0 : m_ends[index - 1]; }
+
+    // Lines with their CR LF; each end offset is just after its line's LF.
+    PodBuffer<char> m_text;
+    PodBuffer<std::uint64_t> m_ends;
+    bool m_loneSurrogates = false;  // some line may hold one: a UTF-8 save must replace it
+};
+
+} // namespace txtmerge

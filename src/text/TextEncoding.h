@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace txtmerge {
+
+class LineList;
+
+// Turns text into bytes for one save. It may carry state from one call to the next (UTF-7 keeps
+// its shift state), so one encoder serves one output from its first line to its last.
+class TextEncoder
+{
+public:
+    virtual ~TextEncoder() = default;
+    // Appends the bytes of text to out.
+    virtual void encode(QStringView text, PodBuffer<char>& out) = 0;
+    // Ends the output: closes any open shift sequence.
+    virtual void finish(PodBuffer<char>& /*out*/) {}
+    // Whether ASCII comes out as the same bytes and the encoder holds nothing back once it has
+    // been given an ASCII character, so that runs of ASCII may bypass it.
+    virtual bool keepsAsciiAsIs() const { return false; }
+};
+
+// One of the six text encodings of the encoding list. The six are process-wide shared objects,
+// created on first use and never freed; whoever receives one only borrows it.
+class TextEncoding
+{
+public:
+    enum class Kind { Ansi, Unicode, BigEndianUnicode, Ascii, Utf8, Utf7 };
+
+    // Each throws EEncodingError when the system has no table for the code page.
+    static const TextEncoding& ANSI() { return shared(Kind::Ansi); }
+    static const TextEncoding& Unicode() { return shared(Kind::Unicode); }
+    static const TextEncoding& BigEndianUnicode() { return shared(Kind::BigEndianUnicode); }
+    static const TextEncoding& ASCII() { return shared(Kind::Ascii); }
+    static const TextEncoding& UTF8() { return shared(Kind::Utf8); }
+    static const TextEncoding& UTF7() { return shared(Kind::Utf7); }
+    static const TextEncoding& shared(Kind kind);
+
+    virtual ~TextEncoding() = default;
+
+    Kind kind() const { return m_kind; }
+    int CodePage() const { return m_codePage; }
+    QByteArray GetPreamble() const { return m_preamble; }
+    const QByteArray& preamble() const { return m_preamble; }
+
+    QByteArray GetBytes(QStringView text) const;
+    QString GetString(QByteArrayView bytes) const;
+
+    // Appends the text of bytes to out. Bytes that form no character become U+FFFD; nothing
+    // is ever reported.
+    virtual void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const = 0;
+    virtual std::unique_ptr<TextEncoder> newEncoder() const = 0;
+    // Appends the lines of bytes to lines, as decoding them and then LineList::AddText would,
+    // when the encoding has a faster way; false (and nothing added) when it has none.
+    virtual bool decodeLinesInto(const char* /*bytes*/, std::size_t /*size*/,
+                                 LineList& /*lines*/) const
+    {
+        return false;
+    }
+
+protected:
+    TextEncoding(Kind kind, int codePage, QByteArray preamble)
+        : m_kind(kind), m_codePage(codePage), m_preamble(std::move(preamble))
+    {
+    }
+
+private:
+    Kind m_kind;
+    int m_codePage;
+    QByteArray m_preamble;
+};
+
+} // namespace txtmerge

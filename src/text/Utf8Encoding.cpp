@@ -1,0 +1,33 @@
+#include "Utf8Encoding.h"
+
+#include "Utf8Codec.h"
+
+namespace txtmerge {
+
+Utf8Encoding::Utf8Encoding() : TextEncoding(Kind::Utf8, 65001, QByteArray("\xEF\xBB\xBF", 3)) {}
+
+void Utf8Encoding::decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const
+{
+    char16_t* at = out.appendSpace(size);
+    out.commit(decodeUtf8(bytes, size, at));
+}
+
+namespace {
+class Utf8Encoder final : public TextEncoder
+{
+public:
+    void encode(QStringView text, PodBuffer<char>& out) override
+    {
+        const auto size = std::size_t(text.size());
+        char* at = out.appendSpace(3 * size);
+        out.commit(encodeUtf8(reinterpret_cast<const char16_t*>(text.utf16()), size, at));
+    }
+};
+} // namespace
+
+std::unique_ptr<TextEncoder> Utf8Encoding::newEncoder() const
+{
+    return std::make_unique<Utf8Encoder>();
+}
+
+} // namespace txtmerge

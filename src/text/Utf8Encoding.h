@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TextEncoding.h"
+
+namespace txtmerge {
+
+// "UTF-8": code page 65001, preamble EF BB BF.
+class Utf8Encoding final : public TextEncoding
+{
+public:
+    Utf8Encoding();
+    void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const override;
+    std::unique_ptr<TextEncoder> newEncoder() const override;
+};
+
+} // namespace txtmerge
