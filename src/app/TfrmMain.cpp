@@ -6,7 +6,7 @@
 #include "filelist/FileListPanel.h"
 #include "base/Version.h"
 #include "text/EncodingList.h"
-#include "text/LineList.h"
+#include "MergeWorker.h"
 #include "merge/FileNameLine.h"
 #include "settings/IniHelper.h"
 #include "shell/ShellHelper.h"
@@ -19,13 +19,17 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 
@@ -115,6 +119,17 @@ void TfrmMain::createControls()
     lblMsg = label(this, "提示:", DesignFont(16, true, m_scale));
     btnMerge = new QPushButton(QStringLiteral("最后一步: 合并"), this);
     btnMerge->setDefault(true);
+    pbMerge = new QProgressBar(this);
+    pbMerge->setRange(0, 1000);
+    pbMerge->setFont(DesignFont(11, false, m_scale));
+    pbMerge->hide();
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setFont(controlFont);
+    btnCancel->setToolTip(QStringLiteral("停止合并 (Esc)"));
+    btnCancel->hide();
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    m_worker = new MergeWorker(this);
 
     chkDeleteRepeat = checkBox(grp2, "清除重复内容/清除重复行", controlFont);
     lbl2 = label(grp2, "编码：", controlFont);
@@ -141,7 +156,7 @@ void TfrmMain::createControls()
         {edtOutputName, "edtOutputName"}, {btnBrowse, "btnBrowse"}, {cbbFileType, "cbbFileType"},
         {lblMsg, "lblMsg"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
         {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {tlbrTitleBar, "tlbrTitleBar"},
-        {tlbrTitleBarItem0, "tlbrTitleBarItem0"}};
+        {tlbrTitleBarItem0, "tlbrTitleBarItem0"}, {pbMerge, "pbMerge"}, {btnCancel, "btnCancel"}};
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
 
@@ -176,6 +191,12 @@ void TfrmMain::connectHandlers()
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::cancelMerge);
+    // Esc stops a running merge wherever the focus is.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMain::cancelMerge);
+    connect(m_progressTimer, &QTimer::timeout, this, &TfrmMain::updateProgress);
+    connect(m_worker, &MergeWorker::finished, this, &TfrmMain::mergeFinished);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
     connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
 }
@@ -218,6 +239,12 @@ void TfrmMain::placeControls()
     lblMsg->adjustSize();
     btnMerge->setGeometry(width - px(designWidth - 678), height - px(designHeight - 597), px(178),
                           px(47));
+    // While a merge runs: its progress and the cancel button, between the status line and the
+    // merge button.
+    const int mergeLeft = btnMerge->x();
+    btnCancel->setGeometry(mergeLeft - px(101), height - px(designHeight - 605), px(95), px(31));
+    pbMerge->setGeometry(px(330), height - px(designHeight - 605), mergeLeft - px(101 + 6 + 330),
+                         px(31));
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
@@ -244,19 +271,20 @@ void TfrmMain::FormShow()
     ShowTitle();
     m_fileList->InitGrid([this](double designPixels) { return px(designPixels); });
     setAcceptDrops(true);
-    MergedLines = std::make_unique<LineList>();
-    FileLines = std::make_unique<LineList>();
     LoadSettings();
 }
 
-void TfrmMain::FormDestroy()
+// A merge still running is cancelled; it removes its files before the window goes.
+void TfrmMain::FormDestroy() { m_worker->cancelAndWait(); }
+
+void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    if (MergedLines)
-        MergedLines->Clear();
-    MergedLines.reset();
-    if (FileLines)
-        FileLines->Clear();
-    FileLines.reset();
+    if (m_merging) {
+        m_worker->cancelAndWait();
+        showProgress(false);
+        m_merging = false;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmMain::ShowTitle()

@@ -2,21 +2,23 @@
 
 #include <QWidget>
 
-#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace txtmerge {
 
 class FileGridModel;
 class FileListPanel;
-class LineList;
+class MergeWorker;
+struct MergeJob;
 class TextEncoding;
 
 // The program's one window: step 1, the drop area with the file list; step 2, the output
@@ -34,8 +36,7 @@ public:
     // Step 1's list, with its grid, pop-up menu and row commands.
     FileListPanel* fileList() const { return m_fileList; }
     FileGridModel* grid() const;
-    LineList* mergedLines() const { return MergedLines.get(); }
-    LineList* fileLines() const { return FileLines.get(); }
+    // From the press of the merge button until its run has ended and been reported.
     bool isMerging() const { return m_merging; }
 
     // The choices of steps 2 and 3 as the controls show them now.
@@ -66,11 +67,18 @@ public:
 
     // Merge.
     void btnMergeClick();
-    // Runs the merge; its repeated-line removal (DeleteRepeatLines) yields to the window.
+    // Starts the merge of the job taken now; it runs beside the window, which shows its progress
+    // and can cancel it (the cancel button or Esc).
     void MergeFiles();
+    void cancelMerge();
     const TextEncoding& GetSelectedEncoding() const;
 
+signals:
+    // A merge has ended and its outcome has been shown.
+    void mergeEnded();
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +91,10 @@ private:
     void connectHandlers();
     void placeControls();
     int px(double designPixels) const;
+    MergeJob TakeJob() const;
+    void mergeFinished();
+    void showProgress(bool running);
+    void updateProgress();
 
     // The controls, each with its name as object name, so that tests and assistive technology
     // find them in the widget tree.
@@ -114,8 +126,11 @@ private:
     QWidget* tlbrTitleBar;
     QToolButton* tlbrTitleBarItem0;
 
-    std::unique_ptr<LineList> MergedLines;
-    std::unique_ptr<LineList> FileLines;
+    // The merge's progress, shown beside the merge button while it runs.
+    QProgressBar* pbMerge;
+    QPushButton* btnCancel;
+    QTimer* m_progressTimer;
+    MergeWorker* m_worker;
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;

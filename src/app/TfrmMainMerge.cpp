@@ -4,23 +4,31 @@
 
 #include "BlankTrim.h"
 #include "LocaleTime.h"
-#include "WindowMergeSource.h"
+#include "MergeWorker.h"
 #include "filelist/FileGridModel.h"
 #include "text/EncodingList.h"
 #include "base/Errors.h"
-#include "text/LineList.h"
-#include "merge/MergeRun.h"
+#include "merge/MergeJob.h"
 #include "shell/ErrorBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTime>
 
 namespace txtmerge {
 
+namespace {
+constexpr int nameColumn = 1;
+constexpr int folderColumn = 3;
+} // namespace
+
 void TfrmMain::btnMergeClick()
 {
-    // The merge yields to the event loop; a second press meanwhile is refused.
+    // The merge runs beside the window; a second press meanwhile is refused.
     if (m_merging)
         return;
     if (TrimBlanks(edtOutputFolder->text()).isEmpty()) {
@@ -39,26 +47,87 @@ void TfrmMain::btnMergeClick()
     MergeFiles();
 }
 
+// The job is taken now, whole: the rows as listed, the options, the encoding and the output.
+// Whatever the user changes while it runs applies to the next merge.
+MergeJob TfrmMain::TakeJob() const
+{
+    MergeJob job;
+    const FileGridModel& rows = *grid();
+    for (int row = 1; row < rows.RowCount(); ++row)
+        job.files.append({rows.Cells(folderColumn, row), rows.Cells(nameColumn, row)});
+    job.addFileName = chkAddFileName->isChecked();
+    job.addBlankLine = chkAddBlankLine->isChecked();
+    job.deleteRepeat = chkDeleteRepeat->isChecked();
+    job.encoding = &GetSelectedEncoding();
+    job.outputPath = outputPath();
+    return job;
+}
+
 void TfrmMain::MergeFiles()
 {
-    m_merging = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_merging};
-
-    WindowMergeSource source(*this);
+    MergeJob job;
     try {
-        txtmerge::MergeFiles(source, *MergedLines, *FileLines);
-        ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
-                    QStringLiteral("）！"));
+        job = TakeJob();
     } catch (const Exception& error) {
         ShowErrorBox(ErrorReportText(error));
-    } catch (const std::exception& error) {
-        ShowErrorBox(QStringLiteral("ClassName: Exception\rMessage: ") +
-                     QString::fromLocal8Bit(error.what()));
+        return;
     }
+    m_merging = true;
+    showProgress(true);
+    m_worker->start(std::move(job));
+}
+
+void TfrmMain::mergeFinished()
+{
+    showProgress(false);
+    switch (m_worker->outcome()) {
+    case MergeWorker::Outcome::Succeeded:
+        ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
+                    QStringLiteral("）！"));
+        break;
+    case MergeWorker::Outcome::Cancelled:
+        ShowMessage(QStringLiteral("提示: 合并已取消！"));
+        break;
+    case MergeWorker::Outcome::Failed:
+        ShowErrorBox(m_worker->errorText());
+        break;
+    }
+    m_merging = false;
+    emit mergeEnded();
+}
+
+void TfrmMain::cancelMerge()
+{
+    if (m_merging)
+        m_worker->cancel();
+}
+
+void TfrmMain::showProgress(bool running)
+{
+    if (running) {
+        pbMerge->setValue(0);
+        pbMerge->setFormat(QStringLiteral("%p%"));
+        m_progressTimer->start();
+    } else {
+        m_progressTimer->stop();
+    }
+    pbMerge->setVisible(running);
+    btnCancel->setVisible(running);
+}
+
+void TfrmMain::updateProgress()
+{
+    const MergeControl* control = m_worker->control();
+    if (!control || !m_merging)
+        return;
+    const std::int64_t total = control->bytesTotal();
+    const int permille =
+        total > 0 ? int(std::min<std::int64_t>(1000, control->bytesDone() * 1000 / total)) : 0;
+    pbMerge->setValue(permille);
+    const int file = control->currentFile();
+    const QList<MergeJob::Input>& files = m_worker->job().files;
+    QString name = file >= 0 && file < files.size() ? files[file].name : QString();
+    pbMerge->setFormat(QStringLiteral("%p%  ") + name.replace(QLatin1Char('%'), QStringLiteral("%%")));
 }
 
 const TextEncoding& TfrmMain::GetSelectedEncoding() const

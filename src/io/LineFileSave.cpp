@@ -16,7 +16,7 @@ void SaveToFile(const LineList& lines, const QString& fileName, const TextEncodi
     StoredTextWriter writer(file, encoding, lines.mayHoldLoneSurrogates());
     writer.add(lines.storedText(0), lines.storedSize(), &timer);
     writer.finish();
-    file.commit(yield);
+    file.commit();
 }
 
 } // namespace txtmerge

@@ -6,83 +6,137 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <future>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace txtmerge {
 
-SafeFileWriter::SafeFileWriter(const QString& fileName, InPlace inPlace) : m_file(fileName)
+namespace {
+
+SafeFileWriter::DataSync& dataSync()
 {
-    const QFileInfo target(fileName);
-    if (target.exists()) {
-        // Replacing the file through a rename would bypass its read-only mark.
-        if (target.isDir())
-            throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(EISDIR)));
-        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
-            throw CannotCreateFile(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    m_file.setDirectWriteFallback(inPlace == InPlace::Allowed);
-    // Unbuffered, so that a short write shows at the write itself; the blocks are large anyway.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw CannotCreateFile(fileName, m_file.errorString());
+    static SafeFileWriter::DataSync sync = [](int fd) { return ::fdatasync(fd); };
+    return sync;
 }
 
-SafeFileWriter::~SafeFileWriter()
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+void SafeFileWriter::setDataSyncForTests(DataSync sync)
 {
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    dataSync() = sync ? std::move(sync) : [](int fd) { return ::fdatasync(fd); };
+}
+
+SafeFileWriter::SafeFileWriter(const QString& fileName)
+    : m_fileName(fileName), m_target(QFile::encodeName(fileName))
+{
+    struct stat status;
+    const bool exists = ::stat(m_target.constData(), &status) == 0;
+    if (exists) {
+        // Replacing the file through a rename would bypass its read-only mark.
+        if (S_ISDIR(status.st_mode))
+            throw CannotCreateFile(fileName, systemReason(EISDIR));
+        if (::access(m_target.constData(), W_OK) != 0)
+            throw CannotCreateFile(fileName, systemReason(errno));
+    }
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = m_target.left(slash + 1);
+    const QByteArray name = m_target.mid(slash + 1);
+    // Hidden, beside the target, and named so that a run killed half-way leaves a file whose
+    // origin is plain.
+    QByteArray pattern = folder + '.' + name.left(120) + ".txtmerge-XXXXXX";
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        throw CannotCreateFile(fileName, systemReason(errno));
+    m_temporary = pattern;
+    // The file keeps the target's permissions, or gets those of a newly created file.
+    mode_t mode = status.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, mode);
+}
+
+SafeFileWriter::~SafeFileWriter() { discard(); }
+
+void SafeFileWriter::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+void SafeFileWriter::fail()
+{
+    discard();
+    throw StreamWriteError();
 }
 
 void SafeFileWriter::write(const char* data, std::size_t size)
 {
+    if (m_fd < 0)
+        throw StreamWriteError();
     while (size > 0) {
-        const qint64 written = m_file.write(data, qint64(size));
-        if (written <= 0) {
-            m_file.cancelWriting();
-            throw StreamWriteError();
-        }
+        const ssize_t written = ::write(m_fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail();
         data += written;
         size -= std::size_t(written);
         m_written += written;
     }
 #if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
-    // The commit waits until every byte is on the disk. Starting the disk writes of each stretch
-    // as soon as it is written lets them run while the rest is still being made, and waiting for
-    // the stretch before the last keeps what is left for the commit to a few megabytes, so the
-    // commit is short. Errors still surface at the commit.
+    // Starting the disk writes of each stretch as soon as it is written lets them run while the
+    // rest is still being made, so the wait at the commit is short. Whether they succeeded is
+    // learnt from the sync at the commit, which reports any failure of the file's writes.
     constexpr qint64 stretch = qint64(8) << 20;
     if (m_written - m_handedToDisk >= stretch) {
-        const int fd = m_file.handle();
-        ::sync_file_range(fd, m_handedToDisk, m_written - m_handedToDisk, SYNC_FILE_RANGE_WRITE);
-        if (m_handedToDisk > m_onDisk) {
-            ::sync_file_range(fd, m_onDisk, m_handedToDisk - m_onDisk,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER);
-            m_onDisk = m_handedToDisk;
-        }
+        if (::sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk,
+                              SYNC_FILE_RANGE_WRITE) != 0 &&
+            errno != ESPIPE && errno != EINVAL)
+            fail();
         m_handedToDisk = m_written;
     }
 #endif
 }
 
-void SafeFileWriter::commit(const std::function<void()>& yield)
+void SafeFileWriter::sync()
 {
-    bool committed = false;
-    if (!yield) {
-        committed = m_file.commit();
-    } else {
-        // The wait for the disk, and dropping the pages of a large file that is replaced, can
-        // take longer than a window may stand still. Nothing else touches the file meanwhile.
-        std::future<bool> done = std::async(std::launch::async, [this] { return m_file.commit(); });
-        while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            yield();
-        committed = done.get();
-    }
-    if (!committed)
+    if (m_fd < 0)
         throw StreamWriteError();
+    if (dataSync()(m_fd) != 0)
+        fail();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail();
+}
+
+void SafeFileWriter::replace()
+{
+    if (m_temporary.isEmpty() || m_fd >= 0)
+        throw StreamWriteError();
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        fail();
+    m_temporary.clear();
+    // The rename itself reaches the disk with the folder; a failure here loses nothing.
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? m_target.left(slash + 1) : QByteArray(".");
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 } // namespace txtmerge

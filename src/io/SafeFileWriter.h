@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QSaveFile>
+#include "ByteSink.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -8,30 +10,47 @@
 namespace txtmerge {
 
 // Writes a file so that it is never left half-written: the bytes go to a temporary file in the
-// target folder, which takes the target's place only once everything is written. A folder that
-// cannot hold a temporary file falls back to writing the target in place, unless the caller
-// refuses that (when the target may still be read while it is written).
-class SafeFileWriter
+// target folder (named after the target and this program, so that one left by a killed run is
+// recognisable), whose data is synced to the disk, with the result checked, before it takes the
+// target's place by a rename. Nothing is ever written in place: a folder where no temporary file
+// can be created is EFCreateError, and until commit() succeeds the target stays as it was.
+class SafeFileWriter final : public ByteSink
 {
 public:
-    enum class InPlace { Allowed, Refused };
-
     // Throws EFCreateError when the file cannot be created; an existing read-only file counts.
-    explicit SafeFileWriter(const QString& fileName, InPlace inPlace = InPlace::Allowed);
-    ~SafeFileWriter();  // discards everything unless commit() succeeded
+    explicit SafeFileWriter(const QString& fileName);
+    ~SafeFileWriter() override;  // removes the temporary file unless commit() succeeded
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Throw EWriteError when the system takes fewer bytes than given.
-    void write(const char* data, std::size_t size);
-    // Waits until every byte is on the disk, then puts the file in the target's place. With a
-    // yield function this runs beside the caller, which yields every few milliseconds meanwhile.
-    // Throws EWriteError.
-    void commit(const std::function<void()>& yield = {});
+    // Throws EWriteError when the system takes fewer bytes than given.
+    void write(const char* data, std::size_t size) override;
+    // Waits until every byte is on the disk, then puts the file in the target's place. Throws
+    // EWriteError; the target is then unchanged and the temporary file gone.
+    void commit()
+    {
+        sync();
+        replace();
+    }
+    // The two halves of commit(), so that a caller may still give up in between.
+    void sync();
+    void replace();
+    // Drops the temporary file now; the target stays as it was.
+    void discard();
+
+    // The call that waits for a file's data to reach the disk; tests replace it to see a failure.
+    using DataSync = std::function<int(int fd)>;
+    static void setDataSyncForTests(DataSync sync);
 
 private:
-    QSaveFile m_file;
+    void fail();
+
+    QString m_fileName;
+    QByteArray m_target;     // the target's path as the system takes it
+    QByteArray m_temporary;  // empty once committed or discarded
+    int m_fd = -1;
     qint64 m_written = 0;
     qint64 m_handedToDisk = 0;  // bytes whose writing to the disk has been started
-    qint64 m_onDisk = 0;        // bytes known to be on the disk
 };
 
 } // namespace txtmerge

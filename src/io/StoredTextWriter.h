@@ -7,7 +7,7 @@
 
 namespace txtmerge {
 
-class SafeFileWriter;
+class ByteSink;
 class TextEncoder;
 class TextEncoding;
 class YieldTimer;
@@ -19,7 +19,7 @@ class StoredTextWriter
 {
 public:
     // loneSurrogates: whether the stored text may hold a lone surrogate, which UTF-8 replaces.
-    StoredTextWriter(SafeFileWriter& file, const TextEncoding& encoding, bool loneSurrogates);
+    StoredTextWriter(ByteSink& file, const TextEncoding& encoding, bool loneSurrogates);
     ~StoredTextWriter();
 
     // Adds stored bytes that begin and end on character boundaries (whole lines, say).
@@ -38,7 +38,7 @@ private:
     void encode(const char* bytes, std::size_t size, YieldTimer* timer);
     void addPassingAscii(const char* bytes, std::size_t size, YieldTimer* timer);
 
-    SafeFileWriter& m_file;
+    ByteSink& m_file;
     std::unique_ptr<TextEncoder> m_encoder;  // none for UTF-8
     bool m_loneSurrogates;
     PodBuffer<char> m_block;

@@ -1,108 +1,213 @@
 #include "MergeRun.h"
-#include "io/LineFile.h"
 
-#include "EarlyOutput.h"
-#include "base/Errors.h"
 #include "FileNameLine.h"
-#include "io/FileReadAhead.h"
-#include "text/LineList.h"
-#include "MergeSource.h"
-#include "base/RegularFile.h"
-#include "RepeatedLineRemoval.h"
+#include "MergeControl.h"
+#include "MergeJob.h"
+#include "RepeatedLineFilter.h"
+#include "RepeatedLineSpill.h"
+#include "base/Errors.h"
+#include "base/MemoryBudget.h"
 #include "base/YieldTimer.h"
+#include "io/ByteSink.h"
+#include "io/LineReadAhead.h"
+#include "io/SafeFileWriter.h"
+#include "io/StoredTextWriter.h"
+#include "text/LineList.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <new>
+#include <optional>
+#include <sys/stat.h>
 
 namespace txtmerge {
 
 namespace {
+
 const QString separatorLine = QStringLiteral("  ");
+// Pieces of this size are read, decoded and written at a time.
+constexpr std::size_t pieceBytes = std::size_t(8) << 20;
+// Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
+constexpr std::size_t otherMemory = std::size_t(128) << 20;
+
+// Swallows the output when it cannot be created: the inputs are still gone through, so that the
+// failure reported is the first one the run meets.
+class NoOutput final : public ByteSink
+{
+public:
+    void write(const char*, std::size_t) override {}
+};
+
+// Hands the output's bytes on; a cancel stops the run between two blocks.
+class CheckedSink final : public ByteSink
+{
+public:
+    CheckedSink(ByteSink& to, MergeControl& control) : m_to(to), m_control(control) {}
+    void write(const char* data, std::size_t size) override
+    {
+        const MergeStage stage = m_control.stage();
+        m_control.checkpoint(MergeStage::Writing);
+        m_to.write(data, size);
+        m_control.checkpoint(stage);
+    }
+
+private:
+    ByteSink& m_to;
+    MergeControl& m_control;
+};
+
+std::size_t removalBudget(const MergeJob& job)
+{
+    return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
+}
+
+std::int64_t sizeOf(const QString& path)
+{
+    struct stat status;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return status.st_size;
+}
+
+// The removal of repeated lines as the lines come: in memory while the distinct lines fit the
+// budget, then on the disk.
+class Removal
+{
+public:
+    Removal(const MergeJob& job, MergeControl& control)
+        : m_job(job), m_control(control), m_budget(removalBudget(job)),
+          m_filter(std::in_place, RepeatedLineFilter::thinning(m_distinct))
+    {
+    }
+
+    // Judges lines, writing the first occurrences it can tell at once.
+    void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
+    {
+        if (m_spill) {
+            m_spill->add(lines);
+            return;
+        }
+        const qsizetype before = m_distinct.Count();
+        m_distinct.AddStrings(lines);
+        m_control.checkpoint(MergeStage::RemovalInMemory);
+        m_filter->judgeNewLines(timer);
+        const char* start = m_distinct.storedText(before);
+        const std::size_t written = std::size_t(start - m_distinct.storedText(0));
+        writer.add(start, m_distinct.storedSize() - written, &timer);
+        if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
+            goToDisk();
+    }
+
+    // Writes the first occurrences not written yet.
+    void finish(StoredTextWriter& writer, YieldTimer& timer)
+    {
+        if (m_spill)
+            m_spill->finish([&](const char* stored, std::size_t size) {
+                writer.add(stored, size, &timer);
+            });
+    }
+
+private:
+    void goToDisk()
+    {
+        const std::int64_t left = std::max<std::int64_t>(
+            m_control.bytesTotal() - m_control.bytesDone(), 0);
+        m_spill = std::make_unique<RepeatedLineSpill>(
+            m_job.outputPath, m_budget, m_distinct.storedSize() + std::size_t(left) * 3 / 2,
+            m_control);
+        m_spill->addKnown(m_distinct);
+        m_filter.reset();
+        m_distinct = LineList();
+    }
+
+    const MergeJob& m_job;
+    MergeControl& m_control;
+    std::size_t m_budget;
+    LineList m_distinct;  // the first occurrences so far, all written
+    std::optional<RepeatedLineFilter> m_filter;
+    std::unique_ptr<RepeatedLineSpill> m_spill;
+};
+
 } // namespace
 
-void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
+std::size_t RemovalBudgetWithin(std::size_t processBytes)
 {
-    mergedLines.Clear();
+    return std::max(processBytes > otherMemory ? processBytes - otherMemory : 0,
+                    processBytes / 4);
+}
+
+void MergeFiles(const MergeJob& job, MergeControl& control)
+{
     try {
-        const std::function<void()> yield = [&source] { source.Yield(); };
-        YieldTimer timer(yield);
-        const qsizetype count = source.FileCount();
-        const bool listWanted = source.MergedLinesWanted();
-        std::optional<EarlyOutput> early;
-        if (const std::optional<MergeSource::OutputPlan> plan = source.PlannedOutput())
-            early.emplace(*plan, mergedLines, !listWanted);
-        auto appendFile = [&](const QString& name, const LineList& lines) {
-            if (source.AddFileName())
-                mergedLines.Add(FileNameLine(name));
-            mergedLines.AddStrings(lines);
-            if (source.AddBlankLine())
-                mergedLines.Add(separatorLine);
-            if (early)
-                early->writeNewLines(timer);
-        };
-        if (listWanted) {
-            for (qsizetype index = 0; index < count; ++index) {
-                source.Yield();
-                const QString name = source.FileName(index);
-                const QString path = source.FileFolder(index) + name;
-                if (!IsRegularFile(path)) {
-                    source.FileSkipped(path);
-                    continue;
-                }
-                fileLines.Clear();
-                LoadFromFile(fileLines, path, source.GetSelectedEncoding());
-                appendFile(name, fileLines);
-            }
-        } else {
-            // The answers do not change during the run: the next file is read while this one
-            // is merged, into the other of two lists.
-            LineList lists[2];
-            FileReadAhead reader;
-            struct Entry
-            {
-                QString name, path;
-                bool regular = false;
-            };
-            auto startReading = [&](qsizetype index) {
-                source.Yield();
-                Entry entry;
-                entry.name = source.FileName(index);
-                entry.path = source.FileFolder(index) + entry.name;
-                entry.regular = IsRegularFile(entry.path);
-                if (entry.regular)
-                    reader.start(entry.path, source.GetSelectedEncoding(), lists[index % 2]);
-                return entry;
-            };
-            Entry current = count > 0 ? startReading(0) : Entry();
-            for (qsizetype index = 0; index < count; ++index) {
-                if (current.regular)
-                    reader.collect();
-                const Entry next = index + 1 < count ? startReading(index + 1) : Entry();
-                if (current.regular)
-                    appendFile(current.name, lists[index % 2]);
-                else
-                    source.FileSkipped(current.path);
-                current = next;
-            }
+        const TextEncoding& encoding = *job.encoding;
+        std::unique_ptr<SafeFileWriter> file;
+        std::exception_ptr cannotCreate;
+        try {
+            file = std::make_unique<SafeFileWriter>(job.outputPath);
+        } catch (const Exception&) {
+            cannotCreate = std::current_exception();
         }
 
-        const bool deleteRepeat = source.DeleteRepeat();
-        // Lines judged while they were written early need no second look.
-        const bool thinned = deleteRepeat && early && early->listThinned();
-        const PodBuffer<std::uint8_t>* judged =
-            deleteRepeat && early ? early->firstOccurrences() : nullptr;
-        if (deleteRepeat && !judged && !thinned) {
-            early.reset();  // written without the removal: it cannot be the output
-            DeleteRepeatLines(mergedLines, yield);
+        std::vector<LineReadAhead::Input> inputs;
+        std::int64_t total = 0;
+        for (const MergeJob::Input& input : job.files) {
+            inputs.push_back({input.path(), &encoding});
+            total += sizeOf(input.path());
         }
-        const QString output = source.OutputPath();
-        const TextEncoding& encoding = source.GetSelectedEncoding();
-        const bool fits = early && early->fits(output, encoding, deleteRepeat);
-        if (judged && (listWanted || !fits))
-            mergedLines.KeepOnly(*judged, &timer);
-        if (fits && early->commit(timer))
-            return;
-        early.reset();
-        SaveToFile(mergedLines, output, encoding, yield);
+        control.addToTotal(total);
+
+        NoOutput nowhere;
+        CheckedSink sink(file ? static_cast<ByteSink&>(*file) : nowhere, control);
+        StoredTextWriter writer(sink, encoding, false);
+        std::optional<Removal> removal;
+        if (job.deleteRepeat && file)
+            removal.emplace(job, control);
+        const std::function<void()> yield = [&control] { control.checkpoint(control.stage()); };
+        YieldTimer timer(yield);
+        LineList extra;  // a file-name or separator line
+        auto put = [&](const LineList& lines) {
+            if (lines.mayHoldLoneSurrogates())
+                writer.noteLoneSurrogates();
+            if (removal)
+                removal->take(lines, writer, timer);
+            else
+                writer.add(lines.storedText(0), lines.storedSize(), &timer);
+        };
+
+        LineReadAhead reader(std::move(inputs), pieceBytes, !file);
+        while (std::unique_ptr<LinePiece> piece = reader.next()) {
+            control.setCurrentFile(int(piece->file));
+            control.checkpoint(MergeStage::Reading);
+            const MergeJob::Input& input = job.files[piece->file];
+            if (piece->skipped) {
+                if (control.fileSkipped)
+                    control.fileSkipped(input.path());
+            } else {
+                if (piece->first && job.addFileName) {
+                    extra.Clear();
+                    extra.Add(FileNameLine(input.name));
+                    put(extra);
+                }
+                put(piece->lines);
+                if (piece->last && job.addBlankLine) {
+                    extra.Clear();
+                    extra.Add(separatorLine);
+                    put(extra);
+                }
+                control.addDone(std::int64_t(piece->fileBytes));
+            }
+            reader.giveBack(std::move(piece));
+        }
+        if (cannotCreate)
+            std::rethrow_exception(cannotCreate);
+        if (removal)
+            removal->finish(writer, timer);
+        writer.finish();
+        file->sync();
+        control.checkpoint(MergeStage::Replacing);
+        file->replace();
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

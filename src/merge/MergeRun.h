@@ -1,20 +1,28 @@
 #pragma once
 
+#include <cstddef>
+
 namespace txtmerge {
 
-class LineList;
-class MergeSource;
+class MergeControl;
+struct MergeJob;
 
-// Gathers the listed files into mergedLines, top first: for each file that is a regular file, its
-// file-name line (when asked for), its lines read in the chosen encoding through fileLines, and
-// the separator line (when asked for). Then removes repeated lines (when asked for) and saves
-// mergedLines to the output path in the encoding chosen then. A listed path that is not a regular
-// file is skipped. Any failure ends the run with an Exception: EFOpenError, EFCreateError,
-// EWriteError, EEncodingError or EOutOfMemory, and then the output file is left as it was.
-// When the source plans its output, the output is written while the files are read (see
-// EarlyOutput) and takes the target's place at the end only if the plan still holds. A source
-// that does not want the merged list afterwards has the next file read while the current one is
-// merged (fileLines is not used then).
-void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines);
+// Runs the job on the calling thread. For each listed file that is a regular file, top first:
+// its file-name line (when asked for), its lines read in the job's encoding, and the separator
+// line (when asked for); repeated lines are removed (when asked for), the first occurrence of
+// each staying; everything is written in the job's encoding. The files are read and decoded a
+// few pieces ahead on a helper thread, and the output is written as the pieces come, into a
+// temporary file beside the target that takes the target's place only once it is complete and
+// on the disk. Memory stays bounded whatever the size of the inputs; the removal goes on on the
+// disk when the distinct lines outgrow the job's memory limit.
+// A listed path that is not a regular file is skipped (control.fileSkipped is told). Any
+// failure ends the run with an Exception (EFOpenError, EFCreateError, EWriteError,
+// EEncodingError, EOutOfMemory), a cancel with MergeCancelled; either way the output file and
+// the folder are left as they were. When the output cannot be created the inputs are still
+// opened first, so that an input that cannot be read is the failure reported.
+void MergeFiles(const MergeJob& job, MergeControl& control);
+
+// The removal's budget that keeps a whole merge within processBytes of memory.
+std::size_t RemovalBudgetWithin(std::size_t processBytes);
 
 } // namespace txtmerge

@@ -27,7 +27,10 @@ static_assert(ringSize > pipelineDepth && (ringSize & (ringSize - 1)) == 0);
 
 inline void prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
-std::uint64_t hashOf(LineList::Bytes line) { return linehash::hashBytes(line.data, line.size); }
+std::uint64_t hashOf(LineList::Bytes line, std::uint64_t key)
+{
+    return linehash::hashBytes(line.data, line.size, key);
+}
 
 } // namespace
 
@@ -82,7 +85,9 @@ bool RepeatedLineFilter::insert(std::uint32_t index, std::uint32_t place, std::u
     }
 }
 
-void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
+std::uint64_t RepeatedLineFilter::randomHashKey() { return linehash::randomKey(); }
+
+void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts)
 {
     // Thinning leaves only the kept lines behind the ones not yet judged.
     const std::size_t first = m_thinned ? m_stored : m_keep.size();
@@ -99,7 +104,7 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
     std::uint32_t candidates[ringSize] = {};
     for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
         if (step < count) {
-            const std::uint32_t tag = tagOf(hashOf(m_lines.storedBytes(qsizetype(first + step))));
+            const std::uint32_t tag = tagOf(hashOf(m_lines.storedBytes(qsizetype(first + step)), m_key));
             tags[step % ringSize] = tag;
             prefetch(&m_slots[tag & m_mask]);
         }
@@ -123,8 +128,11 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer)
             // A kept line takes the next place among the kept ones, which is where the set will
             // look for it. Moving it down never touches a line still to be judged.
             const std::size_t place = m_stored;
-            if (insert(std::uint32_t(line), std::uint32_t(place), tags[i % ringSize]))
+            const bool kept = insert(std::uint32_t(line), std::uint32_t(place), tags[i % ringSize]);
+            if (kept)
                 m_thinned->moveLineDown(qsizetype(line), qsizetype(place));
+            if (verdicts)
+                verdicts->append(reinterpret_cast<const std::uint8_t*>(kept ? "\1" : "\0"), 1);
         } else {
             keep[i] = insert(std::uint32_t(line), std::uint32_t(line), tags[i % ringSize]) ? 1 : 0;
         }

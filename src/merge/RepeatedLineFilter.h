@@ -16,19 +16,24 @@ class YieldTimer;
 class RepeatedLineFilter
 {
 public:
-    explicit RepeatedLineFilter(const LineList& lines) : m_lines(lines) {}
+    // key: the line hash's key; a random one by default.
+    explicit RepeatedLineFilter(const LineList& lines, std::uint64_t key = randomHashKey())
+        : m_lines(lines), m_key(key)
+    {
+    }
     // Thins lines as it judges them: each repeated line is dropped from the list at once, so the
     // list never holds more than the first occurrences and the lines not yet judged.
-    static RepeatedLineFilter thinning(LineList& lines)
+    static RepeatedLineFilter thinning(LineList& lines, std::uint64_t key = randomHashKey())
     {
-        RepeatedLineFilter filter(lines);
+        RepeatedLineFilter filter(lines, key);
         filter.m_thinned = &lines;
         return filter;
     }
 
-    // Judges the lines from the first not yet judged up to the list's current end.
+    // Judges the lines from the first not yet judged up to the list's current end. When
+    // thinning, verdicts (if given) gets a flag per judged line: 1 for a first occurrence.
     // Throws EOutOfMemory.
-    void judgeNewLines(YieldTimer& timer);
+    void judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts = nullptr);
 
     // One flag per judged line: 1 for a first occurrence. Not kept when thinning.
     const PodBuffer<std::uint8_t>& firstOccurrences() const { return m_keep; }
@@ -36,6 +41,10 @@ public:
     bool thins() const { return m_thinned != nullptr; }
     // Lines judged and kept so far.
     std::size_t kept() const { return m_stored; }
+    // Bytes of memory held by the set (not counting the lines).
+    std::size_t memoryUsed() const { return m_slots.capacity() * sizeof(Slot) + m_keep.capacity(); }
+
+    static std::uint64_t randomHashKey();
 
 private:
     // The slot of a line is given by the upper half of its hash, which the slot keeps, so the
@@ -54,6 +63,7 @@ private:
     bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag);
 
     const LineList& m_lines;
+    std::uint64_t m_key;
     LineList* m_thinned = nullptr;  // the same list, when thinning
     PodBuffer<Slot> m_slots;
     std::size_t m_mask = 0;

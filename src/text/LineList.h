@@ -67,6 +67,19 @@ public:
     // AddText splits, in one pass.
     void AddUtf8Text(const char* bytes, std::size_t size);
 
+    // Appends a line given in its stored form (as storedBytes gives it), without its break.
+    void AddStored(const char* bytes, std::size_t size)
+    {
+        char* at = m_text.appendSpace(size + 2);
+        if (size)
+            std::memcpy(at, bytes, size);
+        at[size] = '\r';
+        at[size + 1] = '\n';
+        m_text.commit(size + 2);
+        const std::uint64_t end = m_text.size();
+        m_ends.append(&end, 1);
+    }
+
     // Keeps the lines whose flag is set, in their order, in place and without allocating.
     // The list is in between while timer yields; only its own caller may look at it then.
     void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);

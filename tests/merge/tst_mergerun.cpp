@@ -1,21 +1,21 @@
-#include "text/EncodingList.h"
-#include "base/Errors.h"
-#include "merge/FileNameLine.h"
-#include "text/LineList.h"
-#include "merge/MergeRun.h"
-#include "merge/MergeSource.h"
-#include "base/RegularFile.h"
 #include "TestSupport.h"
+#include "base/Errors.h"
+#include "io/SafeFileWriter.h"
+#include "merge/FileNameLine.h"
+#include "merge/MergeControl.h"
+#include "merge/MergeJob.h"
+#include "merge/MergeRun.h"
+#include "text/EncodingList.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <cerrno>
 #include <fcntl.h>
-#include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,131 +23,45 @@ using namespace txtmerge;
 
 namespace {
 
-// The answer at the front of the queue, which moves on while more than one answer is left: a
-// list of one answer gives it every time.
-template <typename T> T nextAnswer(QList<T>& answers)
-{
-    return answers.size() > 1 ? answers.takeFirst() : answers.first();
-}
-
-// A merge source that hands out fixed rows and options and records what the merge asks for.
-class FakeSource final : public MergeSource
-{
-public:
-    struct Row
-    {
-        QString folder;
-        QString name;
-    };
-
-    QList<Row> rows;
-    QList<bool> addFileName{false};
-    QList<bool> addBlankLine{false};
-    QList<bool> deleteRepeat{false};
-    QStringList encodings{QStringLiteral("UTF-8")};
-    QString output;
-    // Called with the number of the request (from 1) before the encoding is handed out.
-    std::function<void(int)> beforeEncoding;
-    // What the source plans at the start, and whether it wants the merged list afterwards.
-    std::optional<OutputPlan> plan;
-    bool listWanted = true;
-
-    QStringList calls;
-    QStringList skipped;
-
-    qsizetype FileCount() override
-    {
-        calls << QStringLiteral("count");
-        return rows.size();
-    }
-    QString FileFolder(qsizetype index) override
-    {
-        logRow(index);
-        return index < rows.size() ? rows[index].folder : QString();
-    }
-    QString FileName(qsizetype index) override
-    {
-        logRow(index);
-        return index < rows.size() ? rows[index].name : QString();
-    }
-    bool AddFileName() override { return answer(QStringLiteral("add-file-name"), addFileName); }
-    bool AddBlankLine() override { return answer(QStringLiteral("add-blank-line"), addBlankLine); }
-    bool DeleteRepeat() override { return answer(QStringLiteral("delete-repeat"), deleteRepeat); }
-    const TextEncoding& GetSelectedEncoding() override
-    {
-        calls << QStringLiteral("encoding");
-        if (beforeEncoding)
-            beforeEncoding(++m_encodingRequests);
-        return EncodingForListText(nextAnswer(encodings));
-    }
-    QString OutputPath() override
-    {
-        calls << QStringLiteral("output");
-        return output;
-    }
-    void Yield() override
-    {
-        // The removal and the save yield on a time budget; only the yields between rows, which
-        // come before the run asks about the removal, are counted.
-        if (!calls.contains(QStringLiteral("delete-repeat")))
-            calls << QStringLiteral("yield");
-    }
-    void FileSkipped(const QString& path) override
-    {
-        calls << QStringLiteral("skipped");
-        skipped << path;
-    }
-    std::optional<OutputPlan> PlannedOutput() override { return plan; }
-    bool MergedLinesWanted() override { return listWanted; }
-
-    // Whether the merge asked for the cells of the row at index.
-    bool rowRead(qsizetype index) const
-    {
-        return calls.contains(QStringLiteral("row %1").arg(index));
-    }
-
-private:
-    void logRow(qsizetype index)
-    {
-        const QString entry = QStringLiteral("row %1").arg(index);
-        if (calls.isEmpty() || calls.last() != entry)
-            calls << entry;
-    }
-    bool answer(const QString& call, QList<bool>& answers)
-    {
-        calls << call;
-        return nextAnswer(answers);
-    }
-
-    int m_encodingRequests = 0;
-};
-
 struct MergeResult
 {
-    LineList merged;
-    LineList file;
-    QString error; // ClassName and Message on two lines; empty on success
+    QString error;  // ClassName and Message on two lines; empty on success
+    bool cancelled = false;
+    QStringList skipped;
 };
 
-MergeSource::OutputPlan planOf(const QString& path, const QString& encoding, bool deleteRepeat)
-{
-    return {path, &EncodingForListText(encoding), deleteRepeat};
-}
-
-MergeResult runMerge(FakeSource& source)
+MergeResult runMerge(const MergeJob& job, const std::function<void(MergeControl&)>& setUp = {})
 {
     MergeResult result;
-    result.merged.Add(u"from an earlier run");
+    MergeControl control;
+    control.fileSkipped = [&result](const QString& path) { result.skipped << path; };
+    if (setUp)
+        setUp(control);
     try {
-        MergeFiles(source, result.merged, result.file);
+        MergeFiles(job, control);
     } catch (const Exception& error) {
         result.error = ErrorReportText(error, u'\n');
+    } catch (const MergeCancelled&) {
+        result.cancelled = true;
     }
     return result;
 }
 
-
-
+// Lines of text with repeats, some long, some empty, in several scripts.
+QStringList randomLines(quint32 seed, int count)
+{
+    QRandomGenerator random(seed);
+    const QStringList pieces{"a", "b", "第", "章", "é", "  ", "x"};
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        QString line;
+        const int length = random.bounded(8) == 0 ? random.bounded(300) : random.bounded(12);
+        for (int j = 0; j < length; ++j)
+            line += pieces[random.bounded(pieces.size())];
+        lines << line;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -158,7 +72,13 @@ private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {
-        QVERIFY(QDir(m_dir.path()).removeRecursively() && QDir().mkpath(m_dir.path()));
+        SafeFileWriter::setDataSyncForTests({});
+        for (const QFileInfo& entry : QDir(m_dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
     }
     void fileNameLine_data();
     void fileNameLine();
@@ -170,26 +90,43 @@ private slots:
     void entries_data();
     void entries();
     void allRowsSkippedStillWritesTheOutput();
-    void optionsAreReadWhenUsed();
     void outputMayBeAnInput();
     void existingOutputIsReplaced();
     void rtfOutputIsTheSameText();
-    void inputThatCannotBeOpenedEndsTheRun_data();
-    void inputThatCannotBeOpenedEndsTheRun();
-    void outputInMissingFolderFailsAfterReadingAll();
-    void failedSaveLeavesExistingOutputIntact();
+    void unreadableInputEndsTheRun_data();
+    void unreadableInputEndsTheRun();
+    void outputInMissingFolder();
+    void unreadableInputIsReportedBeforeMissingFolder();
+    void failedWriteLeavesExistingOutputIntact();
+    void failedSyncLeavesExistingOutputIntact();
+    void folderWithoutRoomForTemporaryFile();
     void removalTakesInFileNameAndSeparatorLines();
-    void earlyOutputWritesWhatTheEndWrites_data();
-    void earlyOutputWritesWhatTheEndWrites();
-    void choicesChangedDuringTheRunWin_data();
-    void choicesChangedDuringTheRunWin();
-    void earlyOutputFailureLeavesExistingOutputIntact_data();
-    void earlyOutputFailureLeavesExistingOutputIntact();
+    void removalOnDiskMatchesRemovalInMemory_data();
+    void removalOnDiskMatchesRemovalInMemory();
+    void cancelAtEachStageLeavesNothing_data();
+    void cancelAtEachStageLeavesNothing();
+    void progressCountsTheFiles();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    FakeSource::Row row(const QString& name) const { return {m_dir.path() + u'/', name}; }
+    MergeJob::Input row(const QString& name) const { return {m_dir.path() + u'/', name}; }
     void writeLines(const QString& name, const QByteArray& text) { writeBytes(path(name), text); }
+    MergeJob job(const QStringList& names, const QString& output,
+                 const QString& encoding = QStringLiteral("UTF-8")) const
+    {
+        MergeJob job;
+        for (const QString& name : names)
+            job.files << row(name);
+        job.outputPath = output;
+        job.encoding = &EncodingForListText(encoding);
+        return job;
+    }
+    // Every entry of the folder, hidden ones included.
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -263,23 +200,13 @@ void TestMergeRun::workedExample()
 {
     writeLines("Alpha.TXT", "x\ny\n");
     writeLines("Beta.rtf", "z");
-    FakeSource source;
-    source.rows = {row("Alpha.TXT"), row("Beta.rtf")};
-    source.addFileName = {true};
-    source.addBlankLine = {true};
-    source.output = OutputFilePath(m_dir.path(), "merged", ".txt");
+    MergeJob merge = job({"Alpha.TXT", "Beta.rtf"}, OutputFilePath(m_dir.path(), "merged", ".txt"));
+    merge.addFileName = true;
+    merge.addBlankLine = true;
 
-    const MergeResult result = runMerge(source);
-
-    QCOMPARE(result.error, QString());
+    QCOMPARE(runMerge(merge).error, QString());
     QCOMPARE(readBytes(path("merged.txt")),
              hexBytes("EF BB BF") + "alpha\r\nx\r\ny\r\n  \r\nbeta\r\nz\r\n  \r\n");
-    QCOMPARE(linesOf(result.merged), QStringList({"alpha", "x", "y", "  ", "beta", "z", "  "}));
-    QCOMPARE(linesOf(result.file), QStringList{"z"});
-    QCOMPARE(source.calls,
-             QStringList({"count", "yield", "row 0", "encoding", "add-file-name", "add-blank-line",
-                          "yield", "row 1", "encoding", "add-file-name", "add-blank-line",
-                          "delete-repeat", "output", "encoding"}));
 }
 
 void TestMergeRun::gatheredLines_data()
@@ -305,17 +232,12 @@ void TestMergeRun::gatheredLines()
     writeLines("a.txt", "1\r\n2\r\n");
     writeLines("Empty.txt", "");
     writeLines("c.rtf", "\n3");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("Empty.txt"), row("c.rtf")};
-    source.addFileName = {addFileName};
-    source.addBlankLine = {addBlankLine};
-    source.output = path("out.txt");
+    MergeJob merge = job({"a.txt", "Empty.txt", "c.rtf"}, path("out.txt"));
+    merge.addFileName = addFileName;
+    merge.addBlankLine = addBlankLine;
 
-    const MergeResult result = runMerge(source);
-
-    QCOMPARE(result.error, QString());
+    QCOMPARE(runMerge(merge).error, QString());
     QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
-    QCOMPARE(linesOf(result.merged), lines);
 }
 
 void TestMergeRun::entries_data()
@@ -328,7 +250,6 @@ void TestMergeRun::entries_data()
     QTest::newRow("FIFO named f.txt") << "fifo" << false;
     QTest::newRow("link to /dev/zero named z.txt") << "device link" << false;
     QTest::newRow("link to a missing file") << "dangling link" << false;
-    QTest::newRow("row gone during the run") << "gone" << false;
     QTest::newRow("link to a regular file") << "file link" << true;
 }
 
@@ -339,8 +260,6 @@ void TestMergeRun::entries()
     writeLines("first.txt", "1");
     writeLines("last.txt", "2");
     writeLines("target.data", "linked");
-    FakeSource source;
-    source.rows = {row("first.txt"), row("entry.txt"), row("last.txt")};
     const QString entry = path("entry.txt");
     if (kind == "folder")
         QVERIFY(QDir(m_dir.path()).mkdir("entry.txt"));
@@ -352,86 +271,43 @@ void TestMergeRun::entries()
         QVERIFY(QFile::link(path("nowhere.txt"), entry));
     else if (kind == "file link")
         QVERIFY(QFile::link(path("target.data"), entry));
-    else if (kind == "gone")
-        source.rows[1] = {}; // what the window hands out for a removed row
-    source.addFileName = {true};
-    source.addBlankLine = {true};
-    source.output = path("out.txt");
+    MergeJob merge = job({"first.txt", "entry.txt", "last.txt"}, path("out.txt"));
+    merge.addFileName = true;
+    merge.addBlankLine = true;
 
-    const MergeResult result = runMerge(source);
+    const MergeResult result = runMerge(merge);
 
     QCOMPARE(result.error, QString());
     QStringList lines{"first", "1", "  "};
     if (read)
-        lines << "entry"
-              << "linked"
-              << "  ";
-    lines << "last"
-          << "2"
-          << "  ";
+        lines << "entry" << "linked" << "  ";
+    lines << "last" << "2" << "  ";
     QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
-    QCOMPARE(source.skipped, read ? QStringList{} : QStringList{kind == "gone" ? "" : entry});
-    QVERIFY(source.rowRead(2));
+    QCOMPARE(result.skipped, read ? QStringList{} : QStringList{entry});
 }
 
 void TestMergeRun::allRowsSkippedStillWritesTheOutput()
 {
     for (const QString& encoding : {"UTF-8", "ANSI"}) {
-        FakeSource source;
-        source.rows = {row("deleted1.txt"), row("deleted2.txt")};
-        source.addFileName = {true};
-        source.addBlankLine = {true};
-        source.encodings = {encoding};
-        source.output = path("out.txt");
-
-        const MergeResult result = runMerge(source);
-
+        MergeJob merge = job({"deleted1.txt", "deleted2.txt"}, path("out.txt"), encoding);
+        merge.addFileName = true;
+        merge.addBlankLine = true;
+        merge.deleteRepeat = true;
+        const MergeResult result = runMerge(merge);
         QCOMPARE(result.error, QString());
+        QCOMPARE(result.skipped.size(), 2);
         QCOMPARE(readBytes(path("out.txt")), EncodingForListText(encoding).preamble());
-        QCOMPARE(result.merged.Count(), 0);
-        QCOMPARE(source.calls, QStringList({"count", "yield", "row 0", "skipped", "yield", "row 1",
-                                            "skipped", "delete-repeat", "output", "encoding"}));
     }
-}
-
-void TestMergeRun::optionsAreReadWhenUsed()
-{
-    // The same bytes in three files, read as UTF-8, then as ANSI, then as UTF-8 again; the
-    // options change from file to file and the encoding once more before the save.
-    const QByteArray eAcute = "\xC3\xA9";
-    for (const QString& name : {"one.txt", "two.txt", "three.txt"})
-        writeLines(name, eAcute);
-    FakeSource source;
-    source.rows = {row("one.txt"), row("two.txt"), row("three.txt")};
-    source.encodings = {"UTF-8", "ANSI", "UTF-8", "Unicode"};
-    source.addFileName = {true, false, true};
-    source.addBlankLine = {false, true, false};
-    source.output = path("out.txt");
-
-    const MergeResult result = runMerge(source);
-
-    QCOMPARE(result.error, QString());
-    const QStringList lines{"one", "é", "Ã©", "  ", "three", "é"};
-    QCOMPARE(linesOf(result.merged), lines);
-    QByteArray expected = hexBytes("FF FE");
-    for (const QString& line : lines)
-        expected += QByteArray(reinterpret_cast<const char*>(line.utf16()), line.size() * 2) +
-                    hexBytes("0D 00 0A 00");
-    QCOMPARE(readBytes(path("out.txt")), expected);
 }
 
 void TestMergeRun::outputMayBeAnInput()
 {
     writeLines("a.txt", "a1\na2");
     writeLines("b.txt", "b1");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("b.txt")};
-    source.addFileName = {true};
-    source.output = path("a.txt");
+    MergeJob merge = job({"a.txt", "b.txt"}, path("a.txt"));
+    merge.addFileName = true;
 
-    const MergeResult result = runMerge(source);
-
-    QCOMPARE(result.error, QString());
+    QCOMPARE(runMerge(merge).error, QString());
     QCOMPARE(readBytes(path("a.txt")), utf8Output({"a", "a1", "a2", "b", "b1"}));
 }
 
@@ -439,12 +315,14 @@ void TestMergeRun::existingOutputIsReplaced()
 {
     writeLines("in.txt", "new");
     writeLines("out.txt", QByteArray(10000, 'x'));
-    FakeSource source;
-    source.rows = {row("in.txt")};
-    source.output = path("out.txt");
+    QCOMPARE(::chmod(QFile::encodeName(path("out.txt")).constData(), 0640), 0);
 
-    QCOMPARE(runMerge(source).error, QString());
+    QCOMPARE(runMerge(job({"in.txt"}, path("out.txt"))).error, QString());
     QCOMPARE(readBytes(path("out.txt")), utf8Output({"new"}));
+    // The new file keeps the permissions of the one it replaced.
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(path("out.txt")).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0640));
 }
 
 void TestMergeRun::rtfOutputIsTheSameText()
@@ -454,118 +332,142 @@ void TestMergeRun::rtfOutputIsTheSameText()
     QByteArray outputs[2];
     const QString extensions[2] = {".txt", ".rtf"};
     for (int i = 0; i < 2; ++i) {
-        FakeSource source;
-        source.rows = {row("a.rtf"), row("b.txt")};
-        source.addFileName = {true};
-        source.output = OutputFilePath(m_dir.path(), "out", extensions[i]);
-        QCOMPARE(runMerge(source).error, QString());
+        MergeJob merge =
+            job({"a.rtf", "b.txt"}, OutputFilePath(m_dir.path(), "out", extensions[i]));
+        merge.addFileName = true;
+        QCOMPARE(runMerge(merge).error, QString());
         outputs[i] = readBytes(path("out" + extensions[i]));
     }
     QCOMPARE(outputs[0], utf8Output({"a", "{\\rtf1 plain}", "b", "b"}));
     QCOMPARE(outputs[1], outputs[0]);
 }
 
-void TestMergeRun::inputThatCannotBeOpenedEndsTheRun_data()
+void TestMergeRun::unreadableInputEndsTheRun_data()
 {
-    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("outputExists");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("readAhead");
-    for (const bool readAhead : {false, true}) {
-        const char* mode = readAhead ? ", next file read ahead" : "";
-        QTest::addRow("deleted just before it is read%s", mode)
-            << "deleted" << false << "No such file or directory" << readAhead;
-        QTest::addRow("unreadable, output exists%s", mode)
-            << "unreadable" << true << "Permission denied" << readAhead;
-    }
+    QTest::addColumn<bool>("deleteRepeat");
+    QTest::newRow("no output yet") << false << false;
+    QTest::newRow("output exists") << true << false;
+    QTest::newRow("output exists, removal") << true << true;
 }
 
-void TestMergeRun::inputThatCannotBeOpenedEndsTheRun()
+void TestMergeRun::unreadableInputEndsTheRun()
 {
-    QFETCH(QString, kind);
     QFETCH(bool, outputExists);
-    QFETCH(QString, reason);
-    QFETCH(bool, readAhead);
-    writeLines("a.txt", "a");
+    QFETCH(bool, deleteRepeat);
+    writeLines("a.txt", QByteArray("a\n").repeated(100000));  // more than one piece
     writeLines("c.txt", "c");
     const QString bad = path("b.txt");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("b.txt"), row("c.txt")};
-    source.output = path("out.txt");
-    if (readAhead) {
-        source.plan = planOf(source.output, "UTF-8", false);
-        source.listWanted = false;
-    }
-    if (kind == "deleted") {
-        writeLines("b.txt", "b");
-        source.beforeEncoding = [bad](int request) {
-            if (request == 2)
-                QFile::remove(bad);
-        };
-    } else if (!makeUnreadable(bad)) {
+    if (!makeUnreadable(bad))
         QSKIP("no file here can be made unreadable");
-    }
     if (outputExists)
         writeLines("out.txt", "previous");
+    const QStringList before = folderEntries();
+    MergeJob merge = job({"a.txt", "b.txt", "c.txt"}, path("out.txt"));
+    merge.deleteRepeat = deleteRepeat;
 
-    const MergeResult result = runMerge(source);
+    const MergeResult result = runMerge(merge);
 
-    QCOMPARE(result.error,
-             "ClassName: EFOpenError\nMessage: Cannot open file \"" + bad + "\". " + reason);
-    QVERIFY(source.rowRead(1));
-    QVERIFY(!source.rowRead(2));
-    QVERIFY(!source.calls.contains("output"));
-    if (!readAhead)
-        QCOMPARE(linesOf(result.merged), QStringList{"a"});
+    QCOMPARE(result.error, "ClassName: EFOpenError\nMessage: Cannot open file \"" + bad +
+                               "\". Permission denied");
     if (outputExists)
         QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
-    else
-        QVERIFY(!QFileInfo::exists(path("out.txt")));
+    QCOMPARE(folderEntries(), before);  // no output made, no temporary file left
 }
 
-void TestMergeRun::outputInMissingFolderFailsAfterReadingAll()
+void TestMergeRun::outputInMissingFolder()
 {
     writeLines("a.txt", "a");
     writeLines("b.txt", "b");
     const QString output = path("no/such/folder/out.txt");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("b.txt")};
-    source.addBlankLine = {true};
-    source.output = output;
 
-    const MergeResult result = runMerge(source);
+    const MergeResult result = runMerge(job({"a.txt", "b.txt"}, output));
 
-    const QString prefix =
-        "ClassName: EFCreateError\nMessage: Cannot create file \"" + output + "\". ";
-    QVERIFY2(result.error.startsWith(prefix) && result.error.size() > prefix.size(),
-             qPrintable(result.error));
-    QVERIFY(source.rowRead(1));
-    QCOMPARE(linesOf(result.merged), QStringList({"a", "  ", "b", "  "}));
+    QCOMPARE(result.error, "ClassName: EFCreateError\nMessage: Cannot create file \"" + output +
+                               "\". No such file or directory");
     QVERIFY(!QFileInfo::exists(path("no")));
 }
 
-void TestMergeRun::failedSaveLeavesExistingOutputIntact()
+// The inputs are opened even when the output cannot be made, so the first failure the run meets
+// is the one reported, as when the output is written at the end.
+void TestMergeRun::unreadableInputIsReportedBeforeMissingFolder()
+{
+    writeLines("a.txt", "a");
+    if (!makeUnreadable(path("b.txt")))
+        QSKIP("no file here can be made unreadable");
+    const MergeResult result = runMerge(job({"a.txt", "b.txt"}, path("no/out.txt")));
+    QVERIFY2(result.error.startsWith("ClassName: EFOpenError"), qPrintable(result.error));
+}
+
+void TestMergeRun::failedWriteLeavesExistingOutputIntact()
 {
     const QByteArray previous = "the previous output\r\n";
     writeLines("out.txt", previous);
-    writeLines("big.txt", (QByteArray(999, 'x') + '\n').repeated(2000)); // 2 MB
+    writeLines("big.txt", (QByteArray(999, 'x') + '\n').repeated(20000)); // 20 MB
     writeLines("small.txt", "s");
-    const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
-    FakeSource source;
-    source.rows = {row("small.txt"), row("big.txt")};
-    source.output = path("out.txt");
+    const QStringList before = folderEntries();
 
     MergeResult result;
     {
         FileSizeLimit diskFull(1 << 20);
         QVERIFY(diskFull.active());
-        result = runMerge(source);
+        result = runMerge(job({"small.txt", "big.txt"}, path("out.txt")));
     }
 
     QCOMPARE(result.error, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
-    QCOMPARE(result.merged.Count(), 2001);
     QCOMPARE(readBytes(path("out.txt")), previous);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore); // no temporary left
+    QCOMPARE(folderEntries(), before);
+}
+
+void TestMergeRun::failedSyncLeavesExistingOutputIntact()
+{
+    writeLines("in.txt", "new");
+    writeLines("out.txt", "previous");
+    const QStringList before = folderEntries();
+    int syncs = 0;
+    SafeFileWriter::setDataSyncForTests([&syncs](int) {
+        ++syncs;
+        errno = EIO;
+        return -1;
+    });
+
+    const MergeResult result = runMerge(job({"in.txt"}, path("out.txt")));
+
+    QCOMPARE(syncs, 1);
+    QCOMPARE(result.error, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
+    QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
+    QCOMPARE(folderEntries(), before);
+}
+
+// A folder where the output exists and may be written, but no new file can be made: the output
+// is never written in place, so it stays as it was.
+void TestMergeRun::folderWithoutRoomForTemporaryFile()
+{
+    writeLines("in.txt", "new");
+    QVERIFY(QDir(m_dir.path()).mkdir("locked"));
+    const QString locked = path("locked");
+    const QString output = locked + "/out.txt";
+    writeBytes(output, "previous");
+    bool isLocked = false;
+    if (::geteuid() != 0)
+        isLocked = QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    else  // root writes anywhere, except into an immutable folder
+        isLocked = QProcess::execute("chattr", {"+i", locked}) == 0;
+    if (!isLocked)
+        QSKIP("no folder here can be locked against new files");
+
+    const MergeResult result = runMerge(job({"in.txt"}, output));
+
+    if (::geteuid() != 0)
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    else
+        QProcess::execute("chattr", {"-i", locked});
+    QVERIFY2(result.error.startsWith("ClassName: EFCreateError\nMessage: Cannot create file \"" +
+                                     output + "\". "),
+             qPrintable(result.error));
+    QCOMPARE(readBytes(output), QByteArray("previous"));
+    QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"out.txt"});
 }
 
 void TestMergeRun::removalTakesInFileNameAndSeparatorLines()
@@ -574,185 +476,124 @@ void TestMergeRun::removalTakesInFileNameAndSeparatorLines()
     // a.txt, and the second separator repeats the first.
     writeLines("a.txt", "b\na\n\n");
     writeLines("b.txt", "a\nc\n\n");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("b.txt")};
-    source.addFileName = {true};
-    source.addBlankLine = {true};
-    source.deleteRepeat = {true};
-    source.output = path("out.txt");
+    MergeJob merge = job({"a.txt", "b.txt"}, path("out.txt"));
+    merge.addFileName = true;
+    merge.addBlankLine = true;
+    merge.deleteRepeat = true;
 
-    const MergeResult result = runMerge(source);
-
-    QCOMPARE(result.error, QString());
-    const QStringList lines{"a", "b", "", "  ", "c"};
-    QCOMPARE(linesOf(result.merged), lines);
-    QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
-    QCOMPARE(source.calls.mid(source.calls.indexOf("delete-repeat")),
-             QStringList({"delete-repeat", "output", "encoding"}));
+    QCOMPARE(runMerge(merge).error, QString());
+    QCOMPARE(readBytes(path("out.txt")), utf8Output({"a", "b", "", "  ", "c"}));
 }
 
-void TestMergeRun::earlyOutputWritesWhatTheEndWrites_data()
+void TestMergeRun::removalOnDiskMatchesRemovalInMemory_data()
 {
     QTest::addColumn<QString>("encoding");
-    QTest::addColumn<bool>("deleteRepeat");
-    QTest::addColumn<bool>("listWanted");
-    for (const QString encoding : {"UTF-8", "Unicode", "ANSI"}) {
-        for (const bool deleteRepeat : {false, true}) {
-            for (const bool listWanted : {true, false}) {
-                QTest::addRow("%s, removal %s, list %s", qPrintable(encoding),
-                              deleteRepeat ? "on" : "off", listWanted ? "wanted" : "dropped")
-                    << encoding << deleteRepeat << listWanted;
-            }
-        }
-    }
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("budgetKiB");
+    QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256;
+    QTest::newRow("UTF-8, buckets split again") << "UTF-8" << 2u << 64;
+    QTest::newRow("Unicode") << "Unicode" << 3u << 128;
+    QTest::newRow("UTF-7") << "UTF-7" << 4u << 96;
 }
 
-// Planned or not, wanted afterwards or not, the merge writes the same file; the list is the
-// same whenever it is wanted. The files repeat lines within and across each other, the output
-// is also the last input, and one file holds a lone surrogate.
-void TestMergeRun::earlyOutputWritesWhatTheEndWrites()
+void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
 {
     QFETCH(QString, encoding);
-    QFETCH(bool, deleteRepeat);
-    QFETCH(bool, listWanted);
-    const QByteArray big = QByteArray("first\n") + QByteArray("line\n").repeated(3000) +
-                           QByteArray(300'000, 'y') + "\n中文\nfirst\n";
-    auto writeInputs = [&] {
-        writeLines("a.txt", big);
-        writeLines("b.txt", "b\nfirst\nline\n\n");
-        writeBytes(path("c.txt"), hexBytes("61 00 00 D8 0A 00 61 00"));  // "a", lone D800; "a"
-        writeLines("out.txt", "x\nb\n");
-    };
-    QList<FakeSource::Row> rows{row("a.txt"), row("b.txt"), row("c.txt"), row("out.txt")};
-    QList<QString> encodings{encoding, encoding, "Unicode", encoding, encoding};
-
-    auto makeSource = [&] {
-        FakeSource source;
-        source.rows = rows;
-        source.addFileName = {true};
-        source.addBlankLine = {true};
-        source.deleteRepeat = {deleteRepeat};
-        source.encodings = encodings;
-        source.output = path("out.txt");
-        return source;
-    };
-    writeInputs();
-    FakeSource reference = makeSource();
-    const MergeResult expected = runMerge(reference);
-    QCOMPARE(expected.error, QString());
-    const QByteArray expectedBytes = readBytes(path("out.txt"));
-
-    writeInputs();
-    FakeSource planned = makeSource();
-    planned.plan = planOf(path("out.txt"), encoding, deleteRepeat);
-    planned.listWanted = listWanted;
-    const MergeResult result = runMerge(planned);
-    QCOMPARE(result.error, QString());
-    QVERIFY(readBytes(path("out.txt")) == expectedBytes);
-    // Writing early yields on a time budget: only the questions are compared.
-    const auto questions = [](QStringList calls) {
-        calls.removeAll(QStringLiteral("yield"));
-        return calls;
-    };
-    QStringList plannedCalls = questions(planned.calls), referenceCalls = questions(reference.calls);
-    if (listWanted) {
-        QCOMPARE(linesOf(result.merged), linesOf(expected.merged));
-    } else {
-        // A source with fixed answers is asked for the next file ahead: the same questions, each
-        // as often, in another order.
-        plannedCalls.sort();
-        referenceCalls.sort();
+    QFETCH(quint32, seed);
+    QFETCH(int, budgetKiB);
+    const TextEncoding& text = EncodingForListText(encoding);
+    const QStringList lines = randomLines(seed, 60000);
+    QStringList names;
+    for (int part = 0; part < 3; ++part) {
+        const QString name = QStringLiteral("part%1.txt").arg(part);
+        writeLines(name, text.GetBytes(lines.mid(part * 15000, 30000).join(u'\n')));
+        names << name;
     }
-    QCOMPARE(plannedCalls, referenceCalls);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
-             QStringList({"a.txt", "b.txt", "c.txt", "out.txt"}));
-}
+    MergeJob merge = job(names, path("memory.txt"), encoding);
+    merge.addFileName = true;
+    merge.addBlankLine = true;
+    merge.deleteRepeat = true;
+    QCOMPARE(runMerge(merge).error, QString());
 
-void TestMergeRun::choicesChangedDuringTheRunWin_data()
-{
-    QTest::addColumn<QString>("finalName");
-    QTest::addColumn<QString>("finalEncoding");
-    QTest::addColumn<bool>("finalDeleteRepeat");
-    QTest::addColumn<bool>("plannedDeleteRepeat");
-    QTest::newRow("output renamed") << "other.txt" << "UTF-8" << true << true;
-    QTest::newRow("encoding changed") << "out.txt" << "Unicode" << true << true;
-    QTest::newRow("removal turned off") << "out.txt" << "UTF-8" << false << true;
-    QTest::newRow("removal turned on") << "out.txt" << "UTF-8" << true << false;
-}
-
-// A window's choices may change while the merge yields: what is asked at the end decides, and
-// the file written early leaves no trace.
-void TestMergeRun::choicesChangedDuringTheRunWin()
-{
-    QFETCH(QString, finalName);
-    QFETCH(QString, finalEncoding);
-    QFETCH(bool, finalDeleteRepeat);
-    QFETCH(bool, plannedDeleteRepeat);
-    writeLines("a.txt", "a\nb\na\n");
-    writeLines("b.txt", "b\nc\n");
-    FakeSource source;
-    source.rows = {row("a.txt"), row("b.txt")};
-    source.deleteRepeat = {finalDeleteRepeat};
-    source.encodings = {"UTF-8", "UTF-8", finalEncoding};
-    source.output = path(finalName);
-    source.plan = planOf(path("out.txt"), "UTF-8", plannedDeleteRepeat);
-
-    const MergeResult result = runMerge(source);
+    merge.outputPath = path("disk.txt");
+    merge.removalBudget = std::size_t(budgetKiB) << 10;
+    MergeStage deepest = MergeStage::Reading;
+    const MergeResult result = runMerge(merge, [&deepest](MergeControl& control) {
+        control.atCheckpoint = [&deepest](MergeStage stage) {
+            if (stage == MergeStage::RemovalOnDisk)
+                deepest = stage;
+        };
+    });
 
     QCOMPARE(result.error, QString());
-    const QStringList lines =
-        finalDeleteRepeat ? QStringList{"a", "b", "c"} : QStringList{"a", "b", "a", "b", "c"};
-    QCOMPARE(linesOf(result.merged), lines);
-    QByteArray expected = EncodingForListText(finalEncoding).preamble();
-    for (const QString& line : lines)
-        expected += EncodingForListText(finalEncoding).GetBytes(line + "\r\n");
-    QCOMPARE(readBytes(path(finalName)), expected);
-    QStringList files{"a.txt", "b.txt", finalName};
-    files.sort();
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+    QCOMPARE(deepest, MergeStage::RemovalOnDisk);  // the budget was outgrown
+    QCOMPARE(readBytes(path("disk.txt")), readBytes(path("memory.txt")));
+    QStringList expected = names;
+    expected << "disk.txt" << "memory.txt";
+    expected.sort();
+    QCOMPARE(folderEntries(), expected);  // the spill folder is gone
 }
 
-void TestMergeRun::earlyOutputFailureLeavesExistingOutputIntact_data()
+void TestMergeRun::cancelAtEachStageLeavesNothing_data()
 {
-    QTest::addColumn<bool>("deleteRepeat");
-    QTest::addColumn<bool>("listWanted");
-    QTest::newRow("falls back to the save at the end") << false << true;
-    QTest::newRow("list dropped as it goes") << false << false;
-    QTest::newRow("list thinned as it goes") << true << false;
+    QTest::addColumn<MergeStage>("stage");
+    QTest::newRow("reading") << MergeStage::Reading;
+    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory;
+    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk;
+    QTest::newRow("writing") << MergeStage::Writing;
+    QTest::newRow("just before the rename") << MergeStage::Replacing;
 }
 
-// A disk that fills while the output is written early: the run ends with EWriteError, either
-// at once or from the save at the end, and the previous output stays as it was.
-void TestMergeRun::earlyOutputFailureLeavesExistingOutputIntact()
+void TestMergeRun::cancelAtEachStageLeavesNothing()
 {
-    QFETCH(bool, deleteRepeat);
-    QFETCH(bool, listWanted);
-    const QByteArray previous = "the previous output\r\n";
-    writeLines("out.txt", previous);
-    for (const QString& name : {"big1.txt", "big2.txt", "big3.txt"}) {
-        QByteArray lines;  // 1 MB of lines, no two alike
-        for (int i = 0; i < 1000; ++i)
-            lines += name.toLatin1() + QByteArray::number(i) + QByteArray(990, 'x') + '\n';
-        writeLines(name, lines);
-    }
-    const QStringList filesBefore = QDir(m_dir.path()).entryList(QDir::Files);
-    FakeSource source;
-    source.rows = {row("big1.txt"), row("big2.txt"), row("big3.txt")};
-    source.deleteRepeat = {deleteRepeat};
-    source.output = path("out.txt");
-    source.plan = planOf(path("out.txt"), "UTF-8", deleteRepeat);
-    source.listWanted = listWanted;
+    QFETCH(MergeStage, stage);
+    const QStringList lines = randomLines(7, 40000);
+    writeLines("a.txt", lines.join(u'\n').toUtf8());
+    writeLines("b.txt", lines.mid(100).join(u'\n').toUtf8());
+    writeLines("out.txt", "previous");
+    const QStringList before = folderEntries();
+    MergeJob merge = job({"a.txt", "b.txt"}, path("out.txt"));
+    merge.deleteRepeat = true;
+    if (stage == MergeStage::RemovalOnDisk)
+        merge.removalBudget = 64 << 10;
+    bool reached = false;
 
-    MergeResult result;
-    {
-        FileSizeLimit diskFull(1 << 20);
-        QVERIFY(diskFull.active());
-        result = runMerge(source);
-    }
+    const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+        control.atCheckpoint = [&, stage](MergeStage at) {
+            if (at == stage && !reached) {
+                reached = true;
+                control.cancel();
+            }
+        };
+    });
 
-    QCOMPARE(result.error, QStringLiteral("ClassName: EWriteError\nMessage: Stream write error"));
-    QCOMPARE(readBytes(path("out.txt")), previous);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore); // no temporary left
+    QVERIFY(reached);
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
+    QCOMPARE(folderEntries(), before);
+}
+
+void TestMergeRun::progressCountsTheFiles()
+{
+    writeLines("a.txt", QByteArray("line\n").repeated(300000));
+    writeLines("b.txt", QByteArray("other\n").repeated(100000));
+    QList<int> files;
+    std::int64_t total = 0, done = 0;
+    const MergeResult result =
+        runMerge(job({"a.txt", "b.txt"}, path("out.txt")), [&](MergeControl& control) {
+            control.atCheckpoint = [&](MergeStage) {
+                if (files.isEmpty() || files.last() != control.currentFile())
+                    files << control.currentFile();
+                total = control.bytesTotal();
+                QVERIFY(control.bytesDone() >= done);
+                done = control.bytesDone();
+            };
+        });
+    QCOMPARE(result.error, QString());
+    QCOMPARE(files, QList<int>({0, 1}));
+    QCOMPARE(total, std::int64_t(300000 * 5 + 100000 * 6));
+    QVERIFY(done >= 300000 * 5);
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)

@@ -1,16 +1,22 @@
 #include "CommandLine.h"
 
-#include "CommandLineMergeSource.h"
+#include "ProgressLine.h"
+#include "SignalCancel.h"
 
 #include "base/Errors.h"
 #include "base/Version.h"
 #include "merge/MergeRun.h"
 #include "text/EncodingList.h"
-#include "text/LineList.h"
+#include "base/MemoryBudget.h"
+#include "merge/MergeControl.h"
+#include "merge/MergeJob.h"
 
 #include <QCommandLineParser>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <unistd.h>
 
 namespace txtmerge {
 
@@ -47,7 +53,13 @@ int RunCommandLine(const QStringList& arguments)
                                           QStringLiteral("Put a separator line after each file."));
     const QCommandLineOption deleteRepeat(QStringLiteral("delete-repeat"),
                                           QStringLiteral("Remove repeated lines."));
-    parser.addOptions({output, encoding, addFileName, addBlankLine, deleteRepeat});
+    const QCommandLineOption memoryLimit(
+        QStringLiteral("memory-limit"),
+        QStringLiteral("Memory the removal of repeated lines may hold before it goes on on the "
+                       "disk beside the output: bytes, or with K, M or G (powers of 1024). "
+                       "Default: three quarters of the memory available."),
+        QStringLiteral("SIZE"));
+    parser.addOptions({output, encoding, addFileName, addBlankLine, deleteRepeat, memoryLimit});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to merge."),
@@ -63,24 +75,49 @@ int RunCommandLine(const QStringList& arguments)
         std::printf("txtmerge-cli %s\n", qUtf8Printable(VersionMark()));
         return 0;
     }
-    CommandLineMergeSource::Options options;
-    options.files = parser.positionalArguments();
-    options.output = parser.value(output);
-    options.encoding = parser.value(encoding);
-    options.addFileName = parser.isSet(addFileName);
-    options.addBlankLine = parser.isSet(addBlankLine);
-    options.deleteRepeat = parser.isSet(deleteRepeat);
-    if (options.output.isEmpty())
+    MergeJob job;
+    for (const QString& path : parser.positionalArguments()) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        job.files.append({path.left(slash + 1), path.mid(slash + 1)});
+    }
+    job.outputPath = parser.value(output);
+    const QString encodingName = parser.value(encoding);
+    job.addFileName = parser.isSet(addFileName);
+    job.addBlankLine = parser.isSet(addBlankLine);
+    job.deleteRepeat = parser.isSet(deleteRepeat);
+    if (job.outputPath.isEmpty())
         return usageError(parser, QStringLiteral("an output file is required (-o PATH)"));
-    if (options.files.isEmpty())
+    if (job.files.isEmpty())
         return usageError(parser, QStringLiteral("no FILE to merge"));
-    if (!EncodingListTexts().contains(options.encoding))
-        return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(options.encoding));
+    if (!EncodingListTexts().contains(encodingName))
+        return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(encodingName));
+    if (parser.isSet(memoryLimit)) {
+        const std::optional<std::size_t> limit = ParseMemorySize(parser.value(memoryLimit));
+        if (!limit)
+            return usageError(parser, QStringLiteral("not a memory size: '%1'")
+                                          .arg(parser.value(memoryLimit)));
+        job.removalBudget = RemovalBudgetWithin(*limit);
+    }
 
-    CommandLineMergeSource source(options);
-    LineList mergedLines, fileLines;
+    MergeControl control;
+    control.fileSkipped = [](const QString& path) {
+        std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
+                     qUtf8Printable(path));
+    };
+    SignalCancel interrupts(control);
     try {
-        MergeFiles(source, mergedLines, fileLines);
+        job.encoding = &EncodingForListText(encodingName);
+        std::optional<ProgressLine> progress;
+        if (::isatty(STDERR_FILENO)) {
+            QStringList names;
+            for (const MergeJob::Input& input : job.files)
+                names << input.name;
+            progress.emplace(control, names);
+        }
+        MergeFiles(job, control);
+    } catch (const MergeCancelled&) {
+        std::fprintf(stderr, "txtmerge-cli: interrupted; the output was not changed\n");
+        return 128 + (interrupts.signal() ? interrupts.signal() : SIGINT);
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(ErrorReportText(error, QLatin1Char('\n'))));
         return exitFailure;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+namespace txtmerge {
+
+// One input file opened for reading. Only a regular file is read: a FIFO, socket or device could
+// block forever or never end, so it is refused at opening, without waiting for it.
+class InputFile
+{
+public:
+    // Throws EFOpenError: missing, unreadable, or not a regular file.
+    explicit InputFile(const QString& fileName);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The size at opening.
+    std::size_t size() const { return m_size; }
+    // Reads up to size bytes; 0 at the end. Throws EFOpenError.
+    std::size_t read(char* into, std::size_t size);
+
+private:
+    QString m_fileName;
+    int m_fd = -1;
+    std::size_t m_size = 0;
+};
+
+} // namespace txtmerge

@@ -1,0 +1,130 @@
+#include "LineReadAhead.h"
+
+#include "FileChunkReader.h"
+#include "base/Errors.h"
+#include "base/RegularFile.h"
+#include "text/LineDecoding.h"
+
+#include <new>
+
+namespace txtmerge {
+
+namespace {
+// Pieces in flight: one being filled, one waiting, one being merged.
+constexpr int pieceCount = 3;
+} // namespace
+
+LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly)
+    : m_inputs(std::move(inputs)), m_pieceBytes(pieceBytes), m_openOnly(openOnly)
+{
+    for (int i = 0; i < pieceCount; ++i)
+        m_spare.push_back(std::make_unique<LinePiece>());
+    m_thread = std::thread([this] { run(); });
+}
+
+LineReadAhead::~LineReadAhead()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+std::unique_ptr<LinePiece> LineReadAhead::next()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+    if (!m_ready.empty()) {
+        std::unique_ptr<LinePiece> piece = std::move(m_ready.front());
+        m_ready.pop_front();
+        return piece;
+    }
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    return nullptr;
+}
+
+void LineReadAhead::giveBack(std::unique_ptr<LinePiece> piece)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(piece));
+    }
+    m_changed.notify_all();
+}
+
+std::unique_ptr<LinePiece> LineReadAhead::takeSpare()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_spare.empty() || m_stop; });
+    if (m_stop)
+        return nullptr;
+    std::unique_ptr<LinePiece> piece = std::move(m_spare.back());
+    m_spare.pop_back();
+    const LinePiece empty;
+    piece->file = empty.file;
+    piece->skipped = piece->first = piece->last = false;
+    piece->fileBytes = 0;
+    piece->lines.Clear();
+    return piece;
+}
+
+void LineReadAhead::post(std::unique_ptr<LinePiece> piece)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready.push_back(std::move(piece));
+    }
+    m_changed.notify_all();
+}
+
+void LineReadAhead::run()
+{
+    std::exception_ptr failure;
+    try {
+        PodBuffer<char> bytes;
+        PodBuffer<char16_t> scratch;
+        for (qsizetype index = 0; index < qsizetype(m_inputs.size()); ++index) {
+            const Input& input = m_inputs[std::size_t(index)];
+            std::unique_ptr<LinePiece> piece = takeSpare();
+            if (!piece)
+                return;
+            piece->file = index;
+            if (!IsRegularFile(input.path)) {
+                piece->skipped = true;
+                post(std::move(piece));
+                continue;
+            }
+            FileChunkReader reader(input.path, *input.encoding, m_pieceBytes);
+            piece->first = true;
+            std::size_t consumed = 0;
+            while (!m_openOnly && reader.next(bytes)) {
+                AppendDecodedLines(piece->lines, bytes.data(), bytes.size(), *input.encoding,
+                                   scratch);
+                piece->fileBytes = reader.bytesRead() - consumed;
+                consumed = reader.bytesRead();
+                post(std::move(piece));
+                if (!(piece = takeSpare()))
+                    return;
+                piece->file = index;
+            }
+            piece->last = true;
+            piece->fileBytes = reader.bytesRead() - consumed;
+            post(std::move(piece));
+        }
+    } catch (const std::bad_alloc&) {
+        failure = std::make_exception_ptr(OutOfMemory());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_failure = failure;
+        m_finished = true;
+    }
+    m_changed.notify_all();
+}
+
+} // namespace txtmerge

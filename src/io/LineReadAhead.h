@@ -1,0 +1,72 @@
+#pragma once
+
+#include "text/LineList.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace txtmerge {
+
+class TextEncoding;
+
+// A piece of the merge's input: some whole lines of one file, decoded, in the file's order.
+struct LinePiece
+{
+    qsizetype file = -1;       // the input's place in the list
+    bool skipped = false;      // the input is not a regular file and is left out
+    bool first = false;        // the file's first piece
+    bool last = false;         // the file's last piece
+    std::size_t fileBytes = 0; // bytes of the file consumed by this piece
+    LineList lines;
+};
+
+// Reads and decodes the inputs, one after the other, on a helper thread, a few pieces ahead of
+// whoever takes them, so that reading and decoding run beside the rest of the merge. At most a
+// few pieces are held at any time, whatever the size of the files. Every regular file gives at
+// least one piece (an empty file one without lines), the last marked as such.
+class LineReadAhead
+{
+public:
+    struct Input
+    {
+        QString path;
+        const TextEncoding* encoding = nullptr;
+    };
+    // openOnly: open each file, so that one that cannot be read is still reported, but read
+    // nothing (each file gives one empty piece).
+    LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly = false);
+    ~LineReadAhead();  // stops the helper and waits for it
+    LineReadAhead(const LineReadAhead&) = delete;
+    LineReadAhead& operator=(const LineReadAhead&) = delete;
+
+    // The next piece, waiting for it; null once every input has been given. Rethrows what the
+    // helper failed with (EFOpenError, EOutOfMemory). Hand each piece back when done with it.
+    std::unique_ptr<LinePiece> next();
+    void giveBack(std::unique_ptr<LinePiece> piece);
+
+private:
+    void run();
+    std::unique_ptr<LinePiece> takeSpare();  // on the helper; null when stopping
+    void post(std::unique_ptr<LinePiece> piece);
+
+    const std::vector<Input> m_inputs;
+    const std::size_t m_pieceBytes;
+    const bool m_openOnly;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<LinePiece>> m_ready;
+    std::vector<std::unique_ptr<LinePiece>> m_spare;
+    std::exception_ptr m_failure;
+    bool m_finished = false;  // the helper has posted its last piece or its failure
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace txtmerge

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace txtmerge {
+
+// The stages a merge goes through, for its progress and for tests that stop it at one of them.
+enum class MergeStage {
+    Reading,          // reading, decoding and writing the files
+    RemovalInMemory,  // judging repeated lines in memory
+    RemovalOnDisk,    // judging repeated lines that outgrew the memory, on the disk
+    Writing,          // handing the output's bytes to the system
+    Replacing,        // just before the finished output takes the target's place
+};
+
+// Thrown inside a merge that was cancelled; the merge leaves nothing behind.
+struct MergeCancelled
+{
+};
+
+// What a running merge shares with whoever started it, from any thread: how far it has come,
+// and a way to stop it. Progress counts the bytes of the listed files; when the removal of
+// repeated lines goes on on the disk, the bytes it reads there are added to both figures.
+class MergeControl
+{
+public:
+    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+
+    std::int64_t bytesDone() const { return m_done.load(std::memory_order_relaxed); }
+    std::int64_t bytesTotal() const { return m_total.load(std::memory_order_relaxed); }
+    // The file being read, as its place in the job's list; -1 before the first.
+    int currentFile() const { return m_file.load(std::memory_order_relaxed); }
+    MergeStage stage() const { return m_stage.load(std::memory_order_relaxed); }
+
+    // Called by the merge as it goes.
+    void addToTotal(std::int64_t bytes) { m_total.fetch_add(bytes, std::memory_order_relaxed); }
+    void addDone(std::int64_t bytes) { m_done.fetch_add(bytes, std::memory_order_relaxed); }
+    void setCurrentFile(int index) { m_file.store(index, std::memory_order_relaxed); }
+    // Marks a point where the merge may stop; throws MergeCancelled when it should.
+    void checkpoint(MergeStage stage)
+    {
+        m_stage.store(stage, std::memory_order_relaxed);
+        if (atCheckpoint)
+            atCheckpoint(stage);
+        if (cancelled())
+            throw MergeCancelled();
+    }
+
+    // Told about each listed path that is not a regular file and is left out, on the merge's
+    // thread.
+    std::function<void(const QString& path)> fileSkipped;
+    // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
+    std::function<void(MergeStage)> atCheckpoint;
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<std::int64_t> m_done{0};
+    std::atomic<std::int64_t> m_total{0};
+    std::atomic<int> m_file{-1};
+    std::atomic<MergeStage> m_stage{MergeStage::Reading};
+};
+
+} // namespace txtmerge

@@ -1,0 +1,359 @@
+#include "RepeatedLineSpill.h"
+
+#include "MergeControl.h"
+#include "RepeatedLineFilter.h"
+#include "base/Errors.h"
+#include "base/YieldTimer.h"
+#include "text/LineHash.h"
+#include "text/LineList.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <queue>
+#include <unistd.h>
+
+namespace txtmerge {
+
+namespace {
+
+// A record: the line's place in the merge (8 bytes), its size (4 bytes), its stored bytes.
+constexpr std::size_t headerSize = 12;
+constexpr std::size_t bufferSize = std::size_t(256) << 10;
+constexpr std::size_t linesPerBatch = 4096;
+constexpr std::size_t splitInto = 8;
+constexpr int deepestSplit = 4;
+
+void writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw StreamWriteError();
+        data += written;
+        size -= std::size_t(written);
+    }
+}
+
+// Reads the records of a bucket file in order.
+class RecordReader
+{
+public:
+    explicit RecordReader(const QByteArray& path)
+        : m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            throw StreamWriteError();
+    }
+    ~RecordReader() { ::close(m_fd); }
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // The next record; false at the end of the file.
+    bool next(std::uint64_t& place, const char*& bytes, std::uint32_t& size)
+    {
+        if (!fill(headerSize))
+            return false;
+        std::memcpy(&place, m_buffer.data() + m_at, 8);
+        std::memcpy(&size, m_buffer.data() + m_at + 8, 4);
+        if (!fill(headerSize + size))
+            throw StreamWriteError();
+        bytes = m_buffer.data() + m_at + headerSize;
+        m_at += headerSize + size;
+        m_read += headerSize + size;
+        return true;
+    }
+    std::uint64_t bytesRead() const { return m_read; }
+
+private:
+    // Makes size bytes available from m_at; false when the file has ended with none left.
+    bool fill(std::size_t size)
+    {
+        while (m_buffer.size() - m_at < size) {
+            const std::size_t left = m_buffer.size() - m_at;
+            std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
+            m_buffer.resize(left);
+            m_at = 0;
+            const std::size_t room = std::max(bufferSize, size - left);
+            char* into = m_buffer.appendSpace(room);
+            ssize_t got;
+            do
+                got = ::read(m_fd, into, room);
+            while (got < 0 && errno == EINTR);
+            if (got < 0)
+                throw StreamWriteError();
+            m_buffer.commit(std::size_t(got));
+            if (got == 0) {
+                if (m_buffer.size() == m_at)
+                    return false;
+                throw StreamWriteError();  // a record cut short: the disk failed us
+            }
+        }
+        return true;
+    }
+
+    int m_fd;
+    PodBuffer<char> m_buffer;
+    std::size_t m_at = 0;
+    std::uint64_t m_read = 0;
+};
+
+std::size_t bucketOf(std::uint64_t hash, std::size_t count)
+{
+    return std::size_t((static_cast<unsigned __int128>(hash) * count) >> 64);
+}
+
+} // namespace
+
+struct RepeatedLineSpill::Bucket
+{
+    QByteArray path;
+    int fd = -1;
+    PodBuffer<char> buffer;
+    std::uint64_t records = 0;
+
+    ~Bucket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void add(std::uint64_t place, const char* bytes, std::uint32_t size)
+    {
+        if (buffer.size() + headerSize + size > bufferSize)
+            flush();
+        char header[headerSize];
+        std::memcpy(header, &place, 8);
+        std::memcpy(header + 8, &size, 4);
+        buffer.append(header, headerSize);
+        if (size > bufferSize) {
+            flush();
+            writeAll(fd, bytes, size);
+        } else {
+            buffer.append(bytes, size);
+        }
+        ++records;
+    }
+    void flush()
+    {
+        writeAll(fd, buffer.data(), buffer.size());
+        buffer.clear();
+    }
+    void close()
+    {
+        flush();
+        buffer.release();
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw StreamWriteError();
+        }
+        fd = -1;
+    }
+};
+
+struct RepeatedLineSpill::Leaf
+{
+    QByteArray path;
+    std::uint64_t records = 0;
+    std::vector<std::uint64_t> kept;  // a bit per record
+};
+
+RepeatedLineSpill::RepeatedLineSpill(const QString& outputPath, std::size_t budget,
+                                     std::size_t expectedBytes, MergeControl& control)
+    : m_control(control), m_budget(std::max<std::size_t>(budget, std::size_t(64) << 10)),
+      m_key(linehash::randomKey())
+{
+    const QByteArray output = QFile::encodeName(outputPath);
+    const qsizetype slash = output.lastIndexOf('/');
+    QByteArray pattern = output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) +
+                         ".txtmerge-spill-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw StreamWriteError();
+    m_folder = pattern;
+    // Buckets of about half the budget each leave room for the set that judges them.
+    const std::size_t count = std::clamp<std::size_t>(expectedBytes / (m_budget / 2) + 1, 2, 64);
+    m_buckets = makeBuckets(count);
+}
+
+RepeatedLineSpill::~RepeatedLineSpill()
+{
+    m_buckets.clear();
+    for (int i = 0; i < m_fileCount; ++i)
+        ::unlink((m_folder + '/' + QByteArray::number(i)).constData());
+    ::rmdir(m_folder.constData());
+}
+
+std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>>
+RepeatedLineSpill::makeBuckets(std::size_t count)
+{
+    std::vector<std::unique_ptr<Bucket>> buckets;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto bucket = std::make_unique<Bucket>();
+        bucket->path = m_folder + '/' + QByteArray::number(m_fileCount++);
+        bucket->fd = ::open(bucket->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            0600);
+        if (bucket->fd < 0)
+            throw StreamWriteError();
+        buckets.push_back(std::move(bucket));
+    }
+    return buckets;
+}
+
+void RepeatedLineSpill::addKnown(const LineList& lines)
+{
+    addLines(lines);
+    m_firstNew = m_nextPlace;
+}
+
+void RepeatedLineSpill::add(const LineList& lines)
+{
+    m_control.checkpoint(MergeStage::RemovalOnDisk);
+    addLines(lines);
+}
+
+void RepeatedLineSpill::addLines(const LineList& lines)
+{
+    const std::size_t count = m_buckets.size();
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        const LineList::Bytes line = lines.storedBytes(i);
+        if (line.size > UINT32_MAX)
+            throw OutOfMemory();
+        const std::uint64_t hash = linehash::hashBytes(line.data, line.size, m_key);
+        m_buckets[bucketOf(hash, count)]->add(m_nextPlace++, line.data,
+                                              std::uint32_t(line.size));
+        m_spilled += headerSize + line.size;
+    }
+}
+
+void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t)>& write)
+{
+    for (auto& bucket : m_buckets)
+        bucket->close();
+    // Each byte on the disk is read twice more: to judge it and to put it in order.
+    m_control.addToTotal(std::int64_t(2 * m_spilled));
+    std::vector<Leaf> leaves;
+    std::vector<std::unique_ptr<Bucket>> buckets = std::move(m_buckets);
+    for (auto& bucket : buckets)
+        judge(std::move(bucket), 0, leaves);
+    mergeLeaves(leaves, write);
+}
+
+void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves)
+{
+    const std::function<void()> yield = [this] {
+        m_control.checkpoint(MergeStage::RemovalOnDisk);
+    };
+    YieldTimer timer(yield);
+    Leaf leaf{bucket->path, bucket->records, {}};
+    leaf.kept.assign(std::size_t((bucket->records + 63) / 64), 0);
+    {
+        LineList distinct;
+        RepeatedLineFilter filter = RepeatedLineFilter::thinning(distinct);
+        PodBuffer<std::uint8_t> verdicts;
+        RecordReader reader(bucket->path);
+        std::uint64_t judged = 0, counted = 0;
+        std::uint64_t place;
+        const char* bytes;
+        std::uint32_t size;
+        bool more = true;
+        while (more) {
+            std::size_t batch = 0;
+            while (batch < linesPerBatch && (more = reader.next(place, bytes, size))) {
+                distinct.AddStored(bytes, size);
+                ++batch;
+            }
+            verdicts.clear();
+            filter.judgeNewLines(timer, &verdicts);
+            for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
+                if (verdicts[i])
+                    leaf.kept[judged / 64] |= std::uint64_t(1) << (judged % 64);
+            m_control.addDone(std::int64_t(reader.bytesRead() - counted));
+            counted = reader.bytesRead();
+            m_control.checkpoint(MergeStage::RemovalOnDisk);
+            if (more && depth < deepestSplit &&
+                distinct.memoryUsed() + filter.memoryUsed() > m_budget)
+                break;  // too many distinct lines for one go: split this bucket
+        }
+        if (!more) {
+            leaves.push_back(std::move(leaf));
+            return;
+        }
+    }
+    // Split with a new key into smaller buckets; the records keep their order in each.
+    const std::uint64_t key = linehash::randomKey();
+    std::vector<std::unique_ptr<Bucket>> parts = makeBuckets(splitInto);
+    {
+        RecordReader reader(bucket->path);
+        std::uint64_t place;
+        const char* bytes;
+        std::uint32_t size;
+        while (reader.next(place, bytes, size))
+            parts[bucketOf(linehash::hashBytes(bytes, size, key), splitInto)]->add(place, bytes,
+                                                                                  size);
+        // Read once more, in the split; counted in the total as it goes.
+        m_control.addToTotal(std::int64_t(reader.bytesRead()));
+        m_control.addDone(std::int64_t(reader.bytesRead()));
+    }
+    ::unlink(bucket->path.constData());
+    for (auto& part : parts) {
+        part->close();
+        judge(std::move(part), depth + 1, leaves);
+    }
+}
+
+void RepeatedLineSpill::mergeLeaves(std::vector<Leaf>& leaves,
+                                    const std::function<void(const char*, std::size_t)>& write)
+{
+    struct Cursor
+    {
+        std::unique_ptr<RecordReader> reader;
+        std::uint64_t index = 0;  // of the current record
+        std::uint64_t place = 0;
+        const char* bytes = nullptr;
+        std::uint32_t size = 0;
+    };
+    std::vector<Cursor> cursors(leaves.size());
+    using Entry = std::pair<std::uint64_t, std::size_t>;  // place, leaf
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> next;
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        cursors[i].reader = std::make_unique<RecordReader>(leaves[i].path);
+        if (cursors[i].reader->next(cursors[i].place, cursors[i].bytes, cursors[i].size))
+            next.emplace(cursors[i].place, i);
+    }
+    PodBuffer<char> out;
+    constexpr std::size_t outBlock = std::size_t(4) << 20;
+    std::uint64_t counted = 0, records = 0;
+    while (!next.empty()) {
+        const std::size_t i = next.top().second;
+        next.pop();
+        Cursor& cursor = cursors[i];
+        const bool kept = leaves[i].kept[cursor.index / 64] >> (cursor.index % 64) & 1;
+        if (kept && cursor.place >= m_firstNew) {
+            out.append(cursor.bytes, cursor.size);
+            out.append("\r\n", 2);
+            if (out.size() >= outBlock) {
+                write(out.data(), out.size());
+                out.clear();
+            }
+        }
+        ++cursor.index;
+        if (cursor.reader->next(cursor.place, cursor.bytes, cursor.size))
+            next.emplace(cursor.place, i);
+        if (++records % 65536 == 0) {
+            std::uint64_t read = 0;
+            for (const Cursor& c : cursors)
+                read += c.reader->bytesRead();
+            m_control.addDone(std::int64_t(read - counted));
+            counted = read;
+            m_control.checkpoint(MergeStage::RemovalOnDisk);
+        }
+    }
+    write(out.data(), out.size());
+}
+
+} // namespace txtmerge

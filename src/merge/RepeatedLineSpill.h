@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace txtmerge {
+
+class LineList;
+class MergeControl;
+
+// The removal of repeated lines once their first occurrences no longer fit in the memory allowed:
+// it goes on on the disk, in a folder of its own beside the output (not in a /tmp that may live
+// in memory). Each line goes, with its place in the merge, into one of several bucket files
+// chosen by a keyed hash, so that equal lines meet in one bucket and each bucket's distinct lines
+// fit in memory. Each bucket is then judged on its own (one too large is split again, with
+// another key), and the first occurrences come out in merge order by merging the buckets on the
+// place of their lines. The result is exactly that of the removal in memory.
+// The folder and its files are removed when the object goes, whatever happened.
+class RepeatedLineSpill
+{
+public:
+    // budget: bytes of memory for judging one bucket. expectedBytes: about how many bytes of lines
+    // will come. Throws EWriteError when the folder cannot be made.
+    RepeatedLineSpill(const QString& outputPath, std::size_t budget, std::size_t expectedBytes,
+                      MergeControl& control);
+    ~RepeatedLineSpill();
+    RepeatedLineSpill(const RepeatedLineSpill&) = delete;
+    RepeatedLineSpill& operator=(const RepeatedLineSpill&) = delete;
+
+    // Lines already judged as first occurrences and written: a later equal line is a repeat.
+    // All of them come before any line given to add().
+    void addKnown(const LineList& lines);
+    // The next lines of the merge, to be judged. Throws EWriteError.
+    void add(const LineList& lines);
+    // Judges what add() was given and hands its first occurrences, in order, as stored text with
+    // line breaks (see StoredText.h), to write. Throws EWriteError, EOutOfMemory,
+    // MergeCancelled.
+    void finish(const std::function<void(const char* stored, std::size_t size)>& write);
+
+    // Bytes of lines written to the disk so far.
+    std::uint64_t spilledBytes() const { return m_spilled; }
+
+    struct Bucket;
+    struct Leaf;
+
+private:
+    void addLines(const LineList& lines);
+    void judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves);
+    std::vector<std::unique_ptr<Bucket>> makeBuckets(std::size_t count);
+    void mergeLeaves(std::vector<Leaf>& leaves,
+                     const std::function<void(const char*, std::size_t)>& write);
+
+    MergeControl& m_control;
+    QByteArray m_folder;
+    std::size_t m_budget;
+    std::uint64_t m_key;
+    std::vector<std::unique_ptr<Bucket>> m_buckets;
+    std::uint64_t m_nextPlace = 0;
+    std::uint64_t m_firstNew = 0;  // places below are known lines
+    std::uint64_t m_spilled = 0;
+    int m_fileCount = 0;
+};
+
+} // namespace txtmerge

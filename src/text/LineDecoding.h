@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+
+#include <cstddef>
+
+namespace txtmerge {
+
+class LineList;
+class TextEncoding;
+
+// Appends the lines of bytes, decoded with encoding, to lines: each byte sequence that forms no
+// character becomes U+FFFD, and CR LF, a lone CR and a lone LF each end a line (a break at the
+// very end makes no empty last line). The preamble, if any, is the caller's to skip. scratch
+// is working space the caller may keep from one call to the next.
+// Text cut into pieces right after a line feed decodes piece by piece to the same lines as whole.
+void AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
+                        const TextEncoding& encoding, PodBuffer<char16_t>& scratch);
+
+} // namespace txtmerge

@@ -1,0 +1,42 @@
+#include "ProgressLine.h"
+
+#include "merge/MergeControl.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace txtmerge {
+
+ProgressLine::ProgressLine(const MergeControl& control, QStringList names)
+    : m_control(control), m_names(std::move(names))
+{
+    m_thread = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }))
+            draw();
+    });
+}
+
+ProgressLine::~ProgressLine()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stop.notify_all();
+    m_thread.join();
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+}
+
+void ProgressLine::draw()
+{
+    const std::int64_t total = m_control.bytesTotal();
+    const int percent = total > 0 ? int(std::min<std::int64_t>(100, m_control.bytesDone() * 100 / total)) : 0;
+    const int file = m_control.currentFile();
+    const QString name = file >= 0 && file < m_names.size() ? m_names[file] : QString();
+    std::fprintf(stderr, "\r\033[K%3d%%  %s", percent, qUtf8Printable(name));
+    std::fflush(stderr);
+}
+
+} // namespace txtmerge
