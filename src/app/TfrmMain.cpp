@@ -178,6 +178,7 @@ void TfrmMain::connectHandlers()
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
     connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
+    m_fileList->setStartFolderSource([this] { return edtOutputFolder->text(); });
 }
 
 // Sizes and places follow the window's design at 120 DPI: the three group boxes stack from the
