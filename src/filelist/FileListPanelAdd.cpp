@@ -57,7 +57,7 @@ QString FileListPanel::dialogStartFolder() const
 QFileDialog* FileListPanel::openDialog(const QString& objectName, const QString& title)
 {
     // One dialog at a time: a second request shows the one already open.
-    if (m_dialog) {
+    if (m_dialog && m_dialog->isVisible()) {
         m_dialog->raise();
         m_dialog->activateWindow();
         return nullptr;

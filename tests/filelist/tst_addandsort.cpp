@@ -57,7 +57,11 @@ void typeAndAccept(QFileDialog* dialog, const QStringList& names)
     else
         for (const QString& name : names)
             text += QLatin1Char('"') + name + QStringLiteral("\" ");
+    // The dialog rewrites the field from the files it selects unless the field has the focus.
+    dialog->activateWindow();
+    QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
