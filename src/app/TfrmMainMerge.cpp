@@ -14,8 +14,8 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTime>
 
 namespace txtmerge {
@@ -25,7 +25,7 @@ void TfrmMain::btnMergeClick()
     // The merge yields to the event loop; a second press meanwhile is refused.
     if (m_merging)
         return;
-    ShowMessage(lblMsg->text()); // the status line stays; the link to the last output goes
+    btnOpenFolder->hide(); // the status line stays; the link to the last output goes
     if (TrimBlanks(edtOutputFolder->text()).isEmpty()) {
         ShowMessage(QStringLiteral("提示: 请选择保存目录！"));
         return;

@@ -35,7 +35,7 @@ for library in libqt6widgets6 libicu libc6; do
 done
 
 # Errors fail the test; warnings are shown.
-lintian --fail-on error --pedantic --no-tag-display-limit "$deb" 2>&1 |
+lintian --fail-on error --pedantic --tag-display-limit 0 "$deb" 2>&1 |
     grep -v 'running with root privileges' >"$out/lintian.log"
 lintian_status=${PIPESTATUS[0]}
 cat "$out/lintian.log"
