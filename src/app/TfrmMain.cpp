@@ -9,6 +9,7 @@
 #include "text/LineList.h"
 #include "merge/FileNameLine.h"
 #include "settings/IniHelper.h"
+#include "shell/FileManagerItem.h"
 #include "shell/ShellHelper.h"
 #include "shell/WindowZOrder.h"
 
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace txtmerge {
@@ -115,6 +117,15 @@ void TfrmMain::createControls()
     lblMsg = label(this, "提示:", DesignFont(16, true, m_scale));
     btnMerge = new QPushButton(QStringLiteral("最后一步: 合并"), this);
     btnMerge->setDefault(true);
+    // A link-like button after the status line, shown while it reports a finished merge.
+    btnOpenFolder = new QPushButton(QStringLiteral("打开所在文件夹"), this);
+    QFont linkFont = controlFont;
+    linkFont.setUnderline(true);
+    btnOpenFolder->setFont(linkFont);
+    btnOpenFolder->setFlat(true);
+    btnOpenFolder->setCursor(Qt::PointingHandCursor);
+    btnOpenFolder->setAutoDefault(false);
+    btnOpenFolder->hide();
 
     chkDeleteRepeat = checkBox(grp2, "清除重复内容/清除重复行", controlFont);
     lbl2 = label(grp2, "编码：", controlFont);
@@ -139,7 +150,7 @@ void TfrmMain::createControls()
         {chkAddFileName, "chkAddFileName"}, {chkAddBlankLine, "chkAddBlankLine"}, {grp3, "grp3"},
         {lbl1, "lbl1"}, {lbl5, "lbl5"}, {edtOutputFolder, "edtOutputFolder"},
         {edtOutputName, "edtOutputName"}, {btnBrowse, "btnBrowse"}, {cbbFileType, "cbbFileType"},
-        {lblMsg, "lblMsg"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
+        {lblMsg, "lblMsg"}, {btnOpenFolder, "btnOpenFolder"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
         {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {tlbrTitleBar, "tlbrTitleBar"},
         {tlbrTitleBarItem0, "tlbrTitleBarItem0"}};
     for (const auto& [control, name] : names)
@@ -160,6 +171,7 @@ void TfrmMain::createControls()
     setTabOrder(btnBrowse, edtOutputName);
     setTabOrder(edtOutputName, cbbFileType);
     setTabOrder(cbbFileType, btnMerge);
+    setTabOrder(btnMerge, btnOpenFolder);
 
     resize(px(designWidth), px(designHeight + stripHeight));
     placeControls();
@@ -176,6 +188,7 @@ void TfrmMain::connectHandlers()
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
+    connect(btnOpenFolder, &QPushButton::clicked, this, &TfrmMain::btnOpenFolderClick);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
     connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
     m_fileList->setStartFolderSource([this] { return edtOutputFolder->text(); });
@@ -219,6 +232,18 @@ void TfrmMain::placeControls()
     lblMsg->adjustSize();
     btnMerge->setGeometry(width - px(designWidth - 678), height - px(designHeight - 597), px(178),
                           px(47));
+    placeOpenFolder();
+}
+
+// Right after the status line's text, centred on it, short of the merge button.
+void TfrmMain::placeOpenFolder()
+{
+    const QSize size = btnOpenFolder->sizeHint();
+    const QRect message = lblMsg->geometry();
+    const int left = message.right() + px(12);
+    const int room = btnMerge->geometry().left() - px(6) - left;
+    btnOpenFolder->setGeometry(left, message.center().y() - size.height() / 2,
+                               std::min(size.width(), std::max(room, 0)), size.height());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
@@ -270,6 +295,22 @@ void TfrmMain::ShowMessage(const QString& text)
 {
     lblMsg->setText(text);
     lblMsg->adjustSize();
+    // Any new text, a drop's included, is about something other than the last merge.
+    btnOpenFolder->hide();
+    placeOpenFolder();
+}
+
+void TfrmMain::ShowMergedFile(const QString& path)
+{
+    m_mergedFile = path;
+    placeOpenFolder();
+    btnOpenFolder->show();
+}
+
+void TfrmMain::btnOpenFolderClick()
+{
+    if (!m_mergedFile.isEmpty())
+        ShowInFileManager(m_mergedFile);
 }
 
 void TfrmMain::chkKeepOnTopClick()

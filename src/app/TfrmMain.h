@@ -53,8 +53,11 @@ public:
     void chkKeepOnTopClick();
     void tlbr1Items0Click(int itemIndex);
     void btnBrowseClick();
-    // Status line: the label widens to its text.
+    // Status line: the label widens to its text. A new text hides the link to the last output.
     void ShowMessage(const QString& text);
+    // Shows "打开所在文件夹" after the status line, for the file a merge has just written.
+    void ShowMergedFile(const QString& path);
+    void btnOpenFolderClick();
 
     // Settings.
     void LoadSettings();
@@ -82,6 +85,7 @@ private:
     void createControls();
     void connectHandlers();
     void placeControls();
+    void placeOpenFolder();
     int px(double designPixels) const;
 
     // The controls, each with its name as object name, so that tests and assistive technology
@@ -106,6 +110,7 @@ private:
     // Bottom edge.
     QLabel* lblMsg;
     QPushButton* btnMerge;
+    QPushButton* btnOpenFolder;
     // More of step 2.
     QCheckBox* chkDeleteRepeat;
     QLabel* lbl2;
@@ -116,6 +121,7 @@ private:
 
     std::unique_ptr<LineList> MergedLines;
     std::unique_ptr<LineList> FileLines;
+    QString m_mergedFile; // the output of the last successful merge
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;

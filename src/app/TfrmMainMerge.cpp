@@ -13,7 +13,9 @@
 #include "shell/ErrorBox.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTime>
 
 namespace txtmerge {
@@ -23,6 +25,7 @@ void TfrmMain::btnMergeClick()
     // The merge yields to the event loop; a second press meanwhile is refused.
     if (m_merging)
         return;
+    btnOpenFolder->hide(); // the status line stays; the link to the last output goes
     if (TrimBlanks(edtOutputFolder->text()).isEmpty()) {
         ShowMessage(QStringLiteral("提示: 请选择保存目录！"));
         return;
@@ -48,11 +51,14 @@ void TfrmMain::MergeFiles()
         ~Done() { flag = false; }
     } done{m_merging};
 
+    // The name as the merge starts; the fields may change while it yields.
+    const QString output = QFileInfo(outputPath()).absoluteFilePath();
     WindowMergeSource source(*this);
     try {
         txtmerge::MergeFiles(source, *MergedLines, *FileLines);
         ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
                     QStringLiteral("）！"));
+        ShowMergedFile(output);
     } catch (const Exception& error) {
         ShowErrorBox(ErrorReportText(error));
     } catch (const std::exception& error) {
