@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -20,9 +23,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using namespace txtmerge;
+
+namespace {
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1 << 20)
+                             : 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -61,26 +79,59 @@ int main(int argc, char* argv[])
     });
     sinceTick.start();
     user.start();
+    const double residentBefore = residentMiB();
+    auto* progress = control<QProgressBar>(window, "pbMerge");
+    int progressUpdates = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, [&] { ++progressUpdates; });
+    QEventLoop untilEnded;
+    QObject::connect(&window, &TfrmMain::mergeEnded, &untilEnded, &QEventLoop::quit);
     QElapsedTimer merging;
     merging.start();
     window.btnMergeClick();
+    untilEnded.exec();
     const double mergeSeconds = merging.nsecsElapsed() / 1e9;
-    // From the last tick to the end: the save's last block and the flush of the file to disk,
-    // which the system does in one call.
+    // From the last tick to the end: the report of the outcome.
     const double tail = sinceTick.nsecsElapsed() / 1e6;
     user.stop();
     if (gaps.empty())
         gaps.push_back(0);
+    const QString outcome = control<QLabel>(window, "lblMsg")->text();
+    app.processEvents();
+    const double residentAfter = residentMiB();
+
+    // A second run, cancelled once it is well under way, as Esc would.
+    QObject::disconnect(progress, nullptr, nullptr, nullptr);
+    window.btnMergeClick();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (progress->value() < progress->maximum() / 3 && waiting.elapsed() < 10000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const int cancelPercent = progress->value() * 100 / std::max(progress->maximum(), 1);
+    QElapsedTimer cancelling;
+    cancelling.start();
+    window.cancelMerge();
+    if (window.isMerging())
+        untilEnded.exec();
+    const double cancelMs = cancelling.nsecsElapsed() / 1e6;
+    const QString cancelOutcome = control<QLabel>(window, "lblMsg")->text();
 
     std::sort(gaps.begin(), gaps.end());
     const double longest = gaps.back() / 1e6;
     const double p99 = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)] / 1e6;
     std::printf("files listed: %lld in %.3f s\n", static_cast<long long>(arguments.size() - 1),
                 listSeconds);
-    std::printf("window merge: %.3f s; %s\n", mergeSeconds,
-                qPrintable(control<QLabel>(window, "lblMsg")->text()));
+    std::printf("window merge: %.3f s; %s\n", mergeSeconds, qPrintable(outcome));
     std::printf("events handled during the merge: %zu; longest gap %.1f ms; 99th percentile "
-                "%.1f ms; from the last event to the end (final flush to disk) %.1f ms\n",
+                "%.1f ms; from the last event to the end %.1f ms\n",
                 gaps.size(), longest, p99, tail);
-    return control<QLabel>(window, "lblMsg")->text().contains(QStringLiteral("合并成功")) ? 0 : 1;
+    std::printf("progress updates: %d in %.3f s, %.1f a second\n", progressUpdates, mergeSeconds,
+                progressUpdates / std::max(mergeSeconds, 1e-9));
+    std::printf("cancel at %d%%: back to idle in %.1f ms; %s\n", cancelPercent, cancelMs,
+                qPrintable(cancelOutcome));
+    std::printf("resident memory: %.1f MiB before the merge, %.1f MiB after (%+.1f)\n",
+                residentBefore, residentAfter, residentAfter - residentBefore);
+    return outcome.contains(QStringLiteral("合并成功")) &&
+                   cancelOutcome.contains(QStringLiteral("合并已取消"))
+               ? 0
+               : 1;
 }

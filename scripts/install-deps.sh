@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config qt6-base-dev libicu-dev libxcb1-dev
     xvfb openbox x11-utils xdotool fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
-    desktop-file-utils appstream librsvg2-bin
+    desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
     imagemagick x11-apps python3 mawk time
 )
 

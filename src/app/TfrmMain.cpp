@@ -9,6 +9,7 @@
 #include "MergeWorker.h"
 #include "merge/FileNameLine.h"
 #include "settings/IniHelper.h"
+#include "shell/FileManagerItem.h"
 #include "shell/ShellHelper.h"
 #include "shell/WindowZOrder.h"
 
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace txtmerge {
@@ -125,11 +127,19 @@ void TfrmMain::createControls()
     pbMerge->hide();
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setFont(controlFont);
-    btnCancel->setToolTip(QStringLiteral("停止合并 (Esc)"));
     btnCancel->hide();
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(100);
     m_worker = new MergeWorker(this);
+    // A link-like button after the status line, shown while it reports a finished merge.
+    btnOpenFolder = new QPushButton(QStringLiteral("打开所在文件夹"), this);
+    QFont linkFont = controlFont;
+    linkFont.setUnderline(true);
+    btnOpenFolder->setFont(linkFont);
+    btnOpenFolder->setFlat(true);
+    btnOpenFolder->setCursor(Qt::PointingHandCursor);
+    btnOpenFolder->setAutoDefault(false);
+    btnOpenFolder->hide();
 
     chkDeleteRepeat = checkBox(grp2, "清除重复内容/清除重复行", controlFont);
     lbl2 = label(grp2, "编码：", controlFont);
@@ -154,7 +164,7 @@ void TfrmMain::createControls()
         {chkAddFileName, "chkAddFileName"}, {chkAddBlankLine, "chkAddBlankLine"}, {grp3, "grp3"},
         {lbl1, "lbl1"}, {lbl5, "lbl5"}, {edtOutputFolder, "edtOutputFolder"},
         {edtOutputName, "edtOutputName"}, {btnBrowse, "btnBrowse"}, {cbbFileType, "cbbFileType"},
-        {lblMsg, "lblMsg"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
+        {lblMsg, "lblMsg"}, {btnOpenFolder, "btnOpenFolder"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
         {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {tlbrTitleBar, "tlbrTitleBar"},
         {tlbrTitleBarItem0, "tlbrTitleBarItem0"}, {pbMerge, "pbMerge"}, {btnCancel, "btnCancel"}};
     for (const auto& [control, name] : names)
@@ -175,6 +185,7 @@ void TfrmMain::createControls()
     setTabOrder(btnBrowse, edtOutputName);
     setTabOrder(edtOutputName, cbbFileType);
     setTabOrder(cbbFileType, btnMerge);
+    setTabOrder(btnMerge, btnOpenFolder);
 
     resize(px(designWidth), px(designHeight + stripHeight));
     placeControls();
@@ -197,8 +208,10 @@ void TfrmMain::connectHandlers()
     connect(escape, &QShortcut::activated, this, &TfrmMain::cancelMerge);
     connect(m_progressTimer, &QTimer::timeout, this, &TfrmMain::updateProgress);
     connect(m_worker, &MergeWorker::finished, this, &TfrmMain::mergeFinished);
+    connect(btnOpenFolder, &QPushButton::clicked, this, &TfrmMain::btnOpenFolderClick);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
     connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
+    m_fileList->setStartFolderSource([this] { return edtOutputFolder->text(); });
 }
 
 // Sizes and places follow the window's design at 120 DPI: the three group boxes stack from the
@@ -245,6 +258,18 @@ void TfrmMain::placeControls()
     btnCancel->setGeometry(mergeLeft - px(101), height - px(designHeight - 605), px(95), px(31));
     pbMerge->setGeometry(px(330), height - px(designHeight - 605), mergeLeft - px(101 + 6 + 330),
                          px(31));
+    placeOpenFolder();
+}
+
+// Right after the status line's text, centred on it, short of the merge button.
+void TfrmMain::placeOpenFolder()
+{
+    const QSize size = btnOpenFolder->sizeHint();
+    const QRect message = lblMsg->geometry();
+    const int left = message.right() + px(12);
+    const int room = btnMerge->geometry().left() - px(6) - left;
+    btnOpenFolder->setGeometry(left, message.center().y() - size.height() / 2,
+                               std::min(size.width(), std::max(room, 0)), size.height());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
@@ -297,6 +322,22 @@ void TfrmMain::ShowMessage(const QString& text)
 {
     lblMsg->setText(text);
     lblMsg->adjustSize();
+    // Any new text, a drop's included, is about something other than the last merge.
+    btnOpenFolder->hide();
+    placeOpenFolder();
+}
+
+void TfrmMain::ShowMergedFile(const QString& path)
+{
+    m_mergedFile = path;
+    placeOpenFolder();
+    btnOpenFolder->show();
+}
+
+void TfrmMain::btnOpenFolderClick()
+{
+    if (!m_mergedFile.isEmpty())
+        ShowInFileManager(m_mergedFile);
 }
 
 void TfrmMain::chkKeepOnTopClick()

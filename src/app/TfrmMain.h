@@ -54,8 +54,11 @@ public:
     void chkKeepOnTopClick();
     void tlbr1Items0Click(int itemIndex);
     void btnBrowseClick();
-    // Status line: the label widens to its text.
+    // Status line: the label widens to its text. A new text hides the link to the last output.
     void ShowMessage(const QString& text);
+    // Shows "打开所在文件夹" after the status line, for the file a merge has just written.
+    void ShowMergedFile(const QString& path);
+    void btnOpenFolderClick();
 
     // Settings.
     void LoadSettings();
@@ -90,6 +93,7 @@ private:
     void createControls();
     void connectHandlers();
     void placeControls();
+    void placeOpenFolder();
     int px(double designPixels) const;
     MergeJob TakeJob() const;
     void mergeFinished();
@@ -118,6 +122,7 @@ private:
     // Bottom edge.
     QLabel* lblMsg;
     QPushButton* btnMerge;
+    QPushButton* btnOpenFolder;
     // More of step 2.
     QCheckBox* chkDeleteRepeat;
     QLabel* lbl2;
@@ -131,6 +136,7 @@ private:
     QPushButton* btnCancel;
     QTimer* m_progressTimer;
     MergeWorker* m_worker;
+    QString m_mergedFile; // the output of the last successful merge
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@ void TfrmMain::btnMergeClick()
     // The merge runs beside the window; a second press meanwhile is refused.
     if (m_merging)
         return;
+    btnOpenFolder->hide(); // the status line stays; the link to the last output goes
     if (TrimBlanks(edtOutputFolder->text()).isEmpty()) {
         ShowMessage(QStringLiteral("提示: 请选择保存目录！"));
         return;
@@ -84,6 +86,7 @@ void TfrmMain::mergeFinished()
     case MergeWorker::Outcome::Succeeded:
         ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
                     QStringLiteral("）！"));
+        ShowMergedFile(QFileInfo(m_worker->job().outputPath).absoluteFilePath());
         break;
     case MergeWorker::Outcome::Cancelled:
         ShowMessage(QStringLiteral("提示: 合并已取消！"));

@@ -79,6 +79,35 @@ void FileGridModel::MoveRow(int from, int to)
     endMoveRows();
 }
 
+void FileGridModel::ReorderRows(const QList<int>& order)
+{
+    const qsizetype count = m_rows.size();
+    if (order.size() != count)
+        return;
+    // Where each data row goes, 0-based; -1 until the order names it.
+    QList<int> newPlace(count, -1);
+    for (int place = 0; place < count; ++place) {
+        const int row = order[place] - 1;
+        if (row < 0 || row >= count || newPlace[row] != -1)
+            return;
+        newPlace[row] = place;
+    }
+    showPendingRows();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<Row> rows;
+    rows.reserve(count);
+    for (const int row : order)
+        rows.append(std::move(m_rows[row - 1]));
+    m_rows = std::move(rows);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& cell : before)
+        after << index(newPlace[cell.row()], cell.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void FileGridModel::setFixedCellLook(const QColor& colour, const QFont& font)
 {
     m_fixedColour = colour;

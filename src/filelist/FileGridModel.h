@@ -33,6 +33,10 @@ public:
     void RemoveRows(int row, int count);
     // Takes data row from out and puts it in at data row to; the rows between shift by one.
     void MoveRow(int from, int to);
+    // Puts the data rows in a new order: order lists every data row (from 1) once, in the order
+    // they are to stand. Views keep their current row on the same file. Anything that is not
+    // such a list changes nothing.
+    void ReorderRows(const QList<int>& order);
 
     // While a batch lives, rows appended with SetRowCount are shown to the views at most every
     // 20 ms rather than one by one: a view repaints itself whole for each row it is told of, and

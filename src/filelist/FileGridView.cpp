@@ -3,6 +3,7 @@
 #include "FileGridModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -163,6 +164,27 @@ bool FileGridView::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+void FileGridView::keyPressEvent(QKeyEvent* event)
+{
+    // Arrows on the keypad carry the keypad modifier; they are the same keys here.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        emit deleteRequested();
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::ControlModifier) {
+        const int from = currentGridRow();
+        const int to = key == Qt::Key_Up ? from - 1 : from + 1;
+        if (from >= 1 && to >= 1 && to <= model()->rowCount())
+            emit rowMoveRequested(from, to);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void FileGridView::resizeEvent(QResizeEvent* event)

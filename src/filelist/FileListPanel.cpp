@@ -4,6 +4,7 @@
 #include "FileGridModel.h"
 #include "FileGridView.h"
 #include "FileSize.h"
+#include "ListedType.h"
 #include "shell/ShellHelper.h"
 
 #include <QCoreApplication>
@@ -24,16 +25,6 @@ constexpr int nameColumn = 1;
 constexpr int sizeColumn = 2;
 constexpr int folderColumn = 3;
 
-// The extension key: the last four characters with a to z raised.
-QString extensionKey(const QString& fileName)
-{
-    QString key = RightChars(fileName, 4);
-    for (QChar& c : key)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return key;
-}
-
 } // namespace
 
 FileListPanel::FileListPanel(QWidget* parent)
@@ -53,9 +44,23 @@ FileListPanel::FileListPanel(QWidget* parent)
     miDelete->setObjectName(QStringLiteral("miDelete"));
     miClean = pm1->addAction(QStringLiteral("清空全部记录"));
     miClean->setObjectName(QStringLiteral("miClean"));
+    pm1->addSeparator();
+    miAddFiles = pm1->addAction(QStringLiteral("添加文件…"));
+    miAddFiles->setObjectName(QStringLiteral("miAddFiles"));
+    miAddFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The shortcut works anywhere in the window, not only while the menu is open.
+    addAction(miAddFiles);
+    miAddFolder = pm1->addAction(QStringLiteral("添加文件夹…"));
+    miAddFolder->setObjectName(QStringLiteral("miAddFolder"));
+    miSortByName = pm1->addAction(QStringLiteral("按文件名排序"));
+    miSortByName->setObjectName(QStringLiteral("miSortByName"));
 
     connect(miDelete, &QAction::triggered, this, &FileListPanel::miDeleteClick);
     connect(miClean, &QAction::triggered, this, &FileListPanel::miCleanClick);
+    connect(miAddFiles, &QAction::triggered, this, &FileListPanel::miAddFilesClick);
+    connect(miAddFolder, &QAction::triggered, this, &FileListPanel::miAddFolderClick);
+    connect(miSortByName, &QAction::triggered, this, &FileListPanel::miSortByNameClick);
+    connect(sg, &FileGridView::deleteRequested, this, &FileListPanel::miDeleteClick);
     connect(sg, &FileGridView::gridDoubleClicked, this, &FileListPanel::sgDblClick);
     connect(sg, &FileGridView::popupRequested, pm1, [this](const QPoint& at) { pm1->popup(at); });
     connect(sg, &FileGridView::rowMoveRequested, m_grid, &FileGridModel::MoveRow);
@@ -100,8 +105,7 @@ void FileListPanel::WMDropFiles(const QStringList& paths)
         const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
         const QString fileName = path.mid(separator + 1);
         const QString folder = path.left(separator + 1);
-        const QString key = extensionKey(fileName);
-        if (key != QLatin1String(".TXT") && key != QLatin1String(".RTF")) {
+        if (!IsListedType(fileName)) {
             emit messageShown(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
@@ -112,6 +116,7 @@ void FileListPanel::WMDropFiles(const QStringList& paths)
         m_grid->SetCells(nameColumn, row, fileName);
         m_grid->SetCells(sizeColumn, row, sizeText);
         m_grid->SetCells(folderColumn, row, folder);
+        m_lastListedFolder = folder;
     }
 }
 

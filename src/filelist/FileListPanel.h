@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
 
 class QAction;
+class QFileDialog;
 class QDropEvent;
 class QMenu;
 class QMimeData;
@@ -15,9 +18,11 @@ class FileGridModel;
 class FileGridView;
 
 // Step 1's list of files: the grid (number, name, size, folder), its pop-up menu pm1 with
-// miDelete and miClean, the intake of dropped files and the commands on rows (delete, clear,
-// open; rows move by drag in the grid view itself). The window takes drops anywhere on itself
-// and hands them here; what the list has to say goes out through messageShown.
+// miDelete and miClean, then miAddFiles, miAddFolder and miSortByName; the intake of dropped
+// files and the commands on rows (delete, clear, open; rows move by drag or Ctrl+Up/Down in the
+// grid view itself). The window takes drops anywhere on itself and hands them here; what the
+// list has to say goes out through messageShown. Files and folders chosen in a dialog join the
+// list through the same intake as a drop.
 class FileListPanel final : public QWidget
 {
     Q_OBJECT
@@ -44,6 +49,25 @@ public:
     void miCleanClick();
     void sgDblClick();
 
+    // The dialogs of the two add commands open here until a file has been listed, and in the
+    // folder of the last listed file after that. The source is asked each time a dialog opens.
+    void setStartFolderSource(std::function<QString()> source) { m_startFolder = std::move(source); }
+    QString dialogStartFolder() const;
+    // Qt's own file dialogs rather than the desktop's; tests drive those.
+    void setUseNativeDialogs(bool use) { m_nativeDialogs = use; }
+
+    // Each opens its dialog and returns at once; the choice is listed when the dialog is accepted.
+    void miAddFilesClick();
+    void miAddFolderClick();
+    // Sorts every row by file name in natural order, equal names keeping their order, and
+    // numbers the rows from 1 again.
+    void miSortByNameClick();
+    // Lists the paths in natural order by file name, as a drop of them in that order would.
+    void AddFiles(const QStringList& paths);
+    // Lists the .txt and .rtf files directly inside folder (regular files or links to them, not
+    // hidden) in natural order by name.
+    void AddFolder(const QString& folder);
+
 signals:
     // A text for the window's status line; an empty one clears it.
     void messageShown(const QString& text);
@@ -54,6 +78,16 @@ private:
     QMenu* pm1;
     QAction* miDelete;
     QAction* miClean;
+    QAction* miAddFiles;
+    QAction* miAddFolder;
+    QAction* miSortByName;
+
+    QFileDialog* openDialog(const QString& objectName, const QString& title);
+
+    std::function<QString()> m_startFolder;
+    QString m_lastListedFolder;
+    bool m_nativeDialogs = true;
+    QPointer<QFileDialog> m_dialog;
 };
 
 } // namespace txtmerge

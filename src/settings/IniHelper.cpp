@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,23 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool isWritableFolder(const QString& path)
+{
+    return QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// A program installed for the whole system: one that lies under /usr (/usr/local included) or
+// /opt, or whose folder the user cannot write to. Such a program never has a Data folder the
+// user could keep settings in, so its settings go to the user's configuration folder.
+bool isSystemInstall(const QString& programFolder)
+{
+    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+    const QString folder = (canonical.isEmpty() ? programFolder : canonical) + u'/';
+    if (folder.startsWith(QLatin1String("/usr/")) || folder.startsWith(QLatin1String("/opt/")))
+        return true;
+    return ::access(QFile::encodeName(programFolder).constData(), W_OK) != 0;
+}
+
 QString resolvePath(const QString& fileName)
 {
     QString path = fileName;
@@ -40,9 +58,23 @@ QString resolvePath(const QString& fileName)
         if (folder.isEmpty())
             throw CannotOpenFile(fileName, QStringLiteral("The program folder is unknown."));
         path = folder + u'/' + fileName;
+        if (!isWritableFolder(QFileInfo(path).absolutePath()) && isSystemInstall(folder)) {
+            const QString configFolder =
+                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+            if (configFolder.isEmpty())
+                throw CannotOpenFile(fileName, QStringLiteral("The configuration folder is unknown."));
+            path = configFolder + u'/' + QFileInfo(fileName).fileName();
+        }
     }
     IniFilePath = path;
     return path;
+}
+
+bool isUserConfigPath(const QString& path)
+{
+    const QString configFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return !configFolder.isEmpty() && QFileInfo(path).absolutePath() == configFolder;
 }
 
 // The whole file, or nullopt when there is none. Something at the path that is not a readable
@@ -101,8 +133,12 @@ void writeStored(const QString& section, const QString& key, const QString& stor
     if (!IniFile::isUsableSectionName(sectionName) || !IniFile::isUsableKeyName(keyName))
         throw CannotCreateFile(path, QStringLiteral("The section or key name cannot be stored."));
 
-    // The folder is never created, and nothing is left behind in a missing one.
+    // A Data folder is never created, and nothing is left behind in a missing one; the user's
+    // configuration folder is made when the first setting is stored.
     const QFileInfo info(path);
+    if (fileName == QStringView(SettingsFileName) && isUserConfigPath(path) &&
+        !QDir().mkpath(info.absolutePath()))
+        throw CannotCreateFile(path, systemMessage(errno));
     if (!info.absoluteDir().exists())
         throw CannotCreateFile(path, systemMessage(ENOENT));
     const std::optional<QByteArray> before = readFileBytes(path);

@@ -25,6 +25,13 @@ namespace txtmerge {
 // The file name "Data/Config.ini", exactly so, lies in the program's folder; any other name is
 // used as it is, a relative one against the current folder. A missing folder is never created:
 // the writers fail and the readers give the defaults.
+//
+// One exception: a program installed for the whole system, that is one whose folder lies under
+// /usr or /opt or is not writable by the user, and that has no writable Data folder beside it,
+// keeps "Config.ini" in the user's configuration folder (QStandardPaths::AppConfigLocation,
+// under $XDG_CONFIG_HOME), which the writers create when it is missing. A writable Data folder
+// beside the program always wins; a copy in a folder of the user's own without Data stores
+// nothing, as before.
 
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& fileName);

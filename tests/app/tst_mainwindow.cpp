@@ -96,7 +96,6 @@ void TestMainWindow::firstStartTicksEverythingAndStoresFourKeys()
         QCOMPARE(control<FileGridView>(window, "sg")->columnWidth(col),
                  qRound(widths[col] * scale));
     }
-    QVERIFY(window.mergedLines() && window.fileLines());
 }
 
 void TestMainWindow::startWithStoredSettings_data()

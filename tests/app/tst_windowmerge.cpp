@@ -12,11 +12,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include "io/SafeFileWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -70,7 +79,8 @@ private slots:
     void failuresShowTheErrorBox_data();
     void failuresShowTheErrorBox();
     void secondMergeIsRefusedWhileOneRuns();
-    void rowsRemovedDuringTheRunAreSkipped();
+    void changesDuringTheRunApplyToTheNextMerge();
+    void escapeCancelsARunningMerge();
     void commandLineWritesTheSameBytes();
 
 private:
@@ -152,26 +162,24 @@ void TestWindowMerge::checksStopAtTheFirstFailure()
     control<QLineEdit>(*m_window, "edtOutputName")->setText(name);
     m_window->activateWindow();
     control<QComboBox>(*m_window, "cbbFileType")->setFocus();
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), message);
     QCOMPARE(QApplication::focusWidget() == control<QLineEdit>(*m_window, "edtOutputName"),
              focusOnName);
-    QCOMPARE(m_window->mergedLines()->Count(), 0); // nothing was read
+    QVERIFY(!m_window->isMerging()); // nothing was started
 }
 
 void TestWindowMerge::workedExample()
 {
     dropFiles(*m_window, {makeFile("Alpha.TXT", "x\ny"), makeFile("Beta.rtf", "z\r\n")});
     setOptions(true, true, false);
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")),
              utf8Mark + "alpha\r\nx\r\ny\r\n  \r\nbeta\r\nz\r\n  \r\n");
     QVERIFY2(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
                  .match(control<QLabel>(*m_window, "lblMsg")->text())
                  .hasMatch(),
              qPrintable(control<QLabel>(*m_window, "lblMsg")->text()));
-    QCOMPARE(m_window->mergedLines()->Count(), 7);
-    QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("z")); // the last file read
 }
 
 void TestWindowMerge::optionsShapeTheOutput_data()
@@ -197,7 +205,7 @@ void TestWindowMerge::optionsShapeTheOutput()
     dropFiles(*m_window, {makeFile("one.txt", "same"), makeFile("empty.txt", ""),
                           makeFile("three.txt", "same\nb")});
     setOptions(addFileName, addBlankLine, deleteRepeat);
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark + expected);
 }
 
@@ -207,7 +215,7 @@ void TestWindowMerge::deletedFilesGiveAnEmptyOutput()
     dropFiles(*m_window, {a, b});
     QFile::remove(a);
     QFile::remove(b);
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
     QVERIFY(control<QLabel>(*m_window, "lblMsg")
                 ->text()
@@ -219,19 +227,19 @@ void TestWindowMerge::outputMayReplaceAnInput()
     const QString first = makeFile("merged.txt", "first\n");
     dropFiles(*m_window, {first, makeFile("second.txt", "second\n")});
     setOptions(false, false, false);
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(first), utf8Mark + "first\r\nsecond\r\n");
     // Once more: an existing output is replaced without a question, read first as an input.
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(first), utf8Mark + "first\r\nsecond\r\nsecond\r\n");
 }
 
 void TestWindowMerge::extensionDoesNotChangeTheContent()
 {
     dropFiles(*m_window, {makeFile("a.txt", "中文\n"), makeFile("b.rtf", "{\\rtf1 x}\n")});
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     setOutput(QStringLiteral("merged"), QStringLiteral(".rtf"));
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     QCOMPARE(readBytes(m_fixture->filePath("merged.rtf")),
              readBytes(m_fixture->filePath("merged.txt")));
 }
@@ -242,7 +250,7 @@ void TestWindowMerge::folderEndingInSeparator()
     control<QLineEdit>(*m_window, "edtOutputFolder")
         ->setText(QFileInfo(m_fixture->filePath("x")).absolutePath() + "/");
     control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral(" 新文件名"));
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
     // folder + "/" + name: the doubled separator names the same folder; the blank is kept.
     QVERIFY(QFileInfo::exists(m_fixture->filePath(" 新文件名.txt")));
 }
@@ -271,7 +279,7 @@ void TestWindowMerge::failuresShowTheErrorBox()
     m_window->ShowMessage(QStringLiteral("提示: before"));
     ShownBox shown;
     answerNextBox(shown);
-    m_window->btnMergeClick();
+    QVERIFY(mergeAndWait(*m_window));
 
     QCOMPARE(shown.caption, QStringLiteral("错误"));
     QCOMPARE(shown.icon, QMessageBox::Critical);
@@ -286,10 +294,6 @@ void TestWindowMerge::failuresShowTheErrorBox()
              qPrintable(lines[1]));
     QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示: before"));
     QVERIFY(!QFileInfo::exists(m_fixture->filePath("merged.txt")));
-    if (kind == "EFOpenError") // the rows below the failure were not read
-        QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("good"));
-    else // every input was read before the save failed
-        QCOMPARE(m_window->fileLines()->Strings(0), QStringLiteral("later"));
     QVERIFY(!m_window->isMerging());
 }
 
@@ -297,28 +301,67 @@ void TestWindowMerge::secondMergeIsRefusedWhileOneRuns()
 {
     dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
     setOptions(false, false, false);
-    bool stillRunning = false, ranInside = false;
-    QTimer::singleShot(0, m_window.get(), [&] {
-        ranInside = m_window->isMerging();
-        m_window->btnMergeClick(); // a second press during the first run's yield
-        stillRunning = m_window->isMerging();
-    });
+    QSignalSpy ended(m_window.get(), &TfrmMain::mergeEnded);
     m_window->btnMergeClick();
-    QVERIFY(ranInside);
-    QVERIFY(stillRunning); // a nested run would have ended and cleared the flag
+    QVERIFY(m_window->isMerging());
+    m_window->btnMergeClick(); // refused: the first run is still going
+    QVERIFY(ended.wait(30000));
+    QCoreApplication::processEvents(); // a second run would have been started and ended by now
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!m_window->isMerging());
     QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark + "a\r\nb\r\n");
 }
 
-void TestWindowMerge::rowsRemovedDuringTheRunAreSkipped()
+// The merge works on the job taken at the press: rows cleared or moved and options changed
+// while it runs apply to the next merge only.
+void TestWindowMerge::changesDuringTheRunApplyToTheNextMerge()
 {
     dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b"), makeFile("c.txt", "c")});
-    setOptions(false, false, false);
-    // The list is emptied in the run's first yield, before any row is read.
-    QTimer::singleShot(0, m_window.get(), [&] { m_window->fileList()->miCleanClick(); });
+    setOptions(true, false, false);
     m_window->btnMergeClick();
-    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Mark);
-    QVERIFY(
-        control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
+    m_window->grid()->MoveRow(3, 1);
+    m_window->fileList()->miCleanClick();
+    control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(false);
+    control<QCheckBox>(*m_window, "chkDeleteRepeat")->setChecked(true);
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentText(QStringLiteral("Unicode"));
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral("other"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_window->isMerging(); }, 30000));
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")),
+             utf8Mark + "a\r\na\r\nb\r\nb\r\nc\r\nc\r\n");
+    QVERIFY(!QFileInfo::exists(m_fixture->filePath("other.txt")));
+}
+
+// While a merge runs its progress shows beside the merge button; Esc stops it, and the previous
+// output stays as it was.
+void TestWindowMerge::escapeCancelsARunningMerge()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
+    setOptions(false, false, false);
+    const QString output = m_fixture->filePath("merged.txt");
+    writeBytes(output, "previous");
+    // The merge waits at the disk until the test has pressed Esc.
+    std::atomic<bool> waiting{false}, release{false};
+    SafeFileWriter::setDataSyncForTests([&](int fd) {
+        waiting = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ::fdatasync(fd);
+    });
+    m_window->btnMergeClick();
+    QTRY_VERIFY(waiting);
+    auto* progress = control<QProgressBar>(*m_window, "pbMerge");
+    QVERIFY(progress->isVisible());
+    QVERIFY(control<QPushButton>(*m_window, "btnCancel")->isVisible());
+    QTRY_COMPARE(progress->value(), progress->maximum());  // every byte read
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    release = true;
+    QTRY_VERIFY(!m_window->isMerging());
+    SafeFileWriter::setDataSyncForTests({});
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示: 合并已取消！"));
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(readBytes(output), QByteArray("previous"));
+    QCOMPARE(QDir(m_fixture->filePath(QString())).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.txt", "b.txt", "merged.txt"}));
 }
 
 void TestWindowMerge::commandLineWritesTheSameBytes()
@@ -331,7 +374,7 @@ void TestWindowMerge::commandLineWritesTheSameBytes()
     for (const QString& encoding : {"UTF-8", "Unicode", "UTF-7"}) {
         control<QComboBox>(*m_window, "chkEncode")->setCurrentText(encoding);
         setOptions(true, true, true);
-        m_window->btnMergeClick();
+        QVERIFY(mergeAndWait(*m_window));
         const QString cliOutput = m_fixture->filePath("cli.txt");
         QProcess cli;
         cli.start(QStringLiteral(TXTMERGE_BIN_DIR "/txtmerge-cli"),

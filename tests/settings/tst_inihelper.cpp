@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +87,8 @@ private slots:
     void otherNamesAreUsedUnchanged_data();
     void otherNamesAreUsedUnchanged();
     void missingDataFolderStoresNothing();
+    void systemInstallStoresInUserConfigFolder_data();
+    void systemInstallStoresInUserConfigFolder();
 
     void damagedFiles_data();
     void damagedFiles();
@@ -783,6 +787,47 @@ void TestIniHelper::missingDataFolderStoresNothing()
     QCOMPARE(ReadIniBool(Main, "KeepOnTop", true, settingsFileName()), true);
     QCOMPARE(entriesOf(program), QStringList{"Data"});
     QCOMPARE(readBytes(program + "/Data"), QByteArray("not a folder"));
+}
+
+void TestIniHelper::systemInstallStoresInUserConfigFolder_data()
+{
+    QTest::addColumn<QString>("program");
+    // Neither folder needs to exist: the place alone makes a system install.
+    QTest::newRow("under /usr") << "/usr/lib/txtmerge-test-absent";
+    QTest::newRow("under /usr/local") << "/usr/local/lib/txtmerge-test-absent";
+    QTest::newRow("under /opt") << "/opt/txtmerge-test-absent/bin";
+}
+
+void TestIniHelper::systemInstallStoresInUserConfigFolder()
+{
+    QFETCH(QString, program);
+    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", savedHome); });
+    const QString configHome = path("config home 配置");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    SetProgramFolderForTests(program);
+
+    // Nothing stored yet: the defaults, and no folder made by a read.
+    QCOMPARE(ReadIniBool(Main, "KeepOnTop", true, settingsFileName()), true);
+    QVERIFY(!QFileInfo::exists(configHome));
+
+    // The first write makes the folders; the file has the same format as beside the program.
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/Config.ini";
+    QVERIFY(expected.startsWith(configHome + "/"));
+    QVERIFY(WriteIniBool(Main, "KeepOnTop", false, settingsFileName()));
+    QCOMPARE(IniFilePath, expected);
+    QVERIFY(WriteIniString(Main, "LastFolder", " /out/ ", settingsFileName()));
+    QCOMPARE(readBytes(expected), QByteArray("[Main]\nKeepOnTop=0\nLastFolder=\" /out/ \"\n"));
+    QCOMPARE(ReadIniBool(Main, "KeepOnTop", true, settingsFileName()), false);
+    QCOMPARE(ReadIniString(Main, "LastFolder", "D:\\", settingsFileName()), " /out/ ");
+    QCOMPARE(IniFilePath, expected);
+
+    // The file's own rules still hold there: a folder in its place is an error, not a new file.
+    QVERIFY(QFile::remove(expected));
+    QVERIFY(QDir().mkpath(expected));
+    QCOMPARE(WriteIniBool(Main, "KeepOnTop", true, settingsFileName()), false);
+    QCOMPARE(ReadIniBool(Main, "KeepOnTop", true, settingsFileName()), false);
 }
 
 void TestIniHelper::damagedFiles_data()

@@ -39,6 +39,12 @@ QString WindowFixture::config() const
     return QString::fromUtf8(file.readAll());
 }
 
+bool mergeAndWait(TfrmMain& window, int timeoutMs)
+{
+    window.btnMergeClick();
+    return QTest::qWaitFor([&window] { return !window.isMerging(); }, timeoutMs);
+}
+
 bool showWindow(TfrmMain& window)
 {
     window.show();

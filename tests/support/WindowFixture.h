@@ -41,6 +41,10 @@ template <class T> T* control(const QObject& window, const char* name)
     return found;
 }
 
+// Presses the merge button and waits until the merge it started, if any, has ended and its outcome
+// has been shown; false when it did not end in time.
+bool mergeAndWait(TfrmMain& window, int timeoutMs = 60000);
+
 // Shows the window and waits until it is exposed.
 bool showWindow(TfrmMain& window);
 // Lists files in the window as a drop would.

@@ -1,0 +1,156 @@
+// The ways into the list besides a drop: files and folders chosen in a dialog, and the sort by
+// file name that puts a folder of chapters in reading order.
+
+#include "FileListPanel.h"
+
+#include "base/RegularFile.h"
+#include "FileGridModel.h"
+#include "ListedType.h"
+#include "text/NaturalOrder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QHash>
+
+namespace txtmerge {
+
+namespace {
+
+constexpr int numberColumn = 0;
+constexpr int nameColumn = 1;
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The places (from 0) of the keys in natural order, equal keys keeping their order. The shared
+// sort works on the texts alone; each sorted text is traced back to the next unused place that
+// holds it.
+QList<int> naturalOrderOf(const QStringList& keys)
+{
+    QHash<QString, QList<int>> placesOf;
+    placesOf.reserve(keys.size());
+    for (int place = 0; place < keys.size(); ++place)
+        placesOf[keys[place]].append(place);
+    QStringList sorted = keys;
+    SortNaturally(sorted);
+    QHash<QString, int> used;
+    used.reserve(placesOf.size());
+    QList<int> order;
+    order.reserve(keys.size());
+    for (const QString& key : sorted)
+        order << placesOf[key][used[key]++];
+    return order;
+}
+
+} // namespace
+
+QString FileListPanel::dialogStartFolder() const
+{
+    if (!m_lastListedFolder.isEmpty())
+        return m_lastListedFolder;
+    return m_startFolder ? m_startFolder() : QString();
+}
+
+QFileDialog* FileListPanel::openDialog(const QString& objectName, const QString& title)
+{
+    // One dialog at a time: a second request shows the one already open.
+    if (m_dialog && m_dialog->isVisible()) {
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        return nullptr;
+    }
+    auto* dialog = new QFileDialog(window(), title, dialogStartFolder());
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !m_nativeDialogs);
+    m_dialog = dialog;
+    return dialog;
+}
+
+void FileListPanel::miAddFilesClick()
+{
+    QFileDialog* dialog = openDialog(QStringLiteral("dlgAddFiles"), QStringLiteral("添加文件"));
+    if (!dialog)
+        return;
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters(
+        {QStringLiteral("文本文件 (*.txt *.rtf)"), QStringLiteral("所有文件 (*)")});
+    connect(dialog, &QFileDialog::filesSelected, this, &FileListPanel::AddFiles);
+    dialog->open();
+}
+
+void FileListPanel::miAddFolderClick()
+{
+    QFileDialog* dialog =
+        openDialog(QStringLiteral("dlgAddFolder"), QStringLiteral("添加文件夹"));
+    if (!dialog)
+        return;
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, this, &FileListPanel::AddFolder);
+    dialog->open();
+}
+
+void FileListPanel::AddFiles(const QStringList& paths)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString& path : paths)
+        names << fileNameOf(path);
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (const int place : naturalOrderOf(names))
+        sorted << paths[place];
+    WMDropFiles(sorted);
+}
+
+void FileListPanel::AddFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists() || !dir.isReadable()) {
+        emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
+        return;
+    }
+    QString prefix = dir.absolutePath();
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    // Without QDir::Hidden and QDir::System the listing leaves out hidden names, FIFOs, sockets
+    // and devices; a link is listed and checked by what it points to.
+    QStringList names;
+    QDirIterator entries(dir.absolutePath(), QDir::Files | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        const QString name = entries.nextFileInfo().fileName();
+        if (IsListedType(name) && IsRegularFile(prefix + name))
+            names << name;
+    }
+    if (names.isEmpty()) {
+        emit messageShown(QStringLiteral("提示: 所选文件夹中没有.txt或.rtf文件！"));
+        return;
+    }
+    SortNaturally(names);
+    QStringList paths;
+    paths.reserve(names.size());
+    for (const QString& name : names)
+        paths << prefix + name;
+    WMDropFiles(paths);
+}
+
+void FileListPanel::miSortByNameClick()
+{
+    const int rows = m_grid->RowCount() - 1;
+    QStringList names;
+    names.reserve(rows);
+    for (int row = 1; row <= rows; ++row)
+        names << m_grid->Cells(nameColumn, row);
+    QList<int> order = naturalOrderOf(names);
+    for (int& place : order)
+        ++place;  // places from 0 to grid rows from 1
+    m_grid->ReorderRows(order);
+    for (int row = 1; row <= rows; ++row)
+        m_grid->SetCells(numberColumn, row, QString::number(row));
+}
+
+} // namespace txtmerge

@@ -1,0 +1,16 @@
+#include "ListedType.h"
+
+#include "FileSize.h"
+
+namespace txtmerge {
+
+bool IsListedType(const QString& fileName)
+{
+    QString key = RightChars(fileName, 4);
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return key == QLatin1String(".TXT") || key == QLatin1String(".RTF");
+}
+
+} // namespace txtmerge

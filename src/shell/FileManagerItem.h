@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace txtmerge {
+
+// Shows a file in the desktop's file manager: its folder opened with the file selected, through
+// org.freedesktop.FileManager1.ShowItems on the session bus. When no file manager answers there
+// (no session bus, no such service, an error or no reply within a few seconds), the folder alone
+// goes to the desktop's opener (xdg-open on Linux). Returns at once; the answer is waited for in
+// the event loop.
+void ShowInFileManager(const QString& filePath);
+
+} // namespace txtmerge
