@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputSink.h"
+
 #include <QSaveFile>
 #include <QString>
 
@@ -11,21 +13,21 @@ namespace txtmerge {
 // target folder, which takes the target's place only once everything is written. A folder that
 // cannot hold a temporary file falls back to writing the target in place, unless the caller
 // refuses that (when the target may still be read while it is written).
-class SafeFileWriter
+class SafeFileWriter final : public OutputSink
 {
 public:
     enum class InPlace { Allowed, Refused };
 
     // Throws EFCreateError when the file cannot be created; an existing read-only file counts.
     explicit SafeFileWriter(const QString& fileName, InPlace inPlace = InPlace::Allowed);
-    ~SafeFileWriter();  // discards everything unless commit() succeeded
+    ~SafeFileWriter() override;  // discards everything unless commit() succeeded
 
     // Throw EWriteError when the system takes fewer bytes than given.
-    void write(const char* data, std::size_t size);
+    void write(const char* data, std::size_t size) override;
     // Waits until every byte is on the disk, then puts the file in the target's place. With a
     // yield function this runs beside the caller, which yields every few milliseconds meanwhile.
     // Throws EWriteError.
-    void commit(const std::function<void()>& yield = {});
+    void commit(const std::function<void()>& yield = {}) override;
 
 private:
     QSaveFile m_file;

@@ -1,6 +1,6 @@
 #include "StoredTextWriter.h"
 
-#include "SafeFileWriter.h"
+#include "OutputSink.h"
 #include "text/StoredText.h"
 #include "text/TextEncoding.h"
 #include "base/YieldTimer.h"
@@ -43,7 +43,7 @@ std::size_t asciiPrefix(const char* bytes, std::size_t size)
 
 } // namespace
 
-StoredTextWriter::StoredTextWriter(SafeFileWriter& file, const TextEncoding& encoding,
+StoredTextWriter::StoredTextWriter(OutputSink& file, const TextEncoding& encoding,
                                    bool loneSurrogates)
     : m_file(file), m_loneSurrogates(loneSurrogates)
 {

@@ -7,19 +7,19 @@
 
 namespace txtmerge {
 
-class SafeFileWriter;
+class OutputSink;
 class TextEncoder;
 class TextEncoding;
 class YieldTimer;
 
-// Writes stored text (see StoredText.h) to a file in one of the six encodings, preamble first,
+// Writes stored text (see StoredText.h) to a file or stream in one of the six encodings, preamble first,
 // handing the system large blocks. UTF-8 needs no encoding: large runs are written straight
 // from the store; code pages where ASCII is ASCII get runs of it copied as they are.
 class StoredTextWriter
 {
 public:
     // loneSurrogates: whether the stored text may hold a lone surrogate, which UTF-8 replaces.
-    StoredTextWriter(SafeFileWriter& file, const TextEncoding& encoding, bool loneSurrogates);
+    StoredTextWriter(OutputSink& file, const TextEncoding& encoding, bool loneSurrogates);
     ~StoredTextWriter();
 
     // Adds stored bytes that begin and end on character boundaries (whole lines, say).
@@ -38,7 +38,7 @@ private:
     void encode(const char* bytes, std::size_t size, YieldTimer* timer);
     void addPassingAscii(const char* bytes, std::size_t size, YieldTimer* timer);
 
-    SafeFileWriter& m_file;
+    OutputSink& m_file;
     std::unique_ptr<TextEncoder> m_encoder;  // none for UTF-8
     bool m_loneSurrogates;
     PodBuffer<char> m_block;

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "text/LineList.h"
 #include "RepeatedLineFilter.h"
+#include "io/DescriptorSink.h"
 #include "io/SafeFileWriter.h"
 #include "io/StoredTextWriter.h"
 #include "base/YieldTimer.h"
@@ -17,8 +18,10 @@ EarlyOutput::EarlyOutput(const MergeSource::OutputPlan& plan, LineList& merged, 
     if (!plan.encoding)
         return;
     try {
-        // Never in place: the target may be one of the files still to be read.
-        m_file = std::make_unique<SafeFileWriter>(plan.path, SafeFileWriter::InPlace::Refused);
+        if (plan.descriptor >= 0)
+            m_file = std::make_unique<DescriptorSink>(plan.descriptor);
+        else  // never in place: the target may be one of the files still to be read
+            m_file = std::make_unique<SafeFileWriter>(plan.path, SafeFileWriter::InPlace::Refused);
         m_writer = std::make_unique<StoredTextWriter>(*m_file, *plan.encoding, false);
         if (plan.deleteRepeat && final)
             m_filter = std::make_unique<RepeatedLineFilter>(
@@ -37,7 +40,7 @@ EarlyOutput::~EarlyOutput() = default;
 void EarlyOutput::stop()
 {
     m_writer.reset();
-    m_file.reset();  // discards the temporary file
+    m_file.reset();  // discards the temporary file, if any
     m_filter.reset();
 }
 

@@ -11,14 +11,14 @@ namespace txtmerge {
 
 class LineList;
 class RepeatedLineFilter;
-class SafeFileWriter;
+class OutputSink;
 class StoredTextWriter;
 class YieldTimer;
 
 // The output of a merge, written as planned at its start while the files are still being read,
 // so that encoding and writing to the disk overlap the reading instead of following it. It goes
 // to a temporary file beside the target, which replaces the target only at commit(): a run that
-// fails or changes its plan leaves no trace. When the planned output cannot be written (a
+// fails or changes its plan leaves no trace. A plan with a descriptor is written straight to it. When the planned output cannot be written (a
 // missing folder, a full disk, ...) it simply stops; the merge then saves at its end as before,
 // where the failure is reported in its usual place.
 class EarlyOutput
@@ -54,7 +54,7 @@ private:
 
     MergeSource::OutputPlan m_plan;
     LineList& m_merged;
-    std::unique_ptr<SafeFileWriter> m_file;
+    std::unique_ptr<OutputSink> m_file;
     std::unique_ptr<StoredTextWriter> m_writer;
     std::unique_ptr<RepeatedLineFilter> m_filter;
     bool m_final;

@@ -28,8 +28,11 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
         const qsizetype count = source.FileCount();
         const bool listWanted = source.MergedLinesWanted();
         std::optional<EarlyOutput> early;
-        if (const std::optional<MergeSource::OutputPlan> plan = source.PlannedOutput())
+        bool toStream = false;
+        if (const std::optional<MergeSource::OutputPlan> plan = source.PlannedOutput()) {
             early.emplace(*plan, mergedLines, !listWanted);
+            toStream = plan->descriptor >= 0;
+        }
         auto appendFile = [&](const QString& name, const LineList& lines) {
             if (source.AddFileName())
                 mergedLines.Add(FileNameLine(name));
@@ -44,12 +47,13 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
                 source.Yield();
                 const QString name = source.FileName(index);
                 const QString path = source.FileFolder(index) + name;
-                if (!IsRegularFile(path)) {
+                const QString readPath = source.PathToRead(path);
+                if (!IsRegularFile(readPath)) {
                     source.FileSkipped(path);
                     continue;
                 }
                 fileLines.Clear();
-                LoadFromFile(fileLines, path, source.GetSelectedEncoding());
+                LoadFromFile(fileLines, readPath, source.GetSelectedEncoding());
                 appendFile(name, fileLines);
             }
         } else {
@@ -59,7 +63,7 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
             FileReadAhead reader;
             struct Entry
             {
-                QString name, path;
+                QString name, path, readPath;
                 bool regular = false;
             };
             auto startReading = [&](qsizetype index) {
@@ -67,9 +71,10 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
                 Entry entry;
                 entry.name = source.FileName(index);
                 entry.path = source.FileFolder(index) + entry.name;
-                entry.regular = IsRegularFile(entry.path);
+                entry.readPath = source.PathToRead(entry.path);
+                entry.regular = IsRegularFile(entry.readPath);
                 if (entry.regular)
-                    reader.start(entry.path, source.GetSelectedEncoding(), lists[index % 2]);
+                    reader.start(entry.readPath, source.GetSelectedEncoding(), lists[index % 2]);
                 return entry;
             };
             Entry current = count > 0 ? startReading(0) : Entry();
@@ -102,6 +107,8 @@ void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines)
         if (fits && early->commit(timer))
             return;
         early.reset();
+        if (toStream)  // what went out cannot be replaced by a save at the end
+            throw StreamWriteError();
         SaveToFile(mergedLines, output, encoding, yield);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();

@@ -12,7 +12,9 @@ class MergeSource;
 // file is skipped. Any failure ends the run with an Exception: EFOpenError, EFCreateError,
 // EWriteError, EEncodingError or EOutOfMemory, and then the output file is left as it was.
 // When the source plans its output, the output is written while the files are read (see
-// EarlyOutput) and takes the target's place at the end only if the plan still holds. A source
+// EarlyOutput) and takes the target's place at the end only if the plan still holds; a plan
+// that names a descriptor is written to it as the files are read, and a change of plan then
+// fails the run with EWriteError. A source
 // that does not want the merged list afterwards has the next file read while the current one is
 // merged (fileLines is not used then).
 void MergeFiles(MergeSource& source, LineList& mergedLines, LineList& fileLines);

@@ -35,6 +35,9 @@ public:
     virtual void Yield() {}
     // A listed path that is not a regular file is skipped; the caller may say so.
     virtual void FileSkipped(const QString& /*path*/) {}
+    // The path a listed file is read from, asked just before it is read: the command line reads
+    // standard input from a copy it made.
+    virtual QString PathToRead(const QString& listedPath) { return listedPath; }
 
     // The output as the caller would choose it now, asked once when the merge starts, so that the
     // output can be written while the files are still being read. The merge still asks for the
@@ -45,6 +48,10 @@ public:
         QString path;
         const TextEncoding* encoding = nullptr;
         bool deleteRepeat = false;
+        // An open descriptor (standard output, say) to write to as the lines come, instead of the
+        // file at path; the caller keeps it open. Nothing written there can be taken back, so a
+        // caller that plans one keeps its plan to the end of the run.
+        int descriptor = -1;
     };
     virtual std::optional<OutputPlan> PlannedOutput() { return std::nullopt; }
     // Whether the caller looks at the merged list after the run. A caller that does not, and

@@ -6,7 +6,9 @@
 
 namespace txtmerge {
 
-// The merge as the command line asks for it: the files in the order given, fixed options.
+// The merge as the command line asks for it: the files in the order given, fixed options. The
+// output "-" is standard output, written as the lines come; the FILE "-" is read from
+// standardInputPath.
 class CommandLineMergeSource final : public MergeSource
 {
 public:
@@ -18,6 +20,8 @@ public:
         bool addFileName = false;
         bool addBlankLine = false;
         bool deleteRepeat = false;
+        bool quiet = false;  // no warnings
+        QString standardInputPath;
     };
 
     explicit CommandLineMergeSource(Options options) : m_options(std::move(options)) {}
@@ -31,7 +35,8 @@ public:
     const TextEncoding& GetSelectedEncoding() override;
     QString OutputPath() override { return m_options.output; }
     void FileSkipped(const QString& path) override;
-    std::optional<OutputPlan> PlannedOutput() override { return PlanFromCurrentChoices(); }
+    QString PathToRead(const QString& listedPath) override;
+    std::optional<OutputPlan> PlannedOutput() override;
     bool MergedLinesWanted() override { return false; }
 
 private:
