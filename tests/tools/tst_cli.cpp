@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -517,21 +516,18 @@ void TestCli::closedPipeEndsTheRunQuietly()
     for (int i = 0; i < 200'000; ++i)
         big.append(line);
     writeBytes(path("big.txt"), big);
-    QProcess process;
-    process.setProcessEnvironment(pinnedEnvironment());
-    process.start(cliPath, {"-e", "UTF-8", "-o", "-", path("big.txt"), path("big.txt")});
-    process.closeWriteChannel();
-    QByteArray head;
-    while (head.size() < 10 && process.waitForReadyRead(30'000))
-        head.append(process.read(10 - head.size()));
-    process.closeReadChannel(QProcess::StandardOutput);
-    process.setReadChannel(QProcess::StandardError);
-    QVERIFY(process.waitForFinished(30'000));
+    // The paths reach the shell as its arguments, never inside the command text.
+    QProcess shell;
+    shell.setProcessEnvironment(pinnedEnvironment());
+    shell.start("bash", {"-c", R"("$0" -e UTF-8 -o - "$1" "$1" 2>"$2" | head -c 10
+                                  echo "${PIPESTATUS[0]}" >&2)",
+                         cliPath, path("big.txt"), path("errors")});
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(30'000));
 
-    QCOMPARE(head, QByteArray("\xEF\xBB\xBFxxxxxxx"));
-    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(process.exitCode(), SIGPIPE);
-    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray("\xEF\xBB\xBFxxxxxxx"));
+    QCOMPARE(shell.readAllStandardError(), QByteArray("141\n"));  // 128 + SIGPIPE
+    QCOMPARE(readBytes(path("errors")), QByteArray());
 }
 
 void TestCli::verboseNamesEachFile()
