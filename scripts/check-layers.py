@@ -18,7 +18,7 @@ BELOW = {
     "merge": ["base", "text", "io"],
     "settings": ["base"],
     "shell": [],
-    "filelist": ["base", "shell"],
+    "filelist": ["base", "text", "shell"],
     "app": ["base", "text", "io", "merge", "settings", "shell", "filelist"],
 }
 # The command line sits beside the window, on the same layers below it.

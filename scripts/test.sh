@@ -4,19 +4,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TXTMERGE_BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check-layers.py"
 
-if [ -x "$root/scripts/test-hardening.sh" ]; then
-    "$root/scripts/test-hardening.sh"
-fi
+bash "$root/scripts/test-hardening.sh"
 
-"$root/scripts/build.sh"
-if [ -x "$root/bench/run" ]; then
-    echo "== benchmark smoke run"
-    "$root/bench/run" --scale 0.01 --runs 1 || { echo "benchmark smoke run failed" >&2; exit 1; }
-fi
+bash "$root/scripts/build.sh"
+echo "== benchmark smoke run"
+python3 "$root/bench/run" --scale 0.01 --runs 1 || { echo "benchmark smoke run failed" >&2; exit 1; }
 
 echo "== test suite"
 cd "$build"
-"$root/scripts/with-x-server.sh" ctest --output-on-failure --timeout 600
+bash "$root/scripts/with-x-server.sh" ctest --output-on-failure --timeout 600

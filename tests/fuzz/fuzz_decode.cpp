@@ -76,7 +76,7 @@ void expectLines(const LineList& list, qsizetype first, const QList<QStringView>
                                                             .arg(list.Count() - first)
                                                             .arg(expected.size()));
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const QStringView line = list[first + i];
+        const QString line = list[first + i];  // the list hands out a copy: keep it alive
         FUZZ_CHECK(
             !line.contains(u'\r') && !line.contains(u'\n'),
             QStringLiteral("%1: line %2 holds a break: %3").arg(what).arg(i).arg(unitsHex(line)));

@@ -1,0 +1,187 @@
+#include "NaturalOrder.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace txtmerge {
+
+namespace {
+
+// The value of one digit, ASCII or full-width; -1 for anything else.
+int arabicDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'\uFF10' && u <= u'\uFF19')
+        return u - u'\uFF10';
+    return -1;
+}
+
+int chineseDigit(QChar c)
+{
+    switch (c.unicode()) {
+    case u'零': case u'〇': return 0;
+    case u'一': return 1;
+    case u'二': case u'两': return 2;
+    case u'三': return 3;
+    case u'四': return 4;
+    case u'五': return 5;
+    case u'六': return 6;
+    case u'七': return 7;
+    case u'八': return 8;
+    case u'九': return 9;
+    default: return -1;
+    }
+}
+
+int chineseUnit(QChar c)
+{
+    switch (c.unicode()) {
+    case u'十': return 10;
+    case u'百': return 100;
+    case u'千': return 1000;
+    case u'万': return 10000;
+    default: return 0;
+    }
+}
+
+bool isChineseNumeral(QChar c) { return chineseDigit(c) >= 0 || chineseUnit(c) > 0; }
+
+// The value of a run of Chinese numerals: "十二" 12, "一百零三" 103, "两千" 2000, "三万五千" 35000;
+// a run without units ("二〇一六") reads digit by digit. Saturates rather than overflows.
+std::uint64_t chineseValue(QStringView run)
+{
+    const bool hasUnit = std::any_of(run.begin(), run.end(), [](QChar c) { return chineseUnit(c); });
+    constexpr std::uint64_t cap = std::uint64_t(1) << 60;
+    if (!hasUnit) {
+        std::uint64_t value = 0;
+        for (QChar c : run)
+            value = std::min(cap, value * 10 + std::uint64_t(chineseDigit(c)));
+        return value;
+    }
+    std::uint64_t total = 0, section = 0, digit = 0;
+    for (QChar c : run) {
+        const int d = chineseDigit(c);
+        if (d >= 0) {
+            digit = std::uint64_t(d);
+            continue;
+        }
+        const int unit = chineseUnit(c);
+        if (unit == 10000) {
+            total = std::min(cap, (total + section + digit) * 10000);
+            section = digit = 0;
+        } else {
+            section += (digit == 0 ? 1 : digit) * std::uint64_t(unit);
+            digit = 0;
+        }
+    }
+    return std::min(cap, total + section + digit);
+}
+
+// One piece of a name: a number, kept as its decimal digits without leading zeros so that
+// numbers of any length compare, or a stretch of other text with its collation key.
+struct Piece
+{
+    QString digits;  // for a number
+    std::optional<QCollatorSortKey> key;  // for text
+};
+
+QCollator& collator()
+{
+    thread_local QCollator instance = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return instance;
+}
+
+std::vector<Piece> piecesOf(const QString& name)
+{
+    std::vector<Piece> pieces;
+    const qsizetype size = name.size();
+    qsizetype at = 0;
+    while (at < size) {
+        qsizetype end = at;
+        if (arabicDigit(name[at]) >= 0) {
+            QString digits;
+            for (; end < size && arabicDigit(name[end]) >= 0; ++end)
+                if (!digits.isEmpty() || arabicDigit(name[end]) != 0)
+                    digits += QChar(u'0' + arabicDigit(name[end]));
+            pieces.push_back({digits, std::nullopt});
+        } else if (isChineseNumeral(name[at])) {
+            while (end < size && isChineseNumeral(name[end]))
+                ++end;
+            const std::uint64_t value = chineseValue(QStringView(name).mid(at, end - at));
+            pieces.push_back({value == 0 ? QString() : QString::number(value), std::nullopt});
+        } else {
+            while (end < size && arabicDigit(name[end]) < 0 && !isChineseNumeral(name[end]))
+                ++end;
+            pieces.push_back({QString(), collator().sortKey(name.mid(at, end - at))});
+        }
+        at = end;
+    }
+    return pieces;
+}
+
+int compareDigits(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+int comparePieces(const std::vector<Piece>& a, const std::vector<Piece>& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const bool aText = a[i].key.has_value(), bText = b[i].key.has_value();
+        int order = 0;
+        if (aText && bText)
+            order = a[i].key->compare(*b[i].key);
+        else if (!aText && !bText)
+            order = compareDigits(a[i].digits, b[i].digits);
+        else
+            order = aText ? 1 : -1;  // a number sorts before text at the same place
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+int CompareNaturally(const QString& a, const QString& b)
+{
+    return comparePieces(piecesOf(a), piecesOf(b));
+}
+
+void SortNaturally(QStringList& names)
+{
+    std::vector<std::vector<Piece>> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keys.push_back(piecesOf(name));
+    std::vector<qsizetype> order(std::size_t(names.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        return comparePieces(keys[std::size_t(x)], keys[std::size_t(y)]) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype index : order)
+        sorted << names[index];
+    names.swap(sorted);
+}
+
+} // namespace txtmerge
