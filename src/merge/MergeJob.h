@@ -17,7 +17,9 @@ struct MergeJob
     {
         QString folder;  // ends in a separator
         QString name;
+        QString readPath;  // where the text is read, when not at folder and name ("-")
         QString path() const { return folder + name; }
+        QString pathToRead() const { return readPath.isEmpty() ? path() : readPath; }
     };
     QList<Input> files;
     bool addFileName = false;
@@ -25,6 +27,9 @@ struct MergeJob
     bool deleteRepeat = false;
     const TextEncoding* encoding = nullptr;  // of the inputs and the output
     QString outputPath;
+    // An open descriptor (standard output) to write to as the lines come, instead of a file at
+    // outputPath; -1 for none.
+    int outputDescriptor = -1;
     // Bytes of memory the removal of repeated lines may hold before it goes on on the disk;
     // 0 for a share of the memory the system has available (see RemovalBudgetWithin).
     std::size_t removalBudget = 0;

@@ -9,6 +9,7 @@
 #include "base/MemoryBudget.h"
 #include "base/YieldTimer.h"
 #include "io/ByteSink.h"
+#include "io/DescriptorSink.h"
 #include "io/LineReadAhead.h"
 #include "io/SafeFileWriter.h"
 #include "io/StoredTextWriter.h"
@@ -143,26 +144,32 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
     try {
         const TextEncoding& encoding = *job.encoding;
         std::unique_ptr<SafeFileWriter> file;
+        std::unique_ptr<DescriptorSink> stream;
         std::exception_ptr cannotCreate;
-        try {
-            file = std::make_unique<SafeFileWriter>(job.outputPath);
-        } catch (const Exception&) {
-            cannotCreate = std::current_exception();
+        if (job.outputDescriptor >= 0) {
+            stream = std::make_unique<DescriptorSink>(job.outputDescriptor);
+        } else {
+            try {
+                file = std::make_unique<SafeFileWriter>(job.outputPath);
+            } catch (const Exception&) {
+                cannotCreate = std::current_exception();
+            }
         }
+        ByteSink* const output = stream ? static_cast<ByteSink*>(stream.get()) : file.get();
 
         std::vector<LineReadAhead::Input> inputs;
         std::int64_t total = 0;
         for (const MergeJob::Input& input : job.files) {
-            inputs.push_back({input.path(), &encoding});
-            total += sizeOf(input.path());
+            inputs.push_back({input.pathToRead(), &encoding});
+            total += sizeOf(input.pathToRead());
         }
         control.addToTotal(total);
 
         NoOutput nowhere;
-        CheckedSink sink(file ? static_cast<ByteSink&>(*file) : nowhere, control);
+        CheckedSink sink(output ? *output : nowhere, control);
         StoredTextWriter writer(sink, encoding, false);
         std::optional<Removal> removal;
-        if (job.deleteRepeat && file)
+        if (job.deleteRepeat && output)
             removal.emplace(job, control);
         const std::function<void()> yield = [&control] { control.checkpoint(control.stage()); };
         YieldTimer timer(yield);
@@ -176,7 +183,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 writer.add(lines.storedText(0), lines.storedSize(), &timer);
         };
 
-        LineReadAhead reader(std::move(inputs), pieceBytes, !file);
+        LineReadAhead reader(std::move(inputs), pieceBytes, !output);
         while (std::unique_ptr<LinePiece> piece = reader.next()) {
             control.setCurrentFile(int(piece->file));
             control.checkpoint(MergeStage::Reading);
@@ -205,9 +212,11 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (removal)
             removal->finish(writer, timer);
         writer.finish();
-        file->sync();
-        control.checkpoint(MergeStage::Replacing);
-        file->replace();
+        if (file) {
+            file->sync();
+            control.checkpoint(MergeStage::Replacing);
+            file->replace();
+        }
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QProcess>
@@ -52,13 +53,13 @@ class TestFaults final : public QObject
 {
     Q_OBJECT
 private slots:
-    void inputsThatAreNotFilesAreSkipped();
+    void inputsThatAreNotFilesStopTheRunOrAreSkipped();
     void inputLargerThanMemoryIsReported();
     void damagedSettingsFileStartsWithDefaults_data();
     void damagedSettingsFileStartsWithDefaults();
 };
 
-void TestFaults::inputsThatAreNotFilesAreSkipped()
+void TestFaults::inputsThatAreNotFilesStopTheRunOrAreSkipped()
 {
     QTemporaryDir dir;
     writeBytes(dir.filePath("real.txt"), "real\n");
@@ -67,9 +68,17 @@ void TestFaults::inputsThatAreNotFilesAreSkipped()
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo.txt")).constData(), 0600), 0);
     QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.txt")));
     const QString output = dir.filePath("out.txt");
-    const CliRun run =
-        runCli({"-o", output, "-e", "UTF-8", dir.filePath("a.txt"), dir.filePath("fifo.txt"),
-                dir.filePath("zero.txt"), dir.filePath("real.txt"), dir.filePath("gone.txt")});
+    const QStringList arguments{"-o", output, "-e", "UTF-8", dir.filePath("a.txt"),
+                                dir.filePath("fifo.txt"), dir.filePath("zero.txt"),
+                                dir.filePath("real.txt"), dir.filePath("gone.txt")};
+    // Checked before anything is written: the first run stops and leaves no output.
+    const CliRun stopped = runCli(arguments);
+    QCOMPARE(stopped.exitCode, 1);
+    for (const char* name : {"a.txt", "fifo.txt", "zero.txt", "gone.txt"})
+        QVERIFY2(stopped.standardError.contains("cannot read '" + dir.filePath(name) + "'"), name);
+    QVERIFY(!QFileInfo::exists(output));
+
+    const CliRun run = runCli(QStringList{"--skip-missing"} + arguments);
     QCOMPARE(run.exitCode, 0);
     for (const char* name : {"a.txt", "fifo.txt", "zero.txt", "gone.txt"})
         QVERIFY2(run.standardError.contains(dir.filePath(name)), name);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks what was installed.
-# Usage: check-install.sh CMAKE BUILD_DIR APP_ID BINDIR LIBDIR DATADIR
+# Usage: check-install.sh CMAKE BUILD_DIR APP_ID BINDIR LIBDIR DATADIR MANDIR
 # The directories are those of GNUInstallDirs, relative to the prefix. Needs no display: the
 # program runs on the offscreen platform.
 set -uo pipefail
-cmake=$1 build=$2 id=$3 bindir=$4 libdir=$5 datadir=$6
+cmake=$1 build=$2 id=$3 bindir=$4 libdir=$5 datadir=$6 mandir=$7
 
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=offscreen
@@ -132,6 +132,28 @@ for size in 16 32 48 64 128 256; do
 done
 svg=$icons/scalable/apps/$id.svg
 grep -q '<svg' "$svg" 2>/dev/null || fail "no scalable icon $svg"
+
+# The command line's manual page, found by man through the prefix, and its bash completion where
+# bash-completion's pkg-config file says (share/bash-completion/completions without one).
+page=$prefix/$mandir/man1/txtmerge-cli.1
+if [ ! -f "$page" ]; then
+    fail "no manual page $page"
+else
+    MANPATH=$prefix/$mandir man -w txtmerge-cli >/dev/null 2>&1 ||
+        fail "man does not find txtmerge-cli under $prefix/$mandir"
+fi
+completions=$(pkg-config --variable=completionsdir --define-variable=prefix="$prefix" \
+    bash-completion 2>/dev/null) || completions=
+case $completions in
+"$prefix"/*) ;;
+*) completions=$prefix/$datadir/bash-completion/completions ;;
+esac
+if [ ! -f "$completions/txtmerge-cli" ]; then
+    fail "no bash completion $completions/txtmerge-cli"
+else
+    bash -c 'source "$1" && complete -p txtmerge-cli' bash "$completions/txtmerge-cli" >/dev/null ||
+        fail "$completions/txtmerge-cli does not register a completion"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -26,17 +26,26 @@ struct CliResult
     QStringList errLines() const { return QString::fromUtf8(err).split(u'\n'); }
 };
 
-CliResult runCli(const QStringList& arguments, const QString& workingDirectory)
+QProcessEnvironment pinnedEnvironment()
 {
     // The locale is pinned so that ANSI is code page 1252.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
         environment.remove(name);
     environment.insert("LANG", "C.UTF-8");
+    return environment;
+}
+
+// Runs the program with input on its standard input, which is then closed.
+CliResult runCli(const QStringList& arguments, const QString& workingDirectory,
+                 const QByteArray& input = {})
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(pinnedEnvironment());
     process.setWorkingDirectory(workingDirectory);
     process.start(cliPath, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     CliResult result;
     result.finished =
         process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit;
@@ -70,14 +79,28 @@ private slots:
     void options_data();
     void options();
     void fileNameLineComesFromTheLastPathPart();
-    void nonRegularFilesAreSkippedWithAWarning();
+    void unreadableInputsStopTheRun_data();
+    void unreadableInputsStopTheRun();
+    void skipMissingWarnsAndGoesOn();
+    void folders_data();
+    void folders();
+    void standardStreams_data();
+    void standardStreams();
+    void closedPipeEndsTheRunQuietly();
+    void verboseNamesEachFile();
     void failures_data();
     void failures();
     void existingOutputIsReplaced();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    CliResult run(const QStringList& arguments) { return runCli(arguments, m_dir.path()); }
+    CliResult run(const QStringList& arguments, const QByteArray& input = {})
+    {
+        return runCli(arguments, m_dir.path(), input);
+    }
+    // Makes a file of the named kind that no merge can read, and gives the reason the program
+    // names; empty when this system cannot make one.
+    QString makeBadInput(const QString& kind, const QString& name);
     QTemporaryDir m_dir;
 };
 
@@ -110,6 +133,8 @@ void TestCli::usageErrors_data()
     QTest::newRow("encoding with a blank")
         << QStringList{"--encoding", "ANSI ", "-o", "OUT", "IN"} << "unknown encoding 'ANSI '";
     QTest::newRow("unknown option") << QStringList{"--bogus", "-o", "OUT", "IN"} << "bogus";
+    QTest::newRow("standard input twice")
+        << QStringList{"-o", "OUT", "-", "IN", "-"} << "standard input (-) given more than once";
 }
 
 void TestCli::usageErrors()
@@ -149,7 +174,8 @@ void TestCli::help()
         QVERIFY2(result.out.startsWith("Usage: "), result.out.constData());
         for (const char* text :
              {"-o, --output", "-e, --encoding", "--add-file-name", "--add-blank-line",
-              "--delete-repeat", "Unicode big endian", "FILE"})
+              "--delete-repeat", "-r, --recursive", "--skip-missing", "-q, --quiet", "--verbose",
+              "Unicode big endian", "FILE", "Exit status:", "  0 ", "  1 ", "  2 "})
             QVERIFY2(result.out.contains(text), text);
     }
 }
@@ -270,29 +296,253 @@ void TestCli::fileNameLineComesFromTheLastPathPart()
     QCOMPARE(readBytes(path("out.rtf")), utf8Output({"note", "n", "rel", "r", "中文", "中"}));
 }
 
-void TestCli::nonRegularFilesAreSkippedWithAWarning()
+QString TestCli::makeBadInput(const QString& kind, const QString& name)
 {
-    writeBytes(path("real.txt"), "real");
-    QVERIFY(QDir(m_dir.path()).mkdir("folder.txt"));
-    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
-    QVERIFY(QFile::link("/dev/zero", path("zero.txt")));
-    const QStringList skipped{path("folder.txt"), path("fifo.txt"), path("zero.txt"),
-                              path("missing.txt")};
+    const QString file = path(name);
+    if (kind == "missing")
+        return "No such file or directory";
+    if (kind == "unreadable")
+        return makeUnreadable(file) ? "Permission denied" : QString();
+    if (kind == "folder")
+        return QDir(m_dir.path()).mkdir(name) ? "Is a directory" : QString();
+    if (kind == "FIFO")
+        return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0 ? "not a regular file"
+                                                                       : QString();
+    if (kind == "device")
+        return QFile::link("/dev/zero", file) ? "not a regular file" : QString();
+    return QString();
+}
+
+void TestCli::unreadableInputsStopTheRun_data()
+{
+    // One bad FILE among good ones stops the run before the output is touched, whether the
+    // output exists (it keeps its bytes), does not (it is not made) or is standard output (it
+    // gets nothing).
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("output");
+    for (const char* kind : {"missing", "unreadable", "folder", "FIFO", "device"}) {
+        QTest::addRow("%s, output exists", kind) << kind << "existing";
+        QTest::addRow("%s, no output yet", kind) << kind << "new";
+    }
+    QTest::newRow("missing, standard output") << "missing"
+                                              << "-";
+    QTest::newRow("FIFO, standard output") << "FIFO"
+                                           << "-";
+}
+
+void TestCli::unreadableInputsStopTheRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, output);
+    writeBytes(path("a.txt"), "a");
+    writeBytes(path("c.txt"), "c");
+    const QString reason = makeBadInput(kind, "bad.txt");
+    if (reason.isEmpty())
+        QSKIP("this system cannot make such a file");
+    if (output == "existing")
+        writeBytes(path("out.txt"), "previous");
+    const QString target = output == "-" ? output : path("out.txt");
+
+    // The standard input is not read when the run stops first.
+    const CliResult result =
+        run({"-e", "UTF-8", "-o", target, path("a.txt"), path("bad.txt"), "-", path("c.txt")},
+            "stdin");
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(result.err),
+             "txtmerge-cli: cannot read '" + path("bad.txt") + "': " + reason + "\n");
+    if (output == "existing")
+        QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
+    else
+        QVERIFY(!QFileInfo::exists(path("out.txt")));
+    QCOMPARE(QDir(m_dir.path()).entryList({"out*", ".out*"}, QDir::AllEntries | QDir::Hidden),
+             output == "existing" ? QStringList{"out.txt"} : QStringList{});
+}
+
+void TestCli::skipMissingWarnsAndGoesOn()
+{
+    writeBytes(path("a.txt"), "a");
+    QStringList bad;
+    for (const char* kind : {"missing", "unreadable", "folder", "FIFO", "device"}) {
+        const QString name = QStringLiteral("%1.txt").arg(kind);
+        if (!makeBadInput(kind, name).isEmpty())
+            bad << path(name);
+    }
+    const QStringList arguments =
+        QStringList{"--skip-missing", "-e", "UTF-8", "-o", path("out.txt"), bad[0], path("a.txt")} +
+        bad.mid(1);
+
+    for (const bool quiet : {false, true}) {
+        const CliResult result = run(quiet ? QStringList{"--quiet"} + arguments : arguments);
+
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(readBytes(path("out.txt")), utf8Output({"a"}));
+        if (quiet) {
+            QCOMPARE(result.err, QByteArray());
+            continue;
+        }
+        QStringList lines = result.errLines();
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), bad.size());
+        for (int i = 0; i < bad.size(); ++i)
+            QVERIFY2(lines[i].startsWith("txtmerge-cli: warning: skipping '" + bad[i] + "': "),
+                     qPrintable(lines[i]));
+    }
+}
+
+void TestCli::folders_data()
+{
+    // tree/ holds: 10.txt, 9.TXT, b.rtf, .hidden.txt, notes.md, a FIFO f.txt, and the subfolders
+    // s10 (y.txt), s9 (x.txt, deep/z.txt) and .cache (h.txt), and link, a link to s9.
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("recursive") << QStringList{"-r"} << QStringList{"tree"} << 0
+                               << QStringList{"9", "10", "b", "x", "z", "y"};
+    QTest::newRow("recursive, a subfolder and a file")
+        << QStringList{"--recursive"} << QStringList{"tree/s9/", "tree/b.rtf"} << 0
+        << QStringList{"x", "z", "b"};
+    QTest::newRow("a folder without -r") << QStringList{} << QStringList{"tree"} << 1
+                                         << QStringList{};
+    QTest::newRow("a folder without -r, skipped")
+        << QStringList{"--skip-missing"} << QStringList{"tree", "tree/b.rtf"} << 0
+        << QStringList{"b"};
+}
+
+void TestCli::folders()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    const QDir root(m_dir.path());
+    for (const char* folder : {"tree/s10", "tree/s9/deep", "tree/.cache"})
+        QVERIFY(root.mkpath(folder));
+    const QList<std::pair<const char*, const char*>> contents{
+        {"10.txt", "10"},     {"9.TXT", "9"},         {"b.rtf", "b"},
+        {".hidden.txt", "h"}, {"notes.md", "m"},      {"s10/y.txt", "y"},
+        {"s9/x.txt", "x"},    {"s9/deep/z.txt", "z"}, {".cache/h.txt", "h"}};
+    for (const auto& [name, text] : contents)
+        writeBytes(path("tree/") + name, text);
+    QCOMPARE(::mkfifo(QFile::encodeName(path("tree/f.txt")).constData(), 0600), 0);
+    QVERIFY(QFile::link(path("tree/s9"), path("tree/link")));
+
+    const CliResult result = run(options + QStringList{"-e", "UTF-8", "-o", "out.txt"} + files);
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
+    else
+        QCOMPARE(result.err, QByteArray("txtmerge-cli: cannot read 'tree': Is a directory\n"));
+}
+
+void TestCli::standardStreams_data()
+{
+    // The same merge is run once with files only and once with "-" for in.txt and/or the
+    // output: the bytes must be the same.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("standardInput");
+    QTest::addColumn<bool>("standardOutput");
+    const QStringList all{"--add-blank-line", "--delete-repeat"};
+    QTest::newRow("in, UTF-8") << "UTF-8" << QStringList{} << true << false;
+    QTest::newRow("out, UTF-8") << "UTF-8" << QStringList{} << false << true;
+    QTest::newRow("in and out, UTF-8, options") << "UTF-8" << all << true << true;
+    QTest::newRow("out, Unicode, options") << "Unicode" << all << false << true;
+    QTest::newRow("in and out, Unicode big endian")
+        << "Unicode big endian" << QStringList{} << true << true;
+    QTest::newRow("out, ANSI") << "ANSI" << QStringList{"--delete-repeat"} << false << true;
+}
+
+void TestCli::standardStreams()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, options);
+    QFETCH(bool, standardInput);
+    QFETCH(bool, standardOutput);
+    const QByteArray text("in\nrepeat\nin\n");
+    QByteArray input = text;
+    if (encoding == "Unicode") {
+        const QString wide = QString::fromUtf8(text);
+        input = QByteArray(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+    } else if (encoding == "Unicode big endian") {
+        input.clear();
+        for (const char c : text)
+            input.append('\0').append(c);
+    }
+    writeBytes(path("in.txt"), input);
+    writeBytes(path("other.txt"), encoding.startsWith("Unicode") ? QByteArray() : "repeat\nx\n");
+    const QStringList base = options + QStringList{"-e", encoding};
+    const CliResult fileRun =
+        run(base + QStringList{"-o", path("file.txt"), path("other.txt"), path("in.txt")});
+    QVERIFY(fileRun.finished);
+    QCOMPARE(fileRun.exitCode, 0);
+    const QByteArray expected = readBytes(path("file.txt"));
+    QVERIFY(expected.size() > 6);
+
+    const CliResult streamRun =
+        run(base + QStringList{"-o", standardOutput ? "-" : path("stream.txt"), path("other.txt"),
+                               standardInput ? "-" : path("in.txt")},
+            input);
+
+    QVERIFY(streamRun.finished);
+    QCOMPARE(streamRun.err, QByteArray());
+    QCOMPARE(streamRun.exitCode, 0);
+    if (standardOutput) {
+        QCOMPARE(streamRun.out, expected);
+        QVERIFY(!QFileInfo::exists(path("-")));
+    } else {
+        QCOMPARE(streamRun.out, QByteArray());
+        QCOMPARE(readBytes(path("stream.txt")), expected);
+    }
+    // Nothing is left beside the output or in the folder of temporary files.
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"file.txt", "in.txt", "other.txt"}) +
+                 (standardOutput ? QStringList{} : QStringList{"stream.txt"}));
+}
+
+void TestCli::closedPipeEndsTheRunQuietly()
+{
+    // A merge far larger than a pipe holds, whose reader takes 10 bytes and goes, as head -c 10
+    // does: the program must end at once by SIGPIPE, without a message.
+    QByteArray line(99, 'x');
+    line.append('\n');
+    QByteArray big;
+    for (int i = 0; i < 200'000; ++i)
+        big.append(line);
+    writeBytes(path("big.txt"), big);
+    // The paths reach the shell as its arguments, never inside the command text.
+    QProcess shell;
+    shell.setProcessEnvironment(pinnedEnvironment());
+    shell.start("bash", {"-c", R"("$0" -e UTF-8 -o - "$1" "$1" 2>"$2" | head -c 10
+                                  echo "${PIPESTATUS[0]}" >&2)",
+                         cliPath, path("big.txt"), path("errors")});
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(30'000));
+
+    QCOMPARE(shell.readAllStandardOutput(), QByteArray("\xEF\xBB\xBFxxxxxxx"));
+    QCOMPARE(shell.readAllStandardError(), QByteArray("141\n"));  // 128 + SIGPIPE
+    QCOMPARE(readBytes(path("errors")), QByteArray());
+}
+
+void TestCli::verboseNamesEachFile()
+{
+    writeBytes(path("a.txt"), "a");
+    writeBytes(path("b.txt"), "b");
 
     const CliResult result =
-        run(QStringList{"--add-blank-line", "-e", "UTF-8", "-o", path("out.txt"), skipped[0],
-                        skipped[1], path("real.txt"), skipped[2], skipped[3]});
+        run({"--verbose", "-e", "Unicode big endian", "-o", "out.txt", "a.txt", "-", "b.txt"});
 
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out, QByteArray());
-    QCOMPARE(readBytes(path("out.txt")), utf8Output({"real", "  "}));
-    QStringList lines = result.errLines();
-    QCOMPARE(lines.takeLast(), QString());
-    QCOMPARE(lines.size(), skipped.size());
-    for (int i = 0; i < skipped.size(); ++i)
-        QVERIFY2(lines[i].contains("warning") && lines[i].contains(skipped[i]),
-                 qPrintable(lines[i]));
+    QCOMPARE(result.errLines(), QStringList({"txtmerge-cli: 'a.txt': Unicode big endian",
+                                             "txtmerge-cli: '-': Unicode big endian",
+                                             "txtmerge-cli: 'b.txt': Unicode big endian", ""}));
 }
 
 void TestCli::failures_data()
@@ -301,8 +551,8 @@ void TestCli::failures_data()
     QTest::addColumn<QString>("className");
     QTest::newRow("output folder missing") << "missing folder"
                                            << "EFCreateError";
-    QTest::newRow("input cannot be opened") << "unreadable"
-                                            << "EFOpenError";
+    QTest::newRow("output is a folder") << "output folder"
+                                        << "EFCreateError";
 }
 
 void TestCli::failures()
@@ -317,10 +567,10 @@ void TestCli::failures()
         output = path("no/such/out.txt");
         message = "Cannot create file \"" + output + "\". ";
     } else {
-        if (!makeUnreadable(path("b.txt")))
-            QSKIP("no file here can be made unreadable");
-        writeBytes(output, "previous");
-        message = "Cannot open file \"" + path("b.txt") + "\". Permission denied";
+        writeBytes(path("b.txt"), "b");
+        output = path("out");
+        QVERIFY(QDir(m_dir.path()).mkdir("out"));
+        message = "Cannot create file \"" + output + "\". Is a directory";
     }
 
     const CliResult result = run({"-o", output, path("a.txt"), path("b.txt")});
@@ -340,7 +590,7 @@ void TestCli::failures()
         QVERIFY(!QFileInfo::exists(path("no")));
     } else {
         QCOMPARE(lines[1], "Message: " + message);
-        QCOMPARE(readBytes(output), QByteArray("previous"));
+        QVERIFY(QDir(output).isEmpty());
     }
 }
 

@@ -1,15 +1,17 @@
 #include "CommandLine.h"
 
+#include "InputFiles.h"
 #include "ProgressLine.h"
 #include "SignalCancel.h"
+#include "StandardInputCopy.h"
 
 #include "base/Errors.h"
-#include "base/Version.h"
-#include "merge/MergeRun.h"
-#include "text/EncodingList.h"
 #include "base/MemoryBudget.h"
+#include "base/Version.h"
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
+#include "merge/MergeRun.h"
+#include "text/EncodingList.h"
 
 #include <QCommandLineParser>
 
@@ -25,6 +27,32 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
+const char exitStatusText[] = R"(
+Exit status:
+  0  the output was written
+  1  a FILE cannot be read ("txtmerge-cli: cannot read 'NAME': REASON"), or the
+     merge failed (ClassName: and Message: lines); the output file is neither
+     created nor changed
+  2  usage error
+  130, 143  interrupted by SIGINT (Ctrl+C) or SIGTERM; the output is neither
+     created nor changed
+With -o -, a reader that stops early (| head) ends the run without a message,
+by SIGPIPE (status 141 in a shell).
+)";
+
+// What the arguments ask for, before it becomes a merge job.
+struct Options
+{
+    QStringList files;
+    QString output;
+    QString encoding;  // one of the encoding list's texts
+    bool addFileName = false;
+    bool addBlankLine = false;
+    bool deleteRepeat = false;
+    bool quiet = false;  // no warnings
+    QString standardInputPath;  // where the copy of "-" is read
+};
+
 int usageError(const QCommandLineParser& parser, const QString& reason)
 {
     std::fprintf(stderr, "txtmerge-cli: %s\n\n%s", qUtf8Printable(reason),
@@ -39,9 +67,10 @@ int RunCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Merges the FILEs, in the order given, into one output file."));
-    const QCommandLineOption output({"o", "output"},
-                                    QStringLiteral("The output file; replaced if it exists."),
-                                    QStringLiteral("PATH"));
+    const QCommandLineOption output(
+        {"o", "output"},
+        QStringLiteral("The output file; replaced if it exists. - is standard output."),
+        QStringLiteral("PATH"));
     const QCommandLineOption encoding(
         {"e", "encoding"},
         QStringLiteral("Encoding of the inputs and the output: %1. Default: ANSI.")
@@ -53,70 +82,133 @@ int RunCommandLine(const QStringList& arguments)
                                           QStringLiteral("Put a separator line after each file."));
     const QCommandLineOption deleteRepeat(QStringLiteral("delete-repeat"),
                                           QStringLiteral("Remove repeated lines."));
+    const QCommandLineOption recursive(
+        {"r", "recursive"},
+        QStringLiteral("Take the .txt and .rtf files of a FILE that is a folder, in natural order "
+                       "of their names, then its subfolders in the same way."));
+    const QCommandLineOption skipMissing(
+        QStringLiteral("skip-missing"),
+        QStringLiteral("Warn about a FILE that cannot be read and merge the rest."));
+    const QCommandLineOption quiet({"q", "quiet"}, QStringLiteral("Print no warnings."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Name each file and its encoding."));
     const QCommandLineOption memoryLimit(
         QStringLiteral("memory-limit"),
-        QStringLiteral("Memory the removal of repeated lines may hold before it goes on on the "
-                       "disk beside the output: bytes, or with K, M or G (powers of 1024). "
-                       "Default: three quarters of the memory available."),
+        QStringLiteral("Memory a merge may use; with --delete-repeat, what does not fit goes on "
+                       "on the disk beside the output. Bytes, or with K, M or G (powers of "
+                       "1024). Default: three quarters of the memory available."),
         QStringLiteral("SIZE"));
-    parser.addOptions({output, encoding, addFileName, addBlankLine, deleteRepeat, memoryLimit});
+    parser.addOptions({output, encoding, addFileName, addBlankLine, deleteRepeat, recursive,
+                       skipMissing, quiet, verbose, memoryLimit});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Files to merge."),
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Files to merge; - is standard input."),
                                  QStringLiteral("FILE..."));
 
     if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        std::fputs(exitStatusText, stdout);
         return 0;
     }
     if (parser.isSet(version)) {
         std::printf("txtmerge-cli %s\n", qUtf8Printable(VersionMark()));
         return 0;
     }
-    MergeJob job;
-    for (const QString& path : parser.positionalArguments()) {
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        job.files.append({path.left(slash + 1), path.mid(slash + 1)});
-    }
-    job.outputPath = parser.value(output);
-    const QString encodingName = parser.value(encoding);
-    job.addFileName = parser.isSet(addFileName);
-    job.addBlankLine = parser.isSet(addBlankLine);
-    job.deleteRepeat = parser.isSet(deleteRepeat);
-    if (job.outputPath.isEmpty())
+    Options options;
+    options.files = parser.positionalArguments();
+    options.output = parser.value(output);
+    options.encoding = parser.value(encoding);
+    options.addFileName = parser.isSet(addFileName);
+    options.addBlankLine = parser.isSet(addBlankLine);
+    options.deleteRepeat = parser.isSet(deleteRepeat);
+    options.quiet = parser.isSet(quiet);
+    if (options.output.isEmpty())
         return usageError(parser, QStringLiteral("an output file is required (-o PATH)"));
-    if (job.files.isEmpty())
+    if (options.files.isEmpty())
         return usageError(parser, QStringLiteral("no FILE to merge"));
-    if (!EncodingListTexts().contains(encodingName))
-        return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(encodingName));
+    if (!EncodingListTexts().contains(options.encoding))
+        return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(options.encoding));
+    std::size_t removalBudget = 0;
     if (parser.isSet(memoryLimit)) {
         const std::optional<std::size_t> limit = ParseMemorySize(parser.value(memoryLimit));
         if (!limit)
             return usageError(parser, QStringLiteral("not a memory size: '%1'")
                                           .arg(parser.value(memoryLimit)));
-        job.removalBudget = RemovalBudgetWithin(*limit);
+        removalBudget = RemovalBudgetWithin(*limit);
+    }
+    if (options.files.count(QStringLiteral("-")) > 1)
+        return usageError(parser, QStringLiteral("standard input (-) given more than once"));
+
+    // Every input is checked before the output is touched: a mistyped name must not give a
+    // short output and a success.
+    const InputFiles inputs = CollectInputFiles(options.files, parser.isSet(recursive));
+    for (const InputFiles::Problem& problem : inputs.problems) {
+        if (!parser.isSet(skipMissing))
+            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n",
+                         qUtf8Printable(problem.name), qUtf8Printable(problem.reason));
+        else if (!options.quiet)
+            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': %s\n",
+                         qUtf8Printable(problem.name), qUtf8Printable(problem.reason));
+    }
+    if (!inputs.problems.isEmpty() && !parser.isSet(skipMissing))
+        return exitFailure;
+    options.files = inputs.files;
+
+    StandardInputCopy standardInput;
+    if (options.files.contains(QStringLiteral("-"))) {
+        QString reason;
+        if (!standardInput.read(reason)) {
+            std::fprintf(stderr, "txtmerge-cli: cannot read '-': %s\n", qUtf8Printable(reason));
+            return exitFailure;
+        }
+        options.standardInputPath = standardInput.path();
+    }
+    if (parser.isSet(verbose)) {
+        // The encoding is the one chosen, never guessed, so it is the same for every file.
+        for (const QString& file : std::as_const(options.files))
+            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", qUtf8Printable(file),
+                         qUtf8Printable(options.encoding));
     }
 
+    MergeJob job;
+    for (const QString& path : std::as_const(options.files)) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        MergeJob::Input input{path.left(slash + 1), path.mid(slash + 1), {}};
+        if (path == QLatin1String("-"))
+            input.readPath = options.standardInputPath;
+        job.files.append(input);
+    }
+    job.addFileName = options.addFileName;
+    job.addBlankLine = options.addBlankLine;
+    job.deleteRepeat = options.deleteRepeat;
+    job.outputPath = options.output;
+    if (options.output == QLatin1String("-"))
+        job.outputDescriptor = STDOUT_FILENO;
+    job.removalBudget = removalBudget;
+
     MergeControl control;
-    control.fileSkipped = [](const QString& path) {
-        std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
-                     qUtf8Printable(path));
+    control.fileSkipped = [quiet = options.quiet](const QString& path) {
+        // The files were checked before the run; this one changed since.
+        if (!quiet)
+            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
+                         qUtf8Printable(path));
     };
     SignalCancel interrupts(control);
     try {
-        job.encoding = &EncodingForListText(encodingName);
+        job.encoding = &EncodingForListText(options.encoding);
+        // Progress only where someone watches it, and never mixed into a stream on a terminal.
         std::optional<ProgressLine> progress;
-        if (::isatty(STDERR_FILENO)) {
+        if (::isatty(STDERR_FILENO) && job.outputDescriptor < 0 && !options.quiet) {
             QStringList names;
-            for (const MergeJob::Input& input : job.files)
+            for (const MergeJob::Input& input : std::as_const(job.files))
                 names << input.name;
             progress.emplace(control, names);
         }
         MergeFiles(job, control);
     } catch (const MergeCancelled&) {
-        std::fprintf(stderr, "txtmerge-cli: interrupted; the output was not changed\n");
         return 128 + (interrupts.signal() ? interrupts.signal() : SIGINT);
     } catch (const Exception& error) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(ErrorReportText(error, QLatin1Char('\n'))));

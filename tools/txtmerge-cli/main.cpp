@@ -4,8 +4,13 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // A reader of standard output that goes away (| head) ends the run quietly, as for cat, even
+    // when the parent left SIGPIPE ignored (some process launchers do).
+    std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("txtmerge-cli"));
     return txtmerge::RunCommandLine(QCoreApplication::arguments());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+namespace txtmerge {
+
+// The FILEs of a command line turned into the files to merge, each checked before anything is
+// written: it must exist, be a regular file and open for reading. "-" stands for standard input
+// and is passed on unchecked.
+struct InputFiles
+{
+    struct Problem
+    {
+        QString name;    // as given, or as found in a folder
+        QString reason;  // the system's words
+    };
+    QStringList files;        // the readable ones, in merge order
+    QList<Problem> problems;  // the rest, in the same order
+};
+
+// A folder is a problem unless recursive; then its .txt and .rtf files that are neither hidden
+// nor special come in natural order of their names, followed by its subfolders, each walked the
+// same way in natural order (links to folders are not followed inside a walk).
+InputFiles CollectInputFiles(const QStringList& arguments, bool recursive);
+
+} // namespace txtmerge
