@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,9 @@ private slots:
     void failures_data();
     void failures();
     void existingOutputIsReplaced();
+    void interruptLeavesTheOutput_data();
+    void interruptLeavesTheOutput();
+    void memoryLimitGivesTheSameBytes();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -604,6 +609,67 @@ void TestCli::existingOutputIsReplaced()
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readBytes(path("out.txt")), utf8Output({"new"}));
+}
+
+void TestCli::interruptLeavesTheOutput_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+// Ctrl+C or a kill in the middle of a merge stops it cleanly: the previous output stays as it
+// was and no temporary file or spill folder is left.
+void TestCli::interruptLeavesTheOutput()
+{
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    QByteArray text;
+    text.reserve(20 << 20);
+    for (int i = 0; i < 1500000; ++i)
+        text.append("line ").append(QByteArray::number(qint64(i) * 7919 % 1000003)).append('\n');
+    writeBytes(m_dir.filePath("big.txt"), text);
+    writeBytes(m_dir.filePath("out.txt"), "previous");
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                            QDir::NoDotAndDotDot);
+    QProcess process;
+    process.setProcessEnvironment(pinnedEnvironment());
+    process.setWorkingDirectory(m_dir.path());
+    // On the disk with a tiny memory, so the run lasts; it is under way once its temporary
+    // output shows beside the target.
+    process.start(cliPath, {"-o", "out.txt", "-e", "UTF-8", "--delete-repeat", "--memory-limit",
+                            "1M", "big.txt", "big.txt", "big.txt"});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(m_dir.path()).entryList({".out.txt.txtmerge-*"}, QDir::Files | QDir::Hidden).isEmpty(),
+        30000);
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    QCOMPARE(readBytes(m_dir.filePath("out.txt")), QByteArray("previous"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             before);
+}
+
+// Under a memory limit the removal goes on on the disk; the output is the same.
+void TestCli::memoryLimitGivesTheSameBytes()
+{
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i)
+        text.append('w').append(QByteArray::number(qint64(i) * 7919 % 100003)).append('\n');
+    writeBytes(m_dir.filePath("a.txt"), text);
+    writeBytes(m_dir.filePath("b.txt"), text.mid(text.size() / 3));
+    const QStringList common{"-e", "UTF-8", "--delete-repeat", "--add-file-name", "a.txt",
+                             "b.txt"};
+    const CliResult free = runCli(QStringList{"-o", "free.txt"} + common, m_dir.path());
+    const CliResult limited =
+        runCli(QStringList{"-o", "limited.txt", "--memory-limit", "1M"} + common, m_dir.path());
+    QCOMPARE(free.exitCode, 0);
+    QCOMPARE(limited.exitCode, 0);
+    QCOMPARE(readBytes(m_dir.filePath("limited.txt")), readBytes(m_dir.filePath("free.txt")));
+    QCOMPARE(runCli({"-o", "x.txt", "--memory-limit", "lots", "a.txt"}, m_dir.path()).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
