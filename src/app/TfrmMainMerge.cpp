@@ -55,8 +55,14 @@ MergeJob TfrmMain::TakeJob() const
 {
     MergeJob job;
     const FileGridModel& rows = *grid();
-    for (int row = 1; row < rows.RowCount(); ++row)
-        job.files.append({rows.Cells(folderColumn, row), rows.Cells(nameColumn, row)});
+    for (int row = 1; row < rows.RowCount(); ++row) {
+        MergeJob::Input input{rows.Cells(folderColumn, row), rows.Cells(nameColumn, row)};
+        // The row's own bytes, unless its texts already give them back.
+        const QByteArray path = rows.NativePath(row);
+        if (!path.isEmpty() && path != NativePath(input.path()))
+            input.nativePath = path;
+        job.files.append(input);
+    }
     job.addFileName = chkAddFileName->isChecked();
     job.addBlankLine = chkAddBlankLine->isChecked();
     job.deleteRepeat = chkDeleteRepeat->isChecked();

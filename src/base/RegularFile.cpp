@@ -8,10 +8,15 @@ namespace txtmerge {
 
 bool IsRegularFile(const QString& path)
 {
+    return IsRegularFile(QFile::encodeName(path));
+}
+
+bool IsRegularFile(const QByteArray& path)
+{
     if (path.isEmpty())
         return false;
     struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace txtmerge

@@ -10,7 +10,7 @@ QString FileGridModel::Cells(int col, int row) const
 {
     if (col < 0 || col >= ColCount || row < 0 || row >= RowCount())
         return {};
-    return row == 0 ? m_header[col] : m_rows[row - 1][col];
+    return row == 0 ? m_header[col] : m_rows[row - 1].cells[col];
 }
 
 void FileGridModel::SetCells(int col, int row, const QString& text)
@@ -22,11 +22,26 @@ void FileGridModel::SetCells(int col, int row, const QString& text)
         emit headerDataChanged(Qt::Horizontal, col, col);
         return;
     }
-    m_rows[row - 1][col] = text;
+    Row& cells = m_rows[row - 1];
+    // The bytes belong to the name and folder they came with.
+    if ((col == 1 || col == 3) && cells.cells[col] != text)
+        cells.nativePath.clear();
+    cells.cells[col] = text;
     if (row - 1 < m_shownRows) {
         const QModelIndex cell = index(row - 1, col);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
     }
+}
+
+QByteArray FileGridModel::NativePath(int row) const
+{
+    return row >= 1 && row < RowCount() ? m_rows[row - 1].nativePath : QByteArray();
+}
+
+void FileGridModel::SetNativePath(int row, const QByteArray& path)
+{
+    if (row >= 1 && row < RowCount())
+        m_rows[row - 1].nativePath = path;
 }
 
 void FileGridModel::SetRowCount(int count)
@@ -139,7 +154,7 @@ QVariant FileGridModel::data(const QModelIndex& index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return m_rows[index.row()][col];
+        return m_rows[index.row()].cells[col];
     case Qt::TextAlignmentRole:
         return alignment(index.row() + 1, col);
     case Qt::BackgroundRole:

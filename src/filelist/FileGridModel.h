@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QElapsedTimer>
@@ -28,6 +29,11 @@ public:
     // A cell outside the grid reads as the empty text.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+    // The data row's path as the system's bytes, kept beside its texts and moved with them; the
+    // texts are made for showing and need not turn back into these bytes. Empty when none was
+    // set, or once the name or folder text was changed after it, and for a row outside the grid.
+    QByteArray NativePath(int row) const;
+    void SetNativePath(int row, const QByteArray& path);
     // Raising the count appends empty rows; lowering it removes rows from the end. Never below 1.
     void SetRowCount(int count);
     void RemoveRows(int row, int count);
@@ -81,8 +87,12 @@ private:
     int m_batches = 0;
     QElapsedTimer m_sinceShown;
 
-    using Row = std::array<QString, ColCount>;
-    Row m_header;
+    struct Row
+    {
+        std::array<QString, ColCount> cells;
+        QByteArray nativePath;
+    };
+    std::array<QString, ColCount> m_header;
     QList<Row> m_rows;
     AlignmentHandler m_alignment;
     QColor m_fixedColour;

@@ -1,11 +1,13 @@
 #include "FileListPanel.h"
 
+#include "base/NativePath.h"
 #include "base/RegularFile.h"
 #include "FileGridModel.h"
 #include "FileGridView.h"
 #include "FileSize.h"
 #include "ListedType.h"
 #include "shell/ShellHelper.h"
+#include "text/FileNameText.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -84,38 +86,65 @@ bool FileListPanel::canTake(const QMimeData* data)
     return data->hasUrls();
 }
 
+// The addresses are read as sent rather than through QUrl::toLocalFile: that turns the path into
+// text, and a name whose bytes are not UTF-8 would come back as other bytes that name no file.
+QList<QByteArray> FileListPanel::DroppedPaths(const QMimeData* data)
+{
+    QList<QByteArray> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            paths << QByteArray();
+            continue;
+        }
+        // The encoded path keeps every byte that is not UTF-8 as its %XX.
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        const QString host = url.host();
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            path = "//" + host.toUtf8() + path;
+        paths << path;
+    }
+    return paths;
+}
+
 // The drop is accepted at once and the source released; the names are then taken in from a
 // copy of the list. An item that is not a local file is kept as an empty name, which the intake
 // refuses like a name of another type.
 void FileListPanel::takeDrop(QDropEvent* event)
 {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        paths << (url.isLocalFile() ? url.toLocalFile() : QString());
+    const QList<QByteArray> paths = DroppedPaths(event->mimeData());
     event->acceptProposedAction();
     QTimer::singleShot(0, this, [this, paths] { WMDropFiles(paths); });
 }
 
 void FileListPanel::WMDropFiles(const QStringList& paths)
 {
+    QList<QByteArray> native;
+    native.reserve(paths.size());
+    for (const QString& path : paths)
+        native << NativePath(path);
+    WMDropFiles(native);
+}
+
+void FileListPanel::WMDropFiles(const QList<QByteArray>& paths)
+{
     emit messageShown(QString());
     FileGridModel::AppendBatch batch(*m_grid);
-    for (const QString& path : paths) {
+    for (const QByteArray& path : paths) {
         QCoreApplication::processEvents();
-        const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
-        const QString fileName = path.mid(separator + 1);
-        const QString folder = path.left(separator + 1);
+        const QByteArray fileName = NativeFileName(path);
         if (!IsListedType(fileName)) {
             emit messageShown(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
         const QString sizeText = FileSizeText(QueryFileSize(path));
+        const QString folder = FileNameText(NativeFolder(path));
         m_grid->SetRowCount(m_grid->RowCount() + 1);
         const int row = m_grid->RowCount() - 1;
         m_grid->SetCells(numberColumn, row, QString::number(row));
-        m_grid->SetCells(nameColumn, row, fileName);
+        m_grid->SetCells(nameColumn, row, FileNameText(fileName));
         m_grid->SetCells(sizeColumn, row, sizeText);
         m_grid->SetCells(folderColumn, row, folder);
+        m_grid->SetNativePath(row, path);
         m_lastListedFolder = folder;
     }
 }
@@ -160,7 +189,9 @@ void FileListPanel::sgDblClick()
     const int row = sg->currentGridRow();
     if (row == 0)
         return;
-    const QString path = m_grid->Cells(folderColumn, row) + m_grid->Cells(nameColumn, row);
+    QByteArray path = m_grid->NativePath(row);
+    if (path.isEmpty())
+        path = NativePath(m_grid->Cells(folderColumn, row) + m_grid->Cells(nameColumn, row));
     if (IsRegularFile(path))
         OpenWithShell(path);
 }

@@ -39,9 +39,14 @@ public:
     static bool canTake(const QMimeData* data);
     // Accepts the drop at once, releasing its source, and takes the names in afterwards.
     void takeDrop(QDropEvent* event);
-    // Lists the paths in order, stopping at the first that is not a .txt or .rtf file. An empty
-    // path stands for an item that is not a local file.
+    // Lists the paths (the system's bytes) in order, stopping at the first that is not a .txt
+    // or .rtf file. An empty path stands for an item that is not a local file.
+    void WMDropFiles(const QList<QByteArray>& paths);
+    // The same for paths given as text.
     void WMDropFiles(const QStringList& paths);
+    // The local paths of a drag's file addresses as the system's bytes, in the drag's order;
+    // an empty one for an address that is not a local file.
+    static QList<QByteArray> DroppedPaths(const QMimeData* data);
 
     void sgGetAlignment(QObject* sender, int ARow, int ACol, Qt::Alignment& HAlign,
                         Qt::Alignment& VAlign);
@@ -64,9 +69,11 @@ public:
     void miSortByNameClick();
     // Lists the paths in natural order by file name, as a drop of them in that order would.
     void AddFiles(const QStringList& paths);
+    void AddFiles(const QList<QByteArray>& paths);
     // Lists the .txt and .rtf files directly inside folder (regular files or links to them, not
     // hidden) in natural order by name.
     void AddFolder(const QString& folder);
+    void AddFolder(const QByteArray& folder);
 
 signals:
     // A text for the window's status line; an empty one clears it.

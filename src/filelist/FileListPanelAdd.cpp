@@ -3,15 +3,22 @@
 
 #include "FileListPanel.h"
 
+#include "base/NativePath.h"
 #include "base/RegularFile.h"
 #include "FileGridModel.h"
 #include "ListedType.h"
+#include "text/FileNameText.h"
 #include "text/NaturalOrder.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
 #include <QHash>
+
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace txtmerge {
 
@@ -20,9 +27,27 @@ namespace {
 constexpr int numberColumn = 0;
 constexpr int nameColumn = 1;
 
-QString fileNameOf(const QString& path)
+// The bytes of a file chosen in a dialog. The dialog names files by text, in which a name that is
+// not UTF-8 has lost bytes; such a name is found again among its folder's entries as the one
+// the dialog showed that way.
+QByteArray chosenFile(const QString& path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QByteArray native = NativePath(path);
+    struct stat status;
+    if (::lstat(native.constData(), &status) == 0)
+        return native;
+    const QByteArray folder = NativeFolder(native);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "." : folder.constData()),
+                                            &::closedir);
+    if (!dir)
+        return native;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray candidate(entry->d_name);
+        if (QFile::decodeName(candidate) == name)
+            return folder + candidate;
+    }
+    return native;
 }
 
 // The places (from 0) of the keys in natural order, equal keys keeping their order. The shared
@@ -78,7 +103,8 @@ void FileListPanel::miAddFilesClick()
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilters(
         {QStringLiteral("文本文件 (*.txt *.rtf)"), QStringLiteral("所有文件 (*)")});
-    connect(dialog, &QFileDialog::filesSelected, this, &FileListPanel::AddFiles);
+    connect(dialog, &QFileDialog::filesSelected, this,
+            qOverload<const QStringList&>(&FileListPanel::AddFiles));
     dialog->open();
 }
 
@@ -90,17 +116,27 @@ void FileListPanel::miAddFolderClick()
         return;
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::fileSelected, this, &FileListPanel::AddFolder);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            qOverload<const QString&>(&FileListPanel::AddFolder));
     dialog->open();
 }
 
 void FileListPanel::AddFiles(const QStringList& paths)
 {
+    QList<QByteArray> native;
+    native.reserve(paths.size());
+    for (const QString& path : paths)
+        native << chosenFile(path);
+    AddFiles(native);
+}
+
+void FileListPanel::AddFiles(const QList<QByteArray>& paths)
+{
     QStringList names;
     names.reserve(paths.size());
-    for (const QString& path : paths)
-        names << fileNameOf(path);
-    QStringList sorted;
+    for (const QByteArray& path : paths)
+        names << FileNameText(NativeFileName(path));
+    QList<QByteArray> sorted;
     sorted.reserve(paths.size());
     for (const int place : naturalOrderOf(names))
         sorted << paths[place];
@@ -109,32 +145,43 @@ void FileListPanel::AddFiles(const QStringList& paths)
 
 void FileListPanel::AddFolder(const QString& folder)
 {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists() || !dir.isReadable()) {
+    if (folder.isEmpty()) {
         emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
         return;
     }
-    QString prefix = dir.absolutePath();
-    if (!prefix.endsWith(QLatin1Char('/')))
-        prefix += QLatin1Char('/');
-    // Without QDir::Hidden and QDir::System the listing leaves out hidden names, FIFOs, sockets
-    // and devices; a link is listed and checked by what it points to.
-    QStringList names;
-    QDirIterator entries(dir.absolutePath(), QDir::Files | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString name = entries.nextFileInfo().fileName();
-        if (IsListedType(name) && IsRegularFile(prefix + name))
-            names << name;
+    AddFolder(NativePath(QDir(folder).absolutePath()));
+}
+
+void FileListPanel::AddFolder(const QByteArray& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(folder.isEmpty() ? nullptr
+                                                              : ::opendir(folder.constData()),
+                                            &::closedir);
+    if (!dir) {
+        emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
+        return;
+    }
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    // The entries as the system's bytes: a name that is not UTF-8 is listed and read all the
+    // same. Hidden names are left out; FIFOs, sockets, devices and broken links are not regular
+    // files; a link is listed and checked by what it points to.
+    QList<QByteArray> names;
+    QStringList shown;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !IsListedType(name) || !IsRegularFile(prefix + name))
+            continue;
+        names << name;
+        shown << FileNameText(name);
     }
     if (names.isEmpty()) {
         emit messageShown(QStringLiteral("提示: 所选文件夹中没有.txt或.rtf文件！"));
         return;
     }
-    SortNaturally(names);
-    QStringList paths;
+    QList<QByteArray> paths;
     paths.reserve(names.size());
-    for (const QString& name : names)
-        paths << prefix + name;
+    for (const int place : naturalOrderOf(shown))
+        paths << prefix + names[place];
     WMDropFiles(paths);
 }
 

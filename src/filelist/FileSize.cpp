@@ -8,8 +8,13 @@ namespace txtmerge {
 
 qint64 QueryFileSize(const QString& path)
 {
+    return QueryFileSize(QFile::encodeName(path));
+}
+
+qint64 QueryFileSize(const QByteArray& path)
+{
     struct stat status;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 ||
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 ||
         S_ISDIR(status.st_mode))
         return -1;
     return qint64(status.st_size);

@@ -13,4 +13,10 @@ bool IsListedType(const QString& fileName)
     return key == QLatin1String(".TXT") || key == QLatin1String(".RTF");
 }
 
+bool IsListedType(const QByteArray& fileName)
+{
+    const QByteArray key = fileName.right(4).toUpper();
+    return key == ".TXT" || key == ".RTF";
+}
+
 } // namespace txtmerge

@@ -7,9 +7,9 @@
 
 namespace txtmerge {
 
-FileChunkReader::FileChunkReader(const QString& fileName, const TextEncoding& encoding,
+FileChunkReader::FileChunkReader(const QByteArray& path, const TextEncoding& encoding,
                                  std::size_t chunkBytes)
-    : m_file(fileName), m_preamble(encoding.preamble()),
+    : m_file(path), m_preamble(encoding.preamble()),
       m_unit(encoding.kind() == TextEncoding::Kind::Unicode ||
                      encoding.kind() == TextEncoding::Kind::BigEndianUnicode
                  ? 2

@@ -17,7 +17,7 @@ class FileChunkReader
 {
 public:
     // Throws EFOpenError.
-    FileChunkReader(const QString& fileName, const TextEncoding& encoding, std::size_t chunkBytes);
+    FileChunkReader(const QByteArray& path, const TextEncoding& encoding, std::size_t chunkBytes);
 
     std::size_t size() const { return m_file.size(); }
     // Replaces chunk with the next piece; false when the file has no more. Throws EFOpenError.

@@ -1,8 +1,7 @@
 #include "InputFile.h"
 
 #include "base/Errors.h"
-
-#include <QFile>
+#include "text/FileNameText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,9 +15,9 @@ namespace {
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 } // namespace
 
-InputFile::InputFile(const QString& fileName) : m_fileName(fileName)
+InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))
 {
-    const QByteArray path = QFile::encodeName(fileName);
+    const QString& fileName = m_fileName;
     m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         throw CannotOpenFile(fileName, systemReason(errno));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -12,7 +13,8 @@ class InputFile
 {
 public:
     // Throws EFOpenError: missing, unreadable, or not a regular file.
-    explicit InputFile(const QString& fileName);
+    // path is the system's bytes; the file's name in messages is made of them.
+    explicit InputFile(const QByteArray& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

@@ -6,6 +6,7 @@
 #include "text/LineList.h"
 
 #include "base/Errors.h"
+#include "base/NativePath.h"
 #include "text/TextEncoding.h"
 
 
@@ -44,7 +45,7 @@ LoadScratch& loadScratch()
 // nothing is invented.
 void readWholeFile(const QString& fileName, PodBuffer<char>& bytes)
 {
-    InputFile file(fileName);
+    InputFile file(NativePath(fileName));
     bytes.clear();
     char* at = bytes.appendSpace(file.size());
     std::size_t done = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/NativePath.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -16,10 +19,18 @@ struct MergeJob
     struct Input
     {
         QString folder;  // ends in a separator
-        QString name;
+        QString name;    // as shown and written in the file-name line
         QString readPath;  // where the text is read, when not at folder and name ("-")
+        // The file's path as the system's bytes, when the texts above do not turn back into
+        // them (a name that is not UTF-8); empty when they do.
+        QByteArray nativePath;
         QString path() const { return folder + name; }
-        QString pathToRead() const { return readPath.isEmpty() ? path() : readPath; }
+        QByteArray pathToRead() const
+        {
+            if (!readPath.isEmpty())
+                return NativePath(readPath);
+            return nativePath.isEmpty() ? NativePath(path()) : nativePath;
+        }
     };
     QList<Input> files;
     bool addFileName = false;

@@ -15,8 +15,6 @@
 #include "io/StoredTextWriter.h"
 #include "text/LineList.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -63,11 +61,10 @@ std::size_t removalBudget(const MergeJob& job)
     return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
 }
 
-std::int64_t sizeOf(const QString& path)
+std::int64_t sizeOf(const QByteArray& path)
 {
     struct stat status;
-    const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return 0;
     return status.st_size;
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "base/Errors.h"
 #include "io/FileChunkReader.h"
+#include "base/NativePath.h"
 #include "io/LineFile.h"
 #include "text/EncodingList.h"
 #include "text/LineDecoding.h"
@@ -60,7 +61,7 @@ void TestFileChunkReader::piecesReadAsWhole()
     LineList whole;
     LoadFromFile(whole, file, text);
     LineList pieced;
-    FileChunkReader reader(file, text, std::size_t(pieceBytes));
+    FileChunkReader reader(NativePath(file), text, std::size_t(pieceBytes));
     PodBuffer<char> chunk;
     PodBuffer<char16_t> scratch;
     while (reader.next(chunk))
@@ -78,7 +79,7 @@ void TestFileChunkReader::piecesEndAfterALineFeed()
     const QByteArray signs = hexBytes("0A 26").repeated(8);
     const QByteArray rest = hexBytes("41 00").repeated(20);
     writeBytes(file, hexBytes("FF FE") + signs + hexBytes("0A 00") + rest);
-    FileChunkReader reader(file, EncodingForListText("Unicode"), 16);
+    FileChunkReader reader(NativePath(file), EncodingForListText("Unicode"), 16);
     PodBuffer<char> chunk;
     QVERIFY(reader.next(chunk));
     QCOMPARE(QByteArray(chunk.data(), qsizetype(chunk.size())), signs + hexBytes("0A 00"));
@@ -91,7 +92,7 @@ void TestFileChunkReader::piecesEndAfterALineFeed()
 void TestFileChunkReader::missingFileIsOpenError()
 {
     try {
-        FileChunkReader reader(m_dir.filePath("missing.txt"), EncodingForListText("UTF-8"), 16);
+        FileChunkReader reader(NativePath(m_dir.filePath("missing.txt")), EncodingForListText("UTF-8"), 16);
         QFAIL("a missing file was opened");
     } catch (const EFOpenError&) {
     }

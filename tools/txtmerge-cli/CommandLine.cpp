@@ -7,13 +7,16 @@
 
 #include "base/Errors.h"
 #include "base/MemoryBudget.h"
+#include "base/NativePath.h"
 #include "base/Version.h"
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
 #include "text/EncodingList.h"
+#include "text/FileNameText.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -43,7 +46,7 @@ by SIGPIPE (status 141 in a shell).
 // What the arguments ask for, before it becomes a merge job.
 struct Options
 {
-    QStringList files;
+    QList<QByteArray> files;  // the system's bytes
     QString output;
     QString encoding;  // one of the encoding list's texts
     bool addFileName = false;
@@ -52,6 +55,26 @@ struct Options
     bool quiet = false;  // no warnings
     QString standardInputPath;  // where the copy of "-" is read
 };
+
+// The bytes each positional argument was given as. The parser hands back texts, in the order of
+// the command line; each is found again as the next argument that reads as it.
+QList<QByteArray> nativeFiles(const QStringList& files, const QList<QByteArray>& native)
+{
+    QList<QByteArray> result;
+    qsizetype next = 1;  // past the program's name
+    for (const QString& file : files) {
+        qsizetype at = next;
+        while (at < native.size() && QFile::decodeName(native[at]) != file)
+            ++at;
+        if (at < native.size()) {
+            result << native[at];
+            next = at + 1;
+        } else {
+            result << NativePath(file);
+        }
+    }
+    return result;
+}
 
 int usageError(const QCommandLineParser& parser, const QString& reason)
 {
@@ -62,7 +85,7 @@ int usageError(const QCommandLineParser& parser, const QString& reason)
 
 } // namespace
 
-int RunCommandLine(const QStringList& arguments)
+int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& nativeArguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -118,7 +141,7 @@ int RunCommandLine(const QStringList& arguments)
         return 0;
     }
     Options options;
-    options.files = parser.positionalArguments();
+    options.files = nativeFiles(parser.positionalArguments(), nativeArguments);
     options.output = parser.value(output);
     options.encoding = parser.value(encoding);
     options.addFileName = parser.isSet(addFileName);
@@ -139,7 +162,7 @@ int RunCommandLine(const QStringList& arguments)
                                           .arg(parser.value(memoryLimit)));
         removalBudget = RemovalBudgetWithin(*limit);
     }
-    if (options.files.count(QStringLiteral("-")) > 1)
+    if (options.files.count("-") > 1)
         return usageError(parser, QStringLiteral("standard input (-) given more than once"));
 
     // Every input is checked before the output is touched: a mistyped name must not give a
@@ -148,17 +171,17 @@ int RunCommandLine(const QStringList& arguments)
     for (const InputFiles::Problem& problem : inputs.problems) {
         if (!parser.isSet(skipMissing))
             std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n",
-                         qUtf8Printable(problem.name), qUtf8Printable(problem.reason));
+                         problem.name.constData(), qUtf8Printable(problem.reason));
         else if (!options.quiet)
             std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': %s\n",
-                         qUtf8Printable(problem.name), qUtf8Printable(problem.reason));
+                         problem.name.constData(), qUtf8Printable(problem.reason));
     }
     if (!inputs.problems.isEmpty() && !parser.isSet(skipMissing))
         return exitFailure;
     options.files = inputs.files;
 
     StandardInputCopy standardInput;
-    if (options.files.contains(QStringLiteral("-"))) {
+    if (options.files.contains("-")) {
         QString reason;
         if (!standardInput.read(reason)) {
             std::fprintf(stderr, "txtmerge-cli: cannot read '-': %s\n", qUtf8Printable(reason));
@@ -168,16 +191,18 @@ int RunCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(verbose)) {
         // The encoding is the one chosen, never guessed, so it is the same for every file.
-        for (const QString& file : std::as_const(options.files))
-            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", qUtf8Printable(file),
+        for (const QByteArray& file : std::as_const(options.files))
+            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", file.constData(),
                          qUtf8Printable(options.encoding));
     }
 
     MergeJob job;
-    for (const QString& path : std::as_const(options.files)) {
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        MergeJob::Input input{path.left(slash + 1), path.mid(slash + 1), {}};
-        if (path == QLatin1String("-"))
+    for (const QByteArray& path : std::as_const(options.files)) {
+        // The texts show the file; the bytes read it.
+        MergeJob::Input input{FileNameText(NativeFolder(path)), FileNameText(NativeFileName(path))};
+        if (NativePath(input.path()) != path)
+            input.nativePath = path;
+        if (path == "-")
             input.readPath = options.standardInputPath;
         job.files.append(input);
     }

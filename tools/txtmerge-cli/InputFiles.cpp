@@ -1,12 +1,19 @@
 #include "InputFiles.h"
 
+#include "base/NativePath.h"
+#include "text/FileNameText.h"
 #include "text/NaturalOrder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,9 +31,8 @@ enum class Kind { File, Folder, Problem };
 
 // Tells a file from a folder without opening anything but a regular file: opening a FIFO would
 // wait for a writer.
-Kind inspect(const QString& path, QString& reason)
+Kind inspect(const QByteArray& name, QString& reason)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
         reason = systemReason(errno);
@@ -49,7 +55,7 @@ Kind inspect(const QString& path, QString& reason)
     return Kind::File;
 }
 
-void addFile(const QString& path, InputFiles& inputs)
+void addFile(const QByteArray& path, InputFiles& inputs)
 {
     QString reason;
     if (inspect(path, reason) == Kind::File)
@@ -58,33 +64,73 @@ void addFile(const QString& path, InputFiles& inputs)
         inputs.problems << InputFiles::Problem{path, reason};
 }
 
-void addFolder(const QString& folder, InputFiles& inputs)
+// The names in natural order of the texts they are shown as.
+QList<QByteArray> sortedNaturally(const QList<QByteArray>& names)
 {
-    const QDir dir(folder);
-    if (!dir.isReadable()) {
-        inputs.problems << InputFiles::Problem{folder, systemReason(EACCES)};
+    QHash<QString, QList<QByteArray>> byText;
+    QStringList texts;
+    for (const QByteArray& name : names) {
+        const QString text = FileNameText(name);
+        if (!byText.contains(text))
+            texts << text;
+        byText[text] << name;
+    }
+    SortNaturally(texts);
+    QList<QByteArray> sorted;
+    sorted.reserve(names.size());
+    for (const QString& text : std::as_const(texts))
+        sorted << byText.value(text);
+    return sorted;
+}
+
+bool hasListedType(const QByteArray& name)
+{
+    const QByteArray key = name.right(4).toLower();
+    return key == ".txt" || key == ".rtf";
+}
+
+void addFolder(const QByteArray& folder, InputFiles& inputs)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
+    if (!dir) {
+        inputs.problems << InputFiles::Problem{folder, systemReason(errno)};
         return;
     }
-    // Without QDir::System, FIFOs, sockets, devices and broken links are left out; without
-    // QDir::Hidden, names starting with a dot.
-    QStringList files = dir.entryList({QStringLiteral("*.txt"), QStringLiteral("*.rtf")},
-                                      QDir::Files | QDir::NoDotAndDotDot);
-    SortNaturally(files);
-    for (const QString& name : std::as_const(files))
-        addFile(dir.filePath(name), inputs);
-    QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    SortNaturally(folders);
-    for (const QString& name : std::as_const(folders))
-        addFolder(dir.filePath(name), inputs);
+    // The folder as written for its files: a text folder cleaned as QDir cleans it, so that the
+    // names shown stay the ones the walk always gave.
+    QByteArray base = IsUtf8Name(folder) ? NativePath(QDir(QFile::decodeName(folder)).path())
+                                         : folder;
+    if (!base.endsWith('/'))
+        base += '/';
+    // Names starting with a dot are hidden. Files: regular ones or links to them, not FIFOs,
+    // sockets, devices or broken links. Folders: not links to folders.
+    QList<QByteArray> files, folders;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray path = base + name;
+        struct stat status {};
+        if (hasListedType(name) && ::stat(path.constData(), &status) == 0 &&
+            S_ISREG(status.st_mode))
+            files << name;
+        else if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            folders << name;
+    }
+    dir.reset();
+    for (const QByteArray& name : sortedNaturally(files))
+        addFile(base + name, inputs);
+    for (const QByteArray& name : sortedNaturally(folders))
+        addFolder(base + name, inputs);
 }
 
 } // namespace
 
-InputFiles CollectInputFiles(const QStringList& arguments, bool recursive)
+InputFiles CollectInputFiles(const QList<QByteArray>& arguments, bool recursive)
 {
     InputFiles inputs;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("-")) {
+    for (const QByteArray& argument : arguments) {
+        if (argument == "-") {
             inputs.files << argument;
             continue;
         }

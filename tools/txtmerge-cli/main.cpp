@@ -13,5 +13,8 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("txtmerge-cli"));
-    return txtmerge::RunCommandLine(QCoreApplication::arguments());
+    QList<QByteArray> native;
+    for (int i = 0; i < argc; ++i)
+        native << QByteArray(argv[i]);
+    return txtmerge::RunCommandLine(QCoreApplication::arguments(), native);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace txtmerge {
+
+// The text shown for a file name or folder given as the system's bytes, and written as its
+// file-name line: UTF-8 as it is; else, when the user's "ANSI" code page reads every byte (a
+// GBK name under a Chinese locale), that reading; else UTF-8 with U+FFFD for the bytes that are
+// no character. Only for showing: the bytes themselves reach the file.
+QString FileNameText(QByteArrayView bytes);
+
+} // namespace txtmerge
