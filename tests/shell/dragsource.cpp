@@ -1,6 +1,8 @@
 // A second program for the drop tests: a small window that, on a press of the left button,
 // drags the files named on its command line as a list of file addresses (text/uri-list), in
-// the order given. Its window sits in the top-left corner of the screen, clear of the window
+// the order given. An argument may be a path, or a file address already percent-encoded
+// ("file:///tmp/%B5%DA.txt"), which is sent as it is: a name that is not UTF-8 cannot come
+// through the command line's text, but its address can. Its window sits in the top-left corner of the screen, clear of the window
 // under test, which is centred.
 
 #include <QApplication>
@@ -47,7 +49,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QList<QUrl> urls;
     for (const QString& path : app.arguments().mid(1))
-        urls << QUrl::fromLocalFile(path);
+        urls << (path.startsWith(QLatin1String("file://")) ? QUrl::fromEncoded(path.toLatin1())
+                                                            : QUrl::fromLocalFile(path));
     DragSource source(urls);
     source.show();
     return app.exec();

@@ -10,6 +10,9 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,9 @@
 #include <QWindow>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -155,6 +161,25 @@ protected:
     }
 };
 
+// "第一章.txt" as a Windows archive unpacks it: its GBK bytes, not UTF-8.
+const QByteArray gbkName = QByteArray::fromHex("b5dad2bbd5c2") + ".txt";
+
+// Creates a file by its name's bytes, which no QString-taking call could reach.
+bool writeNative(const QByteArray& path, const QByteArray& content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), content.size()) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+// The file address of a path's bytes, percent-encoded as a file manager sends it.
+QString fileAddress(const QByteArray& path)
+{
+    return QString::fromLatin1("file://" + path.toPercentEncoding("/"));
+}
+
 // The centre of a grid cell on the screen.
 QPoint cellOnScreen(const TfrmMain& window, int gridRow, int column)
 {
@@ -174,11 +199,13 @@ private slots:
     void keepOnTopAtFirstStart();
     void keepOnTopStoredOff();
     void dropFromAnotherProgram();
+    void dropOfGbkNameThenEnterMerges();
     void doubleClickOpensFile();
 
 private:
     bool dragTo(const QPoint& from, const QPoint& to);
     QString record() const;
+    QByteArray recordBytes() const;
 
     QTemporaryDir m_bin;
     QString m_recordPath;
@@ -204,6 +231,13 @@ void DesktopX11Test::initTestCase()
     qputenv("TXTMERGE_OPEN_RECORD", QFile::encodeName(m_recordPath));
     qputenv("TXTMERGE_OPEN_RECORDER", TXTMERGE_OPENRECORDER);
     qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+}
+
+// The record as it was written, bytes that are not UTF-8 included.
+QByteArray DesktopX11Test::recordBytes() const
+{
+    QFile file(m_recordPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The record of opened files, or a null string while there is none.
@@ -336,6 +370,63 @@ void DesktopX11Test::dropFromAnotherProgram()
                                                  QStringLiteral("3"), QStringLiteral("4")}));
 }
 
+// A file whose name is GBK bytes, dropped from another program beside one named in UTF-8, is
+// listed and merged: Enter in the window merges both.
+void DesktopX11Test::dropOfGbkNameThenEnterMerges()
+{
+    WindowFixture fixture;
+    const QString utf8Path = fixture.filePath(QStringLiteral("第二章.txt"));
+    writeBytes(utf8Path, "second chapter\r\n");
+    const QByteArray folder = QFile::encodeName(QFileInfo(utf8Path).absolutePath()) + '/';
+    QVERIFY(writeNative(folder + gbkName, "first chapter\r\n"));
+    const auto removeGbk = qScopeGuard([&] { ::unlink((folder + gbkName).constData()); });
+
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    const WId id = nativeId(window);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
+    control<QComboBox>(window, "chkEncode")->setCurrentIndex(4); // UTF-8
+    for (const char* option : {"chkAddFileName", "chkAddBlankLine", "chkDeleteRepeat"})
+        control<QCheckBox>(window, option)->setChecked(false);
+    control<QLineEdit>(window, "edtOutputFolder")->setText(QFile::decodeName(folder));
+    control<QLineEdit>(window, "edtOutputName")->setText(QStringLiteral("merged"));
+
+    QProcess source;
+    source.start(QStringLiteral(TXTMERGE_DRAGSOURCE), {fileAddress(folder + gbkName), utf8Path});
+    QVERIFY(source.waitForStarted());
+    const auto stopSource = qScopeGuard([&] {
+        source.kill();
+        source.waitForFinished();
+    });
+    const QList<WId> sources = visibleWindows(dragSourceTitle, true);
+    QCOMPARE(sources.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(isManaged(sources.first()), 10'000);
+    const QPoint from = screenGeometry(sources.first()).center();
+    FileGridView* grid = control<FileGridView>(window, "sg");
+    QVERIFY(dragTo(from, grid->viewport()->mapToGlobal(grid->viewport()->rect().center())));
+    // The shown name is the GBK bytes read in this locale's code page (1252).
+    QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1),
+                              (QStringList{QStringLiteral("µÚÒ»ÕÂ.txt"),
+                                           QStringLiteral("第二章.txt")}),
+                              10'000);
+    QCOMPARE(gridColumn(window, 2), (QStringList{QStringLiteral("0.01 KB"),
+                                                 QStringLiteral("0.02 KB")}));
+
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                QStringLiteral("--sync"), QString::number(id)})
+                .has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 10'000);
+    control<QLineEdit>(window, "edtOutputName")->setFocus();
+    QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
+                .has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(control<QLabel>(window, "lblMsg")
+                                 ->text()
+                                 .startsWith(QStringLiteral("提示: 合并成功")),
+                             20'000);
+    QCOMPARE(readBytes(QFile::decodeName(folder) + QStringLiteral("merged.txt")),
+             QByteArray("\xEF\xBB\xBF" "first chapter\r\n" "second chapter\r\n"));
+}
+
 void DesktopX11Test::doubleClickOpensFile()
 {
     WindowFixture fixture;
@@ -343,6 +434,9 @@ void DesktopX11Test::doubleClickOpensFile()
     const QString kept = fixture.filePath(QStringLiteral("kept.txt"));
     writeBytes(gone, "a\r\n");
     writeBytes(kept, "b\r\n");
+    const QByteArray gbkPath = QFile::encodeName(QFileInfo(kept).absolutePath()) + '/' + gbkName;
+    QVERIFY(writeNative(gbkPath, "c\r\n"));
+    const auto removeGbk = qScopeGuard([&] { ::unlink(gbkPath.constData()); });
     QFile::remove(m_recordPath);
 
     TfrmMain window;
@@ -373,6 +467,12 @@ void DesktopX11Test::doubleClickOpensFile()
     QVERIFY(doubleClick(2));
     QTRY_COMPARE_WITH_TIMEOUT(record(), gone + QLatin1Char('\n') + kept + QLatin1Char('\n'),
                               10'000);
+
+    // A name that is not UTF-8 opens by its own bytes.
+    QFile::remove(m_recordPath);
+    window.fileList()->WMDropFiles(QList<QByteArray>{gbkPath});
+    QVERIFY(doubleClick(3));
+    QTRY_COMPARE_WITH_TIMEOUT(recordBytes(), gbkPath + '\n', 10'000);
 }
 
 QTEST_MAIN(DesktopX11Test)

@@ -1,0 +1,244 @@
+// Files whose names are not UTF-8 (made on Windows in GBK, Shift_JIS or Latin-1, or bytes that
+// are no text at all): dropped, listed with a readable name and their true size, merged, named
+// in the file-name lines, and merged from the command line. The
+// fixtures are made here with byte names; the expected names depend on the locale's "ANSI" code
+// page, which the test's environment names (TXTMERGE_EXPECT_ANSI: 936 or 1252).
+
+#include "app/TfrmMain.h"
+#include "filelist/FileGridModel.h"
+#include "filelist/FileGridView.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace txtmerge;
+
+namespace {
+
+struct Fixture
+{
+    const char* kind;
+    QByteArray name;     // the file's name as bytes
+    int size;            // bytes in the file
+    QString shown936;    // the name shown under a Chinese locale
+    QString shown1252;   // the name shown under a Western one
+    QString line936;     // the file-name lines
+    QString line1252;
+};
+
+const QList<Fixture>& fixtures()
+{
+    static const QList<Fixture> all{
+        {"GBK", QByteArray::fromHex("b5dad2bbd5c2") + ".txt", 1536, QStringLiteral("第一章.txt"),
+         QStringLiteral("µÚÒ»ÕÂ.txt"), QStringLiteral("第一章"), QStringLiteral("µÚÒ»ÕÂ")},
+        {"Shift_JIS", QByteArray::fromHex("836583588367") + ".TXT", 60, QStringLiteral("僥僗僩.TXT"),
+         QStringLiteral("ƒeƒXƒg.TXT"), QStringLiteral("僥僗僩"), QStringLiteral("ƒeƒxƒg")},
+        {"Latin-1", QByteArray::fromHex("636166e9") + ".rtf", 128, QStringLiteral("caf\uFFFD.rtf"),
+         QStringLiteral("café.rtf"), QStringLiteral("caf\uFFFD"), QStringLiteral("café")},
+        {"no text", QByteArray::fromHex("78a12079") + ".txt", 1023, QStringLiteral("x\uFFFD y.txt"),
+         QStringLiteral("x¡ y.txt"), QStringLiteral("x\uFFFD y"), QStringLiteral("x¡ y")},
+        {"UTF-8", QByteArray("第二章.txt"), 2048, QStringLiteral("第二章.txt"), QStringLiteral("第二章.txt"),
+         QStringLiteral("第二章"), QStringLiteral("第二章")},
+    };
+    return all;
+}
+
+const QStringList sizeTexts{QStringLiteral("1.50 KB"), QStringLiteral("0.06 KB"),
+                            QStringLiteral("0.13 KB"), QStringLiteral("1.00 KB"),
+                            QStringLiteral("2.00 KB")};
+
+bool chinese()
+{
+    return qgetenv("TXTMERGE_EXPECT_ANSI") == "936";
+}
+
+// A file's lines: a line naming its kind, then filler to the fixture's size.
+QByteArray contentOf(const Fixture& fixture)
+{
+    const QByteArray tag = QByteArray("lines of ") + fixture.kind;
+    return tag + '\n' + QByteArray(fixture.size - tag.size() - 2, 'z') + '\n';
+}
+
+// What a merge with file-name lines gives, as text lines.
+QStringList mergedLines()
+{
+    QStringList lines;
+    for (const Fixture& fixture : fixtures()) {
+        lines << (chinese() ? fixture.line936 : fixture.line1252);
+        lines << QString::fromLatin1(contentOf(fixture)).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+QStringList linesOfOutput(const QString& path)
+{
+    QByteArray bytes = readBytes(path);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// Creates a file by its name's bytes, which no QString-taking call could reach.
+bool writeNative(const QByteArray& path, const QByteArray& content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), content.size()) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+} // namespace
+
+class TestNonUtf8Names final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void dropListsMergesAndNames();
+    void dialogFolderListsByBytes();
+    void commandLineMergesByteArguments();
+
+private:
+    QByteArray folder() const { return QFile::encodeName(m_dir->path()) + '/'; }
+    void dropAll();
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestNonUtf8Names::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    for (const Fixture& fixture : fixtures())
+        QVERIFY2(writeNative(folder() + fixture.name, contentOf(fixture)), fixture.kind);
+    m_fixture = std::make_unique<WindowFixture>();
+    m_window = std::make_unique<TfrmMain>();
+    QVERIFY(showWindow(*m_window));
+}
+
+void TestNonUtf8Names::cleanup()
+{
+    m_window.reset();
+    m_fixture.reset();
+    // QTemporaryDir removes by names turned into text, which misses these.
+    for (const Fixture& fixture : fixtures())
+        ::unlink((folder() + fixture.name).constData());
+    m_dir.reset();
+}
+
+// Drops every fixture as the file manager sends it: percent-encoded addresses of the bytes.
+void TestNonUtf8Names::dropAll()
+{
+    QList<QUrl> urls;
+    for (const Fixture& fixture : fixtures())
+        urls << QUrl::fromEncoded("file://" + (folder() + fixture.name).toPercentEncoding("/"));
+    const auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(urls);
+    QWidget* receiver = control<FileGridView>(*m_window, "sg")->viewport();
+    const QPointF at = QRectF(receiver->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &enter);
+    QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(m_window->grid()->RowCount(), fixtures().size() + 1);
+}
+
+void TestNonUtf8Names::dropListsMergesAndNames()
+{
+    dropAll();
+    QStringList shown;
+    for (const Fixture& fixture : fixtures())
+        shown << (chinese() ? fixture.shown936 : fixture.shown1252);
+    QCOMPARE(gridColumn(*m_window, 1), shown);
+    QCOMPARE(gridColumn(*m_window, 2), sizeTexts);
+    QCOMPARE(gridColumn(*m_window, 3),
+             QStringList(fixtures().size(), QFile::decodeName(folder())));
+    QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
+
+    // Moved rows keep their files: the last two change places, and so do their lines.
+    m_window->grid()->MoveRow(5, 4);
+    m_window->grid()->MoveRow(4, 5);
+
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(4); // UTF-8
+    control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(true);
+    control<QCheckBox>(*m_window, "chkAddBlankLine")->setChecked(false);
+    control<QCheckBox>(*m_window, "chkDeleteRepeat")->setChecked(false);
+    control<QLineEdit>(*m_window, "edtOutputFolder")->setText(m_fixture->filePath({}));
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral("merged"));
+    control<QComboBox>(*m_window, "cbbFileType")->setCurrentText(QStringLiteral(".txt"));
+    QVERIFY(mergeAndWait(*m_window));
+    QVERIFY(control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
+    QCOMPARE(linesOfOutput(m_fixture->filePath(QStringLiteral("merged.txt"))), mergedLines());
+}
+
+void TestNonUtf8Names::dialogFolderListsByBytes()
+{
+    // Each file listed once, under its shown name, with its own size: the folder's entries
+    // were read as bytes, not through names turned into text.
+    m_window->fileList()->AddFolder(m_dir->path());
+    QStringList expected, listed;
+    for (int i = 0; i < fixtures().size(); ++i)
+        expected << (chinese() ? fixtures()[i].shown936 : fixtures()[i].shown1252) + u' ' +
+                        sizeTexts[i];
+    const QStringList names = gridColumn(*m_window, 1), sizes = gridColumn(*m_window, 2);
+    for (int i = 0; i < names.size(); ++i)
+        listed << names[i] + u' ' + sizes[i];
+    expected.sort();
+    listed.sort();
+    QCOMPARE(listed, expected);
+}
+
+// The names reach the program as argv bytes: the shell makes them from octal escapes, so no
+// name is ever written into a command string.
+void TestNonUtf8Names::commandLineMergesByteArguments()
+{
+    const QString script = QStringLiteral(
+        "cli=$1; shift\n"
+        "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
+        "exec \"$cli\" \"$@\"\n");
+    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh"),
+                          QStringLiteral(TXTMERGE_CLI), QStringLiteral("--add-file-name"),
+                          QStringLiteral("-e"), QStringLiteral("UTF-8"), QStringLiteral("-o"),
+                          QStringLiteral("out.txt")};
+    for (const Fixture& fixture : fixtures()) {
+        QString escaped;
+        for (const char byte : fixture.name)
+            escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        arguments << escaped;
+    }
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.start(QStringLiteral("/bin/sh"), arguments);
+    QVERIFY(process.waitForFinished(60'000));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("txtmerge-cli:"), errors.constData());
+    QCOMPARE(linesOfOutput(m_dir->filePath(QStringLiteral("out.txt"))), mergedLines());
+}
+
+QTEST_MAIN(TestNonUtf8Names)
+#include "tst_nonutf8names.moc"
