@@ -4,8 +4,10 @@
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
 #include "filelist/FileListPanel.h"
+#include "base/NativePath.h"
 #include "base/Version.h"
 #include "text/EncodingList.h"
+#include "text/FileNameText.h"
 #include "MergeWorker.h"
 #include "merge/FileNameLine.h"
 #include "settings/IniHelper.h"
@@ -357,8 +359,30 @@ void TfrmMain::btnBrowseClick()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
         this, QStringLiteral("选择目录"), edtOutputFolder->text());
-    if (!chosen.isEmpty())
+    if (chosen.isEmpty())
+        return;
+    const QByteArray native = ExistingNativePath(chosen);
+    if (IsUtf8Name(native))
         edtOutputFolder->setText(QDir::toNativeSeparators(chosen));
+    else
+        setOutputFolder(native);
+}
+
+void TfrmMain::setOutputFolder(const QByteArray& folder)
+{
+    m_outputFolderNative = folder;
+    m_outputFolderText = FileNameText(folder);
+    edtOutputFolder->setText(m_outputFolderText);
+}
+
+QByteArray TfrmMain::outputNativePath() const
+{
+    if (m_outputFolderNative.isEmpty() || IsUtf8Name(m_outputFolderNative) ||
+        edtOutputFolder->text() != m_outputFolderText)
+        return {};
+    // Joined as OutputFilePath joins the texts.
+    return m_outputFolderNative + '/' +
+           NativePath(edtOutputName->text() + cbbFileType->currentText());
 }
 
 FileGridModel* TfrmMain::grid() const { return m_fileList->grid(); }

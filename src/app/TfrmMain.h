@@ -45,6 +45,11 @@ public:
     bool deleteRepeat() const;
     // Folder, name and extension joined, untrimmed.
     QString outputPath() const;
+    // The output folder as the system's bytes, for a folder whose name is not UTF-8: the edit
+    // shows its text, and the bytes serve the merge as long as the edit shows that text.
+    void setOutputFolder(const QByteArray& folder);
+    // The output path as the system's bytes when it differs from outputPath's; else empty.
+    QByteArray outputNativePath() const;
 
     // Window.
     void FormCreate();
@@ -137,6 +142,9 @@ private:
     QTimer* m_progressTimer;
     MergeWorker* m_worker;
     QString m_mergedFile; // the output of the last successful merge
+    // The output folder's bytes and the text the edit shows for them; see setOutputFolder.
+    QByteArray m_outputFolderNative;
+    QString m_outputFolderText;
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;

@@ -8,6 +8,7 @@
 #include "filelist/FileGridModel.h"
 #include "text/EncodingList.h"
 #include "base/Errors.h"
+#include "base/NativePath.h"
 #include "merge/MergeJob.h"
 #include "shell/ErrorBox.h"
 
@@ -68,6 +69,7 @@ MergeJob TfrmMain::TakeJob() const
     job.deleteRepeat = chkDeleteRepeat->isChecked();
     job.encoding = &GetSelectedEncoding();
     job.outputPath = outputPath();
+    job.outputNativePath = outputNativePath();
     return job;
 }
 

@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 
 #include "BlankTrim.h"
+#include "base/NativePath.h"
 #include "settings/IniHelper.h"
 
 #include <QCheckBox>
@@ -64,8 +65,13 @@ void TfrmMain::chkEncodeChange()
                     settingsFileName());
 }
 
+// A folder whose name is not UTF-8 is not stored: the settings file holds text, and that text
+// would read back as another folder. The folder stored before stays.
 void TfrmMain::edtOutputFolderChange()
 {
+    if (!m_outputFolderNative.isEmpty() && !IsUtf8Name(m_outputFolderNative) &&
+        edtOutputFolder->text() == m_outputFolderText)
+        return;
     WriteIniString(section, QStringLiteral("LastFolder"), edtOutputFolder->text(),
                    settingsFileName());
 }

@@ -14,6 +14,10 @@ namespace txtmerge {
 QByteArray NativePath(const QString& path);
 // Whether bytes are valid UTF-8, so that text made of them turns back into the same bytes.
 bool IsUtf8Name(QByteArrayView bytes);
+// The bytes of an existing file or folder chosen by its text, as a file dialog gives it. A name
+// that is not UTF-8 has lost bytes in the text; each such part of the path is found again as
+// the entry of its folder that reads as it. The text's own bytes when nothing is found.
+QByteArray ExistingNativePath(const QString& path);
 // Everything after the last "/": the file name. The whole path when it holds none.
 QByteArray NativeFileName(const QByteArray& path);
 // Everything up to and including the last "/": the folder. Empty when the path holds none.

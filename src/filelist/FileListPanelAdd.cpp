@@ -11,14 +11,12 @@
 #include "text/NaturalOrder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QHash>
 
 #include <memory>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace txtmerge {
 
@@ -26,29 +24,6 @@ namespace {
 
 constexpr int numberColumn = 0;
 constexpr int nameColumn = 1;
-
-// The bytes of a file chosen in a dialog. The dialog names files by text, in which a name that is
-// not UTF-8 has lost bytes; such a name is found again among its folder's entries as the one
-// the dialog showed that way.
-QByteArray chosenFile(const QString& path)
-{
-    const QByteArray native = NativePath(path);
-    struct stat status;
-    if (::lstat(native.constData(), &status) == 0)
-        return native;
-    const QByteArray folder = NativeFolder(native);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "." : folder.constData()),
-                                            &::closedir);
-    if (!dir)
-        return native;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray candidate(entry->d_name);
-        if (QFile::decodeName(candidate) == name)
-            return folder + candidate;
-    }
-    return native;
-}
 
 // The places (from 0) of the keys in natural order, equal keys keeping their order. The shared
 // sort works on the texts alone; each sorted text is traced back to the next unused place that
@@ -126,7 +101,7 @@ void FileListPanel::AddFiles(const QStringList& paths)
     QList<QByteArray> native;
     native.reserve(paths.size());
     for (const QString& path : paths)
-        native << chosenFile(path);
+        native << ExistingNativePath(path);
     AddFiles(native);
 }
 

@@ -32,7 +32,12 @@ void SafeFileWriter::setDataSyncForTests(DataSync sync)
 }
 
 SafeFileWriter::SafeFileWriter(const QString& fileName)
-    : m_fileName(fileName), m_target(QFile::encodeName(fileName))
+    : SafeFileWriter(QFile::encodeName(fileName), fileName)
+{
+}
+
+SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName)
+    : m_fileName(fileName), m_target(target)
 {
     struct stat status;
     const bool exists = ::stat(m_target.constData(), &status) == 0;

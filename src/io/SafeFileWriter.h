@@ -19,6 +19,8 @@ class SafeFileWriter final : public ByteSink
 public:
     // Throws EFCreateError when the file cannot be created; an existing read-only file counts.
     explicit SafeFileWriter(const QString& fileName);
+    // The same for a target given as the system's bytes; fileName names it in messages.
+    SafeFileWriter(const QByteArray& target, const QString& fileName);
     ~SafeFileWriter() override;  // removes the temporary file unless commit() succeeded
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;

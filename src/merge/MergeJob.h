@@ -38,6 +38,13 @@ struct MergeJob
     bool deleteRepeat = false;
     const TextEncoding* encoding = nullptr;  // of the inputs and the output
     QString outputPath;
+    // The output's path as the system's bytes when outputPath does not turn back into them (a
+    // folder whose name is not UTF-8); empty when it does.
+    QByteArray outputNativePath;
+    QByteArray outputToWrite() const
+    {
+        return outputNativePath.isEmpty() ? NativePath(outputPath) : outputNativePath;
+    }
     // An open descriptor (standard output) to write to as the lines come, instead of a file at
     // outputPath; -1 for none.
     int outputDescriptor = -1;

@@ -113,7 +113,7 @@ private:
         const std::int64_t left = std::max<std::int64_t>(
             m_control.bytesTotal() - m_control.bytesDone(), 0);
         m_spill = std::make_unique<RepeatedLineSpill>(
-            m_job.outputPath, m_budget, m_distinct.storedSize() + std::size_t(left) * 3 / 2,
+            m_job.outputToWrite(), m_budget, m_distinct.storedSize() + std::size_t(left) * 3 / 2,
             m_control);
         m_spill->addKnown(m_distinct);
         m_filter.reset();
@@ -147,7 +147,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             stream = std::make_unique<DescriptorSink>(job.outputDescriptor);
         } else {
             try {
-                file = std::make_unique<SafeFileWriter>(job.outputPath);
+                file = std::make_unique<SafeFileWriter>(job.outputToWrite(), job.outputPath);
             } catch (const Exception&) {
                 cannotCreate = std::current_exception();
             }

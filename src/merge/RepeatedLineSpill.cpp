@@ -163,15 +163,13 @@ struct RepeatedLineSpill::Leaf
     std::vector<std::uint64_t> kept;  // a bit per record
 };
 
-RepeatedLineSpill::RepeatedLineSpill(const QString& outputPath, std::size_t budget,
+RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t budget,
                                      std::size_t expectedBytes, MergeControl& control)
     : m_control(control), m_budget(std::max<std::size_t>(budget, std::size_t(64) << 10)),
       m_key(linehash::randomKey())
 {
     // Beside the output, on its disk; a stream's spill goes where long-lived temporary files go.
-    const QByteArray output = outputPath == QLatin1String("-")
-                                  ? QByteArray("/var/tmp/stdout")
-                                  : QFile::encodeName(outputPath);
+    const QByteArray output = outputPath == "-" ? QByteArray("/var/tmp/stdout") : outputPath;
     const qsizetype slash = output.lastIndexOf('/');
     QByteArray pattern = output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) +
                          ".txtmerge-spill-XXXXXX";

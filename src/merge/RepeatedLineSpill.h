@@ -28,7 +28,7 @@ class RepeatedLineSpill
 public:
     // budget: bytes of memory for judging one bucket. expectedBytes: about how many bytes of lines
     // will come. Throws EWriteError when the folder cannot be made.
-    RepeatedLineSpill(const QString& outputPath, std::size_t budget, std::size_t expectedBytes,
+    RepeatedLineSpill(const QByteArray& outputPath, std::size_t budget, std::size_t expectedBytes,
                       MergeControl& control);
     ~RepeatedLineSpill();
     RepeatedLineSpill(const RepeatedLineSpill&) = delete;

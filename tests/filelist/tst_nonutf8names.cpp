@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace txtmerge;
@@ -116,6 +118,7 @@ private slots:
     void cleanup();
     void dropListsMergesAndNames();
     void dialogFolderListsByBytes();
+    void outputFolderNotUtf8();
     void commandLineMergesByteArguments();
 
 private:
@@ -210,6 +213,52 @@ void TestNonUtf8Names::dialogFolderListsByBytes()
     expected.sort();
     listed.sort();
     QCOMPARE(listed, expected);
+}
+
+// An output folder whose name is GBK bytes takes the merged file, with and without the removal
+// of repeated lines on the disk beside it; the settings keep the folder they had, since the
+// text of this one would read back as another folder.
+void TestNonUtf8Names::outputFolderNotUtf8()
+{
+    const QByteArray output = folder() + QByteArray::fromHex("cae4b3f6");  // "输出" in GBK
+    QVERIFY(::mkdir(output.constData(), 0755) == 0);
+    const auto removeOutput = qScopeGuard([&] {
+        ::unlink((output + "/merged.txt").constData());
+        ::rmdir(output.constData());
+    });
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(4); // UTF-8
+    control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(true);
+    control<QCheckBox>(*m_window, "chkAddBlankLine")->setChecked(false);
+    control<QCheckBox>(*m_window, "chkDeleteRepeat")->setChecked(false);
+    control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral("merged"));
+    control<QComboBox>(*m_window, "cbbFileType")->setCurrentText(QStringLiteral(".txt"));
+    control<QLineEdit>(*m_window, "edtOutputFolder")->setText(m_fixture->filePath({}));
+    const QString storedBefore = m_fixture->config();
+    QVERIFY(storedBefore.contains(QStringLiteral("LastFolder=") + m_fixture->filePath({})));
+
+    dropAll();
+    m_window->setOutputFolder(output);
+    QCOMPARE(control<QLineEdit>(*m_window, "edtOutputFolder")->text(),
+             QFile::decodeName(folder()) +
+                 (chinese() ? QStringLiteral("输出") : QStringLiteral("Êä³ö")));
+    QCOMPARE(m_fixture->config(), storedBefore);
+    QVERIFY(mergeAndWait(*m_window));
+    QVERIFY(control<QLabel>(*m_window, "lblMsg")
+                ->text()
+                .startsWith(QStringLiteral("提示: 合并成功")));
+
+    QByteArray bytes;
+    {
+        QFile merged;
+        const int fd = ::open((output + "/merged.txt").constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QVERIFY(merged.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        bytes = merged.readAll();
+    }
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+             mergedLines());
+    QCOMPARE(m_fixture->config(), storedBefore);
 }
 
 // The names reach the program as argv bytes: the shell makes them from octal escapes, so no
