@@ -98,9 +98,10 @@ QList<QByteArray> FileListPanel::DroppedPaths(const QMimeData* data)
         }
         // The encoded path keeps every byte that is not UTF-8 as its %XX.
         QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        const QString host = url.host();
-        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-            path = "//" + host.toUtf8() + path;
+        // A host names a share, written as QUrl::toLocalFile writes it.
+        if (const QString host = url.host(); !host.isEmpty())
+            path = "//" + host.toUtf8() + (path.startsWith('/') || path.isEmpty() ? "" : "/") +
+                   path;
         paths << path;
     }
     return paths;
