@@ -99,15 +99,19 @@ void TfrmMain::mergeFinished()
     emit mergeEnded();
 }
 
+// The merge stops at its next step; the cancel button shows it has been asked.
 void TfrmMain::cancelMerge()
 {
-    if (m_merging)
-        m_worker->cancel();
+    if (!m_merging)
+        return;
+    m_worker->cancel();
+    btnCancel->setEnabled(false);
 }
 
 void TfrmMain::showProgress(bool running)
 {
     if (running) {
+        btnCancel->setEnabled(true);
         pbMerge->setValue(0);
         pbMerge->setFormat(QStringLiteral("%p%"));
         m_progressTimer->start();

@@ -354,6 +354,7 @@ void TestWindowMerge::escapeCancelsARunningMerge()
     QVERIFY(control<QPushButton>(*m_window, "btnCancel")->isVisible());
     QTRY_COMPARE(progress->value(), progress->maximum());  // every byte read
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!control<QPushButton>(*m_window, "btnCancel")->isEnabled());
     release = true;
     QTRY_VERIFY(!m_window->isMerging());
     SafeFileWriter::setDataSyncForTests({});
