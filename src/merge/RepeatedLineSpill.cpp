@@ -77,7 +77,8 @@ private:
     {
         while (m_buffer.size() - m_at < size) {
             const std::size_t left = m_buffer.size() - m_at;
-            std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
+            if (left)
+                std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
             m_buffer.resize(left);
             m_at = 0;
             const std::size_t room = std::max(bufferSize, size - left);
