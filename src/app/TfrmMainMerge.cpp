@@ -2,14 +2,14 @@
 
 #include "TfrmMain.h"
 
-#include "BlankTrim.h"
-#include "LocaleTime.h"
-#include "MergeWorker.h"
-#include "filelist/FileGridModel.h"
-#include "text/EncodingList.h"
 #include "base/Errors.h"
+#include "BlankTrim.h"
+#include "filelist/FileGridModel.h"
+#include "LocaleTime.h"
 #include "merge/MergeJob.h"
+#include "MergeWorker.h"
 #include "shell/ErrorBox.h"
+#include "text/EncodingList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +17,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTime>
+#include <QTimer>
 
 namespace txtmerge {
 
@@ -134,7 +134,8 @@ void TfrmMain::updateProgress()
     const int file = control->currentFile();
     const QList<MergeJob::Input>& files = m_worker->job().files;
     QString name = file >= 0 && file < files.size() ? files[file].name : QString();
-    pbMerge->setFormat(QStringLiteral("%p%  ") + name.replace(QLatin1Char('%'), QStringLiteral("%%")));
+    pbMerge->setFormat(QStringLiteral("%p%  ") +
+                       name.replace(QLatin1Char('%'), QStringLiteral("%%")));
 }
 
 const TextEncoding& TfrmMain::GetSelectedEncoding() const

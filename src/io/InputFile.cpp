@@ -13,7 +13,10 @@
 namespace txtmerge {
 
 namespace {
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 } // namespace
 
 InputFile::InputFile(const QString& fileName) : m_fileName(fileName)

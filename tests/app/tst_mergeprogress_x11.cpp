@@ -3,16 +3,14 @@
 // server delivers a key) stops it. With TXTMERGE_SCREENSHOT set, the window with its progress bar
 // is saved there (docs/merge-progress.png is made so).
 
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "app/TfrmMain.h"
 #include "io/SafeFileWriter.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,29 +23,6 @@
 #include <unistd.h>
 
 using namespace txtmerge;
-
-namespace {
-
-// Runs a program to its end while this process keeps handling its events.
-bool runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return false;
-    const QDeadlineTimer deadline(30'000);
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
-        if (deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished();
-            return false;
-        }
-        QCoreApplication::processEvents();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-} // namespace
 
 class TestMergeProgress final : public QObject
 {
@@ -100,8 +75,8 @@ void TestMergeProgress::progressShowsAndEscapeCancels()
     }
 
     const QString id = QString::number(window.windowHandle()->winId());
-    QVERIFY(runTool(QStringLiteral("xdotool"), {"key", "--window", id, "Escape"}));
-    QTRY_VERIFY(!cancel->isEnabled());  // the window took Esc and told the merge to stop
+    QVERIFY(runWhileHandlingEvents(QStringLiteral("xdotool"), {"key", "--window", id, "Escape"}));
+    QTRY_VERIFY(!cancel->isEnabled()); // the window took Esc and told the merge to stop
     release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!window.isMerging(), 30000);
     SafeFileWriter::setDataSyncForTests({});

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
 #include "base/Errors.h"
 #include "io/FileChunkReader.h"
 #include "io/LineFile.h"
+#include "TestSupport.h"
 #include "text/EncodingList.h"
 #include "text/LineDecoding.h"
 #include "text/LineList.h"
