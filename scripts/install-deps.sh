@@ -8,7 +8,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
     imagemagick x11-apps python3 mawk time
-    groff-base man-db bash-completion
+    groff-base man-db bash-completion ccache
 )
 
 missing=()

@@ -14,7 +14,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== sanitizer build in $build"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DTXTMERGE_CORE_ONLY=ON \
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" "${launcher[@]}" -DTXTMERGE_CORE_ONLY=ON \
     -DTXTMERGE_SANITIZE=ON -DTXTMERGE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

@@ -11,7 +11,10 @@ namespace txtmerge {
 
 MergeWorker::MergeWorker(QObject* parent) : QObject(parent) {}
 
-MergeWorker::~MergeWorker() { cancelAndWait(); }
+MergeWorker::~MergeWorker()
+{
+    cancelAndWait();
+}
 
 void MergeWorker::start(MergeJob job)
 {
@@ -55,12 +58,15 @@ void MergeWorker::run()
     // The run's buffers are freed; hand their memory back to the system, so the idle window is
     // as small after a merge as before it.
     ::malloc_trim(0);
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_thread.joinable())
-            return;  // waited for already
-        m_thread.join();
-        emit finished();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_thread.joinable())
+                return; // waited for already
+            m_thread.join();
+            emit finished();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace txtmerge

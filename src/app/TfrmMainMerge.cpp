@@ -2,15 +2,15 @@
 
 #include "TfrmMain.h"
 
-#include "BlankTrim.h"
-#include "LocaleTime.h"
-#include "MergeWorker.h"
-#include "filelist/FileGridModel.h"
-#include "text/EncodingList.h"
 #include "base/Errors.h"
 #include "base/NativePath.h"
+#include "BlankTrim.h"
+#include "filelist/FileGridModel.h"
+#include "LocaleTime.h"
 #include "merge/MergeJob.h"
+#include "MergeWorker.h"
 #include "shell/ErrorBox.h"
+#include "text/EncodingList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTime>
+#include <QTimer>
 
 namespace txtmerge {
 
@@ -107,15 +107,19 @@ void TfrmMain::mergeFinished()
     emit mergeEnded();
 }
 
+// The merge stops at its next step; the cancel button shows it has been asked.
 void TfrmMain::cancelMerge()
 {
-    if (m_merging)
-        m_worker->cancel();
+    if (!m_merging)
+        return;
+    m_worker->cancel();
+    btnCancel->setEnabled(false);
 }
 
 void TfrmMain::showProgress(bool running)
 {
     if (running) {
+        btnCancel->setEnabled(true);
         pbMerge->setValue(0);
         pbMerge->setFormat(QStringLiteral("%p%"));
         m_progressTimer->start();
@@ -138,7 +142,8 @@ void TfrmMain::updateProgress()
     const int file = control->currentFile();
     const QList<MergeJob::Input>& files = m_worker->job().files;
     QString name = file >= 0 && file < files.size() ? files[file].name : QString();
-    pbMerge->setFormat(QStringLiteral("%p%  ") + name.replace(QLatin1Char('%'), QStringLiteral("%%")));
+    pbMerge->setFormat(QStringLiteral("%p%  ") +
+                       name.replace(QLatin1Char('%'), QStringLiteral("%%")));
 }
 
 const TextEncoding& TfrmMain::GetSelectedEncoding() const

@@ -58,10 +58,17 @@ std::optional<std::size_t> ParseMemorySize(const QString& text)
     int shift = 0;
     if (!number.isEmpty()) {
         switch (number.back().toUpper().unicode()) {
-        case u'K': shift = 10; break;
-        case u'M': shift = 20; break;
-        case u'G': shift = 30; break;
-        default: break;
+        case u'K':
+            shift = 10;
+            break;
+        case u'M':
+            shift = 20;
+            break;
+        case u'G':
+            shift = 30;
+            break;
+        default:
+            break;
         }
         if (shift)
             number.chop(1);

@@ -40,7 +40,7 @@ bool FileChunkReader::next(PodBuffer<char>& chunk)
         chunk.append(m_carry.data(), m_carry.size());
         m_carry.clear();
     }
-    std::size_t searched = 0;  // bytes of chunk known to hold no line feed
+    std::size_t searched = 0; // bytes of chunk known to hold no line feed
     for (;;) {
         while (!m_atEnd && chunk.size() < searched + m_chunkBytes) {
             const std::size_t room = searched + m_chunkBytes - chunk.size();

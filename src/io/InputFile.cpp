@@ -12,7 +12,10 @@
 namespace txtmerge {
 
 namespace {
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 } // namespace
 
 InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))

@@ -1,8 +1,8 @@
 #include "LineReadAhead.h"
 
-#include "FileChunkReader.h"
 #include "base/Errors.h"
 #include "base/RegularFile.h"
+#include "FileChunkReader.h"
 #include "text/LineDecoding.h"
 
 #include <new>

@@ -22,7 +22,10 @@ SafeFileWriter::DataSync& dataSync()
     return sync;
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
 
@@ -68,7 +71,10 @@ SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName
     ::fchmod(m_fd, mode);
 }
 
-SafeFileWriter::~SafeFileWriter() { discard(); }
+SafeFileWriter::~SafeFileWriter()
+{
+    discard();
+}
 
 void SafeFileWriter::discard()
 {

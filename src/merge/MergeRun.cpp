@@ -1,18 +1,18 @@
 #include "MergeRun.h"
 
-#include "FileNameLine.h"
-#include "MergeControl.h"
-#include "MergeJob.h"
-#include "RepeatedLineFilter.h"
-#include "RepeatedLineSpill.h"
 #include "base/Errors.h"
 #include "base/MemoryBudget.h"
 #include "base/YieldTimer.h"
+#include "FileNameLine.h"
 #include "io/ByteSink.h"
 #include "io/DescriptorSink.h"
 #include "io/LineReadAhead.h"
 #include "io/SafeFileWriter.h"
 #include "io/StoredTextWriter.h"
+#include "MergeControl.h"
+#include "MergeJob.h"
+#include "RepeatedLineFilter.h"
+#include "RepeatedLineSpill.h"
 #include "text/LineList.h"
 
 #include <algorithm>
@@ -102,16 +102,15 @@ public:
     void finish(StoredTextWriter& writer, YieldTimer& timer)
     {
         if (m_spill)
-            m_spill->finish([&](const char* stored, std::size_t size) {
-                writer.add(stored, size, &timer);
-            });
+            m_spill->finish(
+                [&](const char* stored, std::size_t size) { writer.add(stored, size, &timer); });
     }
 
 private:
     void goToDisk()
     {
-        const std::int64_t left = std::max<std::int64_t>(
-            m_control.bytesTotal() - m_control.bytesDone(), 0);
+        const std::int64_t left =
+            std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
         m_spill = std::make_unique<RepeatedLineSpill>(
             m_job.outputToWrite(), m_budget, m_distinct.storedSize() + std::size_t(left) * 3 / 2,
             m_control);
@@ -123,7 +122,7 @@ private:
     const MergeJob& m_job;
     MergeControl& m_control;
     std::size_t m_budget;
-    LineList m_distinct;  // the first occurrences so far, all written
+    LineList m_distinct; // the first occurrences so far, all written
     std::optional<RepeatedLineFilter> m_filter;
     std::unique_ptr<RepeatedLineSpill> m_spill;
 };
@@ -132,8 +131,7 @@ private:
 
 std::size_t RemovalBudgetWithin(std::size_t processBytes)
 {
-    return std::max(processBytes > otherMemory ? processBytes - otherMemory : 0,
-                    processBytes / 4);
+    return std::max(processBytes > otherMemory ? processBytes - otherMemory : 0, processBytes / 4);
 }
 
 void MergeFiles(const MergeJob& job, MergeControl& control)
@@ -170,7 +168,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             removal.emplace(job, control);
         const std::function<void()> yield = [&control] { control.checkpoint(control.stage()); };
         YieldTimer timer(yield);
-        LineList extra;  // a file-name or separator line
+        LineList extra; // a file-name or separator line
         auto put = [&](const LineList& lines) {
             if (lines.mayHoldLoneSurrogates())
                 writer.noteLoneSurrogates();

@@ -1,13 +1,13 @@
 #include "RepeatedLineSpill.h"
 
-#include "MergeControl.h"
-#include "RepeatedLineFilter.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
+#include "io/DescriptorSink.h"
+#include "MergeControl.h"
+#include "RepeatedLineFilter.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,15 +30,7 @@ constexpr int deepestSplit = 4;
 
 void writeAll(int fd, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw StreamWriteError();
-        data += written;
-        size -= std::size_t(written);
-    }
+    DescriptorSink(fd).write(data, size);
 }
 
 // Reads the records of a bucket file in order.
@@ -77,7 +69,8 @@ private:
     {
         while (m_buffer.size() - m_at < size) {
             const std::size_t left = m_buffer.size() - m_at;
-            std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
+            if (left)
+                std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
             m_buffer.resize(left);
             m_at = 0;
             const std::size_t room = std::max(bufferSize, size - left);
@@ -92,7 +85,7 @@ private:
             if (got == 0) {
                 if (m_buffer.size() == m_at)
                     return false;
-                throw StreamWriteError();  // a record cut short: the disk failed us
+                throw StreamWriteError(); // a record cut short: the disk failed us
             }
         }
         return true;
@@ -160,7 +153,7 @@ struct RepeatedLineSpill::Leaf
 {
     QByteArray path;
     std::uint64_t records = 0;
-    std::vector<std::uint64_t> kept;  // a bit per record
+    std::vector<std::uint64_t> kept; // a bit per record
 };
 
 RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t budget,
@@ -171,8 +164,8 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t b
     // Beside the output, on its disk; a stream's spill goes where long-lived temporary files go.
     const QByteArray output = outputPath == "-" ? QByteArray("/var/tmp/stdout") : outputPath;
     const qsizetype slash = output.lastIndexOf('/');
-    QByteArray pattern = output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) +
-                         ".txtmerge-spill-XXXXXX";
+    QByteArray pattern =
+        output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) + ".txtmerge-spill-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw StreamWriteError();
     m_folder = pattern;
@@ -196,8 +189,8 @@ RepeatedLineSpill::makeBuckets(std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         auto bucket = std::make_unique<Bucket>();
         bucket->path = m_folder + '/' + QByteArray::number(m_fileCount++);
-        bucket->fd = ::open(bucket->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            0600);
+        bucket->fd =
+            ::open(bucket->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (bucket->fd < 0)
             throw StreamWriteError();
         buckets.push_back(std::move(bucket));
@@ -225,8 +218,7 @@ void RepeatedLineSpill::addLines(const LineList& lines)
         if (line.size > UINT32_MAX)
             throw OutOfMemory();
         const std::uint64_t hash = linehash::hashBytes(line.data, line.size, m_key);
-        m_buckets[bucketOf(hash, count)]->add(m_nextPlace++, line.data,
-                                              std::uint32_t(line.size));
+        m_buckets[bucketOf(hash, count)]->add(m_nextPlace++, line.data, std::uint32_t(line.size));
         m_spilled += headerSize + line.size;
     }
 }
@@ -246,9 +238,7 @@ void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t
 
 void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves)
 {
-    const std::function<void()> yield = [this] {
-        m_control.checkpoint(MergeStage::RemovalOnDisk);
-    };
+    const std::function<void()> yield = [this] { m_control.checkpoint(MergeStage::RemovalOnDisk); };
     YieldTimer timer(yield);
     Leaf leaf{bucket->path, bucket->records, {}};
     leaf.kept.assign(std::size_t((bucket->records + 63) / 64), 0);
@@ -278,7 +268,7 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
             m_control.checkpoint(MergeStage::RemovalOnDisk);
             if (more && depth < deepestSplit &&
                 distinct.memoryUsed() + filter.memoryUsed() > m_budget)
-                break;  // too many distinct lines for one go: split this bucket
+                break; // too many distinct lines for one go: split this bucket
         }
         if (!more) {
             leaves.push_back(std::move(leaf));
@@ -295,7 +285,7 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
         std::uint32_t size;
         while (reader.next(place, bytes, size))
             parts[bucketOf(linehash::hashBytes(bytes, size, key), splitInto)]->add(place, bytes,
-                                                                                  size);
+                                                                                   size);
         // Read once more, in the split; counted in the total as it goes.
         m_control.addToTotal(std::int64_t(reader.bytesRead()));
         m_control.addDone(std::int64_t(reader.bytesRead()));
@@ -313,13 +303,13 @@ void RepeatedLineSpill::mergeLeaves(std::vector<Leaf>& leaves,
     struct Cursor
     {
         std::unique_ptr<RecordReader> reader;
-        std::uint64_t index = 0;  // of the current record
+        std::uint64_t index = 0; // of the current record
         std::uint64_t place = 0;
         const char* bytes = nullptr;
         std::uint32_t size = 0;
     };
     std::vector<Cursor> cursors(leaves.size());
-    using Entry = std::pair<std::uint64_t, std::size_t>;  // place, leaf
+    using Entry = std::pair<std::uint64_t, std::size_t>; // place, leaf
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> next;
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         cursors[i].reader = std::make_unique<RecordReader>(leaves[i].path);

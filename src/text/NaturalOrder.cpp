@@ -28,38 +28,60 @@ int arabicDigit(QChar c)
 int chineseDigit(QChar c)
 {
     switch (c.unicode()) {
-    case u'零': case u'〇': return 0;
-    case u'一': return 1;
-    case u'二': case u'两': return 2;
-    case u'三': return 3;
-    case u'四': return 4;
-    case u'五': return 5;
-    case u'六': return 6;
-    case u'七': return 7;
-    case u'八': return 8;
-    case u'九': return 9;
-    default: return -1;
+    case u'零':
+    case u'〇':
+        return 0;
+    case u'一':
+        return 1;
+    case u'二':
+    case u'两':
+        return 2;
+    case u'三':
+        return 3;
+    case u'四':
+        return 4;
+    case u'五':
+        return 5;
+    case u'六':
+        return 6;
+    case u'七':
+        return 7;
+    case u'八':
+        return 8;
+    case u'九':
+        return 9;
+    default:
+        return -1;
     }
 }
 
 int chineseUnit(QChar c)
 {
     switch (c.unicode()) {
-    case u'十': return 10;
-    case u'百': return 100;
-    case u'千': return 1000;
-    case u'万': return 10000;
-    default: return 0;
+    case u'十':
+        return 10;
+    case u'百':
+        return 100;
+    case u'千':
+        return 1000;
+    case u'万':
+        return 10000;
+    default:
+        return 0;
     }
 }
 
-bool isChineseNumeral(QChar c) { return chineseDigit(c) >= 0 || chineseUnit(c) > 0; }
+bool isChineseNumeral(QChar c)
+{
+    return chineseDigit(c) >= 0 || chineseUnit(c) > 0;
+}
 
 // The value of a run of Chinese numerals: "十二" 12, "一百零三" 103, "两千" 2000, "三万五千" 35000;
 // a run without units ("二〇一六") reads digit by digit. Saturates rather than overflows.
 std::uint64_t chineseValue(QStringView run)
 {
-    const bool hasUnit = std::any_of(run.begin(), run.end(), [](QChar c) { return chineseUnit(c); });
+    const bool hasUnit =
+        std::any_of(run.begin(), run.end(), [](QChar c) { return chineseUnit(c); });
     constexpr std::uint64_t cap = std::uint64_t(1) << 60;
     if (!hasUnit) {
         std::uint64_t value = 0;
@@ -90,8 +112,8 @@ std::uint64_t chineseValue(QStringView run)
 // numbers of any length compare, or a stretch of other text with its collation key.
 struct Piece
 {
-    QString digits;  // for a number
-    std::optional<QCollatorSortKey> key;  // for text
+    QString digits;                      // for a number
+    std::optional<QCollatorSortKey> key; // for text
 };
 
 QCollator& collator()
@@ -150,7 +172,7 @@ int comparePieces(const std::vector<Piece>& a, const std::vector<Piece>& b)
         else if (!aText && !bText)
             order = compareDigits(a[i].digits, b[i].digits);
         else
-            order = aText ? 1 : -1;  // a number sorts before text at the same place
+            order = aText ? 1 : -1; // a number sorts before text at the same place
         if (order != 0)
             return order < 0 ? -1 : 1;
     }

@@ -81,6 +81,7 @@ private slots:
     void secondMergeIsRefusedWhileOneRuns();
     void changesDuringTheRunApplyToTheNextMerge();
     void escapeCancelsARunningMerge();
+    void closingTheWindowCancelsTheMerge();
     void commandLineWritesTheSameBytes();
 
 private:
@@ -354,11 +355,37 @@ void TestWindowMerge::escapeCancelsARunningMerge()
     QVERIFY(control<QPushButton>(*m_window, "btnCancel")->isVisible());
     QTRY_COMPARE(progress->value(), progress->maximum());  // every byte read
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!control<QPushButton>(*m_window, "btnCancel")->isEnabled());
     release = true;
     QTRY_VERIFY(!m_window->isMerging());
     SafeFileWriter::setDataSyncForTests({});
     QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示: 合并已取消！"));
     QVERIFY(!progress->isVisible());
+    QCOMPARE(readBytes(output), QByteArray("previous"));
+    QCOMPARE(QDir(m_fixture->filePath(QString())).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.txt", "b.txt", "merged.txt"}));
+}
+
+// Closing the window during a merge stops the merge first: it removes its files and the
+// previous output stays.
+void TestWindowMerge::closingTheWindowCancelsTheMerge()
+{
+    dropFiles(*m_window, {makeFile("a.txt", "a"), makeFile("b.txt", "b")});
+    setOptions(false, false, false);
+    const QString output = m_fixture->filePath("merged.txt");
+    writeBytes(output, "previous");
+    std::atomic<bool> waiting{false};
+    SafeFileWriter::setDataSyncForTests([&](int fd) {
+        waiting = true;
+        // Long enough for the window to be closed meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ::fdatasync(fd);
+    });
+    m_window->btnMergeClick();
+    QTRY_VERIFY(waiting);
+    m_window->close();
+    SafeFileWriter::setDataSyncForTests({});
+    QVERIFY(!m_window->isMerging());
     QCOMPARE(readBytes(output), QByteArray("previous"));
     QCOMPARE(QDir(m_fixture->filePath(QString())).entryList(QDir::Files | QDir::Hidden),
              QStringList({"a.txt", "b.txt", "merged.txt"}));

@@ -27,23 +27,9 @@ using namespace txtmerge;
 
 namespace {
 
-// Runs xdotool with these arguments to its end while this process keeps handling its events.
 bool xdotool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted())
-        return false;
-    const QDeadlineTimer deadline(30'000);
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
-        if (deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished();
-            return false;
-        }
-        QCoreApplication::processEvents();
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return runWhileHandlingEvents(QStringLiteral("xdotool"), arguments);
 }
 
 bool click(const QPoint& onScreen, int button)

@@ -1,10 +1,10 @@
-#include "TestSupport.h"
 #include "base/Errors.h"
 #include "io/SafeFileWriter.h"
 #include "merge/FileNameLine.h"
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "TestSupport.h"
 #include "text/EncodingList.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ namespace {
 
 struct MergeResult
 {
-    QString error;  // ClassName and Message on two lines; empty on success
+    QString error; // ClassName and Message on two lines; empty on success
     bool cancelled = false;
     QStringList skipped;
 };
@@ -73,7 +73,9 @@ private slots:
     void cleanup()
     {
         SafeFileWriter::setDataSyncForTests({});
-        for (const QFileInfo& entry : QDir(m_dir.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        for (const QFileInfo& entry : QDir(m_dir.path())
+                                          .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden | QDir::System)) {
             if (entry.isDir())
                 QDir(entry.filePath()).removeRecursively();
             else
@@ -124,8 +126,9 @@ private:
     // Every entry of the folder, hidden ones included.
     QStringList folderEntries() const
     {
-        return QDir(m_dir.path()).entryList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDir::Name);
     }
     QTemporaryDir m_dir;
 };
@@ -280,8 +283,12 @@ void TestMergeRun::entries()
     QCOMPARE(result.error, QString());
     QStringList lines{"first", "1", "  "};
     if (read)
-        lines << "entry" << "linked" << "  ";
-    lines << "last" << "2" << "  ";
+        lines << "entry"
+              << "linked"
+              << "  ";
+    lines << "last"
+          << "2"
+          << "  ";
     QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
     QCOMPARE(result.skipped, read ? QStringList{} : QStringList{entry});
 }
@@ -355,7 +362,7 @@ void TestMergeRun::unreadableInputEndsTheRun()
 {
     QFETCH(bool, outputExists);
     QFETCH(bool, deleteRepeat);
-    writeLines("a.txt", QByteArray("a\n").repeated(100000));  // more than one piece
+    writeLines("a.txt", QByteArray("a\n").repeated(100000)); // more than one piece
     writeLines("c.txt", "c");
     const QString bad = path("b.txt");
     if (!makeUnreadable(bad))
@@ -372,7 +379,7 @@ void TestMergeRun::unreadableInputEndsTheRun()
                                "\". Permission denied");
     if (outputExists)
         QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
-    QCOMPARE(folderEntries(), before);  // no output made, no temporary file left
+    QCOMPARE(folderEntries(), before); // no output made, no temporary file left
 }
 
 void TestMergeRun::outputInMissingFolder()
@@ -451,7 +458,7 @@ void TestMergeRun::folderWithoutRoomForTemporaryFile()
     bool isLocked = false;
     if (::geteuid() != 0)
         isLocked = QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    else  // root writes anywhere, except into an immutable folder
+    else // root writes anywhere, except into an immutable folder
         isLocked = QProcess::execute("chattr", {"+i", locked}) == 0;
     if (!isLocked)
         QSKIP("no folder here can be locked against new files");
@@ -526,12 +533,13 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
     });
 
     QCOMPARE(result.error, QString());
-    QCOMPARE(deepest, MergeStage::RemovalOnDisk);  // the budget was outgrown
+    QCOMPARE(deepest, MergeStage::RemovalOnDisk); // the budget was outgrown
     QCOMPARE(readBytes(path("disk.txt")), readBytes(path("memory.txt")));
     QStringList expected = names;
-    expected << "disk.txt" << "memory.txt";
+    expected << "disk.txt"
+             << "memory.txt";
     expected.sort();
-    QCOMPARE(folderEntries(), expected);  // the spill folder is gone
+    QCOMPARE(folderEntries(), expected); // the spill folder is gone
 }
 
 void TestMergeRun::cancelAtEachStageLeavesNothing_data()

@@ -5,8 +5,11 @@
 #include "settings/IniHelper.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace txtmerge {
@@ -43,6 +46,24 @@ bool mergeAndWait(TfrmMain& window, int timeoutMs)
 {
     window.btnMergeClick();
     return QTest::qWaitFor([&window] { return !window.isMerging(); }, timeoutMs);
+}
+
+bool runWhileHandlingEvents(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return false;
+    const QDeadlineTimer deadline(30'000);
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
+        if (deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
+        QCoreApplication::processEvents();
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 bool showWindow(TfrmMain& window)

@@ -45,6 +45,10 @@ template <class T> T* control(const QObject& window, const char* name)
 // has been shown; false when it did not end in time.
 bool mergeAndWait(TfrmMain& window, int timeoutMs = 60000);
 
+// Runs a program (xdotool, say) to its end while this process keeps handling its events, so that
+// what it does to the window arrives; false when it failed or took more than 30 s.
+bool runWhileHandlingEvents(const QString& program, const QStringList& arguments);
+
 // Shows the window and waits until it is exposed.
 bool showWindow(TfrmMain& window);
 // Lists files in the window as a drop would.

@@ -12,7 +12,8 @@ ProgressLine::ProgressLine(const MergeControl& control, QStringList names)
 {
     m_thread = std::thread([this] {
         std::unique_lock lock(m_mutex);
-        while (!m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }))
+        while (
+            !m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }))
             draw();
     });
 }
@@ -32,7 +33,8 @@ ProgressLine::~ProgressLine()
 void ProgressLine::draw()
 {
     const std::int64_t total = m_control.bytesTotal();
-    const int percent = total > 0 ? int(std::min<std::int64_t>(100, m_control.bytesDone() * 100 / total)) : 0;
+    const int percent =
+        total > 0 ? int(std::min<std::int64_t>(100, m_control.bytesDone() * 100 / total)) : 0;
     const int file = m_control.currentFile();
     const QString name = file >= 0 && file < m_names.size() ? m_names[file] : QString();
     std::fprintf(stderr, "\r\033[K%3d%%  %s", percent, qUtf8Printable(name));

@@ -41,6 +41,9 @@ SignalCancel::~SignalCancel()
     cancelled.store(nullptr);
 }
 
-int SignalCancel::signal() const { return received.load(); }
+int SignalCancel::signal() const
+{
+    return received.load();
+}
 
 } // namespace txtmerge
