@@ -1,19 +1,19 @@
 #include "TfrmMain.h"
 
 #include "AppStyle.h"
+#include "base/NativePath.h"
+#include "base/Version.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
 #include "filelist/FileListPanel.h"
-#include "base/NativePath.h"
-#include "base/Version.h"
-#include "text/EncodingList.h"
-#include "text/FileNameText.h"
-#include "MergeWorker.h"
 #include "merge/FileNameLine.h"
+#include "MergeWorker.h"
 #include "settings/IniHelper.h"
 #include "shell/FileManagerItem.h"
 #include "shell/ShellHelper.h"
 #include "shell/WindowZOrder.h"
+#include "text/EncodingList.h"
+#include "text/FileNameText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

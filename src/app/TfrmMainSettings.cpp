@@ -3,8 +3,8 @@
 
 #include "TfrmMain.h"
 
-#include "BlankTrim.h"
 #include "base/NativePath.h"
+#include "BlankTrim.h"
 #include "settings/IniHelper.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QColor>
-#include <QFont>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 
 #include <array>

@@ -100,8 +100,8 @@ QList<QByteArray> FileListPanel::DroppedPaths(const QMimeData* data)
         QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         // A host names a share, written as QUrl::toLocalFile writes it.
         if (const QString host = url.host(); !host.isEmpty())
-            path = "//" + host.toUtf8() + (path.startsWith('/') || path.isEmpty() ? "" : "/") +
-                   path;
+            path =
+                "//" + host.toUtf8() + (path.startsWith('/') || path.isEmpty() ? "" : "/") + path;
         paths << path;
     }
     return paths;

@@ -129,9 +129,8 @@ void FileListPanel::AddFolder(const QString& folder)
 
 void FileListPanel::AddFolder(const QByteArray& folder)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(folder.isEmpty() ? nullptr
-                                                              : ::opendir(folder.constData()),
-                                            &::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        folder.isEmpty() ? nullptr : ::opendir(folder.constData()), &::closedir);
     if (!dir) {
         emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
         return;

@@ -14,8 +14,7 @@ qint64 QueryFileSize(const QString& path)
 qint64 QueryFileSize(const QByteArray& path)
 {
     struct stat status;
-    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 ||
-        S_ISDIR(status.st_mode))
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || S_ISDIR(status.st_mode))
         return -1;
     return qint64(status.st_size);
 }

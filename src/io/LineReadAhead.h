@@ -36,7 +36,7 @@ class LineReadAhead
 public:
     struct Input
     {
-        QByteArray path;  // the system's bytes
+        QByteArray path; // the system's bytes
         const TextEncoding* encoding = nullptr;
     };
     // openOnly: open each file, so that one that cannot be read is still reported, but read

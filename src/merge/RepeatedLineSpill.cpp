@@ -8,7 +8,6 @@
 #include "text/LineHash.h"
 #include "text/LineList.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

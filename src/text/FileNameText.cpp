@@ -1,8 +1,8 @@
 #include "FileNameText.h"
 
-#include "TextEncoding.h"
 #include "base/Errors.h"
 #include "base/NativePath.h"
+#include "TextEncoding.h"
 
 namespace txtmerge {
 

@@ -38,11 +38,11 @@ namespace {
 struct Fixture
 {
     const char* kind;
-    QByteArray name;     // the file's name as bytes
-    int size;            // bytes in the file
-    QString shown936;    // the name shown under a Chinese locale
-    QString shown1252;   // the name shown under a Western one
-    QString line936;     // the file-name lines
+    QByteArray name;   // the file's name as bytes
+    int size;          // bytes in the file
+    QString shown936;  // the name shown under a Chinese locale
+    QString shown1252; // the name shown under a Western one
+    QString line936;   // the file-name lines
     QString line1252;
 };
 
@@ -51,14 +51,15 @@ const QList<Fixture>& fixtures()
     static const QList<Fixture> all{
         {"GBK", QByteArray::fromHex("b5dad2bbd5c2") + ".txt", 1536, QStringLiteral("第一章.txt"),
          QStringLiteral("µÚÒ»ÕÂ.txt"), QStringLiteral("第一章"), QStringLiteral("µÚÒ»ÕÂ")},
-        {"Shift_JIS", QByteArray::fromHex("836583588367") + ".TXT", 60, QStringLiteral("僥僗僩.TXT"),
-         QStringLiteral("ƒeƒXƒg.TXT"), QStringLiteral("僥僗僩"), QStringLiteral("ƒeƒxƒg")},
+        {"Shift_JIS", QByteArray::fromHex("836583588367") + ".TXT", 60,
+         QStringLiteral("僥僗僩.TXT"), QStringLiteral("ƒeƒXƒg.TXT"), QStringLiteral("僥僗僩"),
+         QStringLiteral("ƒeƒxƒg")},
         {"Latin-1", QByteArray::fromHex("636166e9") + ".rtf", 128, QStringLiteral("caf\uFFFD.rtf"),
          QStringLiteral("café.rtf"), QStringLiteral("caf\uFFFD"), QStringLiteral("café")},
         {"no text", QByteArray::fromHex("78a12079") + ".txt", 1023, QStringLiteral("x\uFFFD y.txt"),
          QStringLiteral("x¡ y.txt"), QStringLiteral("x\uFFFD y"), QStringLiteral("x¡ y")},
-        {"UTF-8", QByteArray("第二章.txt"), 2048, QStringLiteral("第二章.txt"), QStringLiteral("第二章.txt"),
-         QStringLiteral("第二章"), QStringLiteral("第二章")},
+        {"UTF-8", QByteArray("第二章.txt"), 2048, QStringLiteral("第二章.txt"),
+         QStringLiteral("第二章.txt"), QStringLiteral("第二章"), QStringLiteral("第二章")},
     };
     return all;
 }
@@ -161,8 +162,7 @@ void TestNonUtf8Names::dropAll()
     mime->setUrls(urls);
     QWidget* receiver = control<FileGridView>(*m_window, "sg")->viewport();
     const QPointF at = QRectF(receiver->rect()).center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(receiver, &enter);
     QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(receiver, &drop);
@@ -178,8 +178,7 @@ void TestNonUtf8Names::dropListsMergesAndNames()
         shown << (chinese() ? fixture.shown936 : fixture.shown1252);
     QCOMPARE(gridColumn(*m_window, 1), shown);
     QCOMPARE(gridColumn(*m_window, 2), sizeTexts);
-    QCOMPARE(gridColumn(*m_window, 3),
-             QStringList(fixtures().size(), QFile::decodeName(folder())));
+    QCOMPARE(gridColumn(*m_window, 3), QStringList(fixtures().size(), QFile::decodeName(folder())));
     QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QString());
 
     // Moved rows keep their files: the last two change places, and so do their lines.
@@ -194,7 +193,8 @@ void TestNonUtf8Names::dropListsMergesAndNames()
     control<QLineEdit>(*m_window, "edtOutputName")->setText(QStringLiteral("merged"));
     control<QComboBox>(*m_window, "cbbFileType")->setCurrentText(QStringLiteral(".txt"));
     QVERIFY(mergeAndWait(*m_window));
-    QVERIFY(control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
+    QVERIFY(
+        control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
     QCOMPARE(linesOfOutput(m_fixture->filePath(QStringLiteral("merged.txt"))), mergedLines());
 }
 
@@ -220,7 +220,7 @@ void TestNonUtf8Names::dialogFolderListsByBytes()
 // text of this one would read back as another folder.
 void TestNonUtf8Names::outputFolderNotUtf8()
 {
-    const QByteArray output = folder() + QByteArray::fromHex("cae4b3f6");  // "输出" in GBK
+    const QByteArray output = folder() + QByteArray::fromHex("cae4b3f6"); // "输出" in GBK
     QVERIFY(::mkdir(output.constData(), 0755) == 0);
     const auto removeOutput = qScopeGuard([&] {
         ::unlink((output + "/merged.txt").constData());
@@ -243,9 +243,8 @@ void TestNonUtf8Names::outputFolderNotUtf8()
                  (chinese() ? QStringLiteral("输出") : QStringLiteral("Êä³ö")));
     QCOMPARE(m_fixture->config(), storedBefore);
     QVERIFY(mergeAndWait(*m_window));
-    QVERIFY(control<QLabel>(*m_window, "lblMsg")
-                ->text()
-                .startsWith(QStringLiteral("提示: 合并成功")));
+    QVERIFY(
+        control<QLabel>(*m_window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")));
 
     QByteArray bytes;
     {
@@ -269,9 +268,14 @@ void TestNonUtf8Names::commandLineMergesByteArguments()
         "cli=$1; shift\n"
         "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
         "exec \"$cli\" \"$@\"\n");
-    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh"),
-                          QStringLiteral(TXTMERGE_CLI), QStringLiteral("--add-file-name"),
-                          QStringLiteral("-e"), QStringLiteral("UTF-8"), QStringLiteral("-o"),
+    QStringList arguments{QStringLiteral("-c"),
+                          script,
+                          QStringLiteral("sh"),
+                          QStringLiteral(TXTMERGE_CLI),
+                          QStringLiteral("--add-file-name"),
+                          QStringLiteral("-e"),
+                          QStringLiteral("UTF-8"),
+                          QStringLiteral("-o"),
                           QStringLiteral("out.txt")};
     for (const Fixture& fixture : fixtures()) {
         QString escaped;

@@ -1,6 +1,6 @@
 #include "base/Errors.h"
-#include "io/FileChunkReader.h"
 #include "base/NativePath.h"
+#include "io/FileChunkReader.h"
 #include "io/LineFile.h"
 #include "TestSupport.h"
 #include "text/EncodingList.h"
@@ -92,7 +92,8 @@ void TestFileChunkReader::piecesEndAfterALineFeed()
 void TestFileChunkReader::missingFileIsOpenError()
 {
     try {
-        FileChunkReader reader(NativePath(m_dir.filePath("missing.txt")), EncodingForListText("UTF-8"), 16);
+        FileChunkReader reader(NativePath(m_dir.filePath("missing.txt")),
+                               EncodingForListText("UTF-8"), 16);
         QFAIL("a missing file was opened");
     } catch (const EFOpenError&) {
     }

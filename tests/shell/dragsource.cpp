@@ -2,8 +2,8 @@
 // drags the files named on its command line as a list of file addresses (text/uri-list), in
 // the order given. An argument may be a path, or a file address already percent-encoded
 // ("file:///tmp/%B5%DA.txt"), which is sent as it is: a name that is not UTF-8 cannot come
-// through the command line's text, but its address can. Its window sits in the top-left corner of the screen, clear of the window
-// under test, which is centred.
+// through the command line's text, but its address can. Its window sits in the top-left corner of
+// the screen, clear of the window under test, which is centred.
 
 #include <QApplication>
 #include <QDrag>
@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     QList<QUrl> urls;
     for (const QString& path : app.arguments().mid(1))
         urls << (path.startsWith(QLatin1String("file://")) ? QUrl::fromEncoded(path.toLatin1())
-                                                            : QUrl::fromLocalFile(path));
+                                                           : QUrl::fromLocalFile(path));
     DragSource source(urls);
     source.show();
     return app.exec();

@@ -11,12 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -405,12 +405,11 @@ void DesktopX11Test::dropOfGbkNameThenEnterMerges()
     FileGridView* grid = control<FileGridView>(window, "sg");
     QVERIFY(dragTo(from, grid->viewport()->mapToGlobal(grid->viewport()->rect().center())));
     // The shown name is the GBK bytes read in this locale's code page (1252).
-    QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1),
-                              (QStringList{QStringLiteral("µÚÒ»ÕÂ.txt"),
-                                           QStringLiteral("第二章.txt")}),
-                              10'000);
-    QCOMPARE(gridColumn(window, 2), (QStringList{QStringLiteral("0.01 KB"),
-                                                 QStringLiteral("0.02 KB")}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        gridColumn(window, 1),
+        (QStringList{QStringLiteral("µÚÒ»ÕÂ.txt"), QStringLiteral("第二章.txt")}), 10'000);
+    QCOMPARE(gridColumn(window, 2),
+             (QStringList{QStringLiteral("0.01 KB"), QStringLiteral("0.02 KB")}));
 
     QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
                                                 QStringLiteral("--sync"), QString::number(id)})
@@ -419,12 +418,13 @@ void DesktopX11Test::dropOfGbkNameThenEnterMerges()
     control<QLineEdit>(window, "edtOutputName")->setFocus();
     QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
                 .has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(control<QLabel>(window, "lblMsg")
-                                 ->text()
-                                 .startsWith(QStringLiteral("提示: 合并成功")),
-                             20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        control<QLabel>(window, "lblMsg")->text().startsWith(QStringLiteral("提示: 合并成功")),
+        20'000);
     QCOMPARE(readBytes(QFile::decodeName(folder) + QStringLiteral("merged.txt")),
-             QByteArray("\xEF\xBB\xBF" "first chapter\r\n" "second chapter\r\n"));
+             QByteArray("\xEF\xBB\xBF"
+                        "first chapter\r\n"
+                        "second chapter\r\n"));
 }
 
 void DesktopX11Test::doubleClickOpensFile()

@@ -46,7 +46,7 @@ by SIGPIPE (status 141 in a shell).
 // What the arguments ask for, before it becomes a merge job.
 struct Options
 {
-    QList<QByteArray> files;  // the system's bytes
+    QList<QByteArray> files; // the system's bytes
     QString output;
     QString encoding;  // one of the encoding list's texts
     bool addFileName = false;
@@ -61,7 +61,7 @@ struct Options
 QList<QByteArray> nativeFiles(const QStringList& files, const QList<QByteArray>& native)
 {
     QList<QByteArray> result;
-    qsizetype next = 1;  // past the program's name
+    qsizetype next = 1; // past the program's name
     for (const QString& file : files) {
         qsizetype at = next;
         while (at < native.size() && QFile::decodeName(native[at]) != file)
@@ -170,8 +170,8 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
     const InputFiles inputs = CollectInputFiles(options.files, parser.isSet(recursive));
     for (const InputFiles::Problem& problem : inputs.problems) {
         if (!parser.isSet(skipMissing))
-            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n",
-                         problem.name.constData(), qUtf8Printable(problem.reason));
+            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n", problem.name.constData(),
+                         qUtf8Printable(problem.reason));
         else if (!options.quiet)
             std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': %s\n",
                          problem.name.constData(), qUtf8Printable(problem.reason));

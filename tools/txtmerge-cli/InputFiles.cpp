@@ -98,8 +98,8 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
     }
     // The folder as written for its files: a text folder cleaned as QDir cleans it, so that the
     // names shown stay the ones the walk always gave.
-    QByteArray base = IsUtf8Name(folder) ? NativePath(QDir(QFile::decodeName(folder)).path())
-                                         : folder;
+    QByteArray base =
+        IsUtf8Name(folder) ? NativePath(QDir(QFile::decodeName(folder)).path()) : folder;
     if (!base.endsWith('/'))
         base += '/';
     // Names starting with a dot are hidden. Files: regular ones or links to them, not FIFOs,
@@ -110,7 +110,9 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
         if (name.startsWith('.'))
             continue;
         const QByteArray path = base + name;
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (hasListedType(name) && ::stat(path.constData(), &status) == 0 &&
             S_ISREG(status.st_mode))
             files << name;

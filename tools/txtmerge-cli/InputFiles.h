@@ -14,8 +14,8 @@ struct InputFiles
 {
     struct Problem
     {
-        QByteArray name;  // as given, or as found in a folder
-        QString reason;   // the system's words
+        QByteArray name; // as given, or as found in a folder
+        QString reason;  // the system's words
     };
     QList<QByteArray> files;  // the readable ones, in merge order
     QList<Problem> problems;  // the rest, in the same order
