@@ -1,0 +1,217 @@
+#include "EncodingDetection.h"
+
+#include "CodePageEncodings.h"
+#include "TextEncoding.h"
+#include "Utf8Codec.h"
+
+#include <QByteArray>
+
+#include <uchardet.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <memory>
+#include <vector>
+
+namespace txtmerge {
+
+namespace {
+
+// The names the two detectors give the code pages looked for; ISO 8859 parts count as the
+// Windows code page that holds them. Any other answer (ISO-8859-5, IBM866, ISO-2022-JP, ...) is
+// not a candidate.
+struct CharsetName
+{
+    const char* name;
+    int codePage;
+};
+constexpr CharsetName charsetNames[] = {
+    {"GB18030", 936},        {"GB2312", 936},         {"GBK", 936},
+    {"Big5", 950},           {"Shift_JIS", 932},      {"EUC-JP", 51932},
+    {"EUC-KR", 949},         {"UHC", 949},            {"KOI8-R", 20866},
+    {"windows-1250", 1250},  {"windows-1251", 1251},  {"windows-1252", 1252},
+    {"windows-1253", 1253},  {"windows-1254", 1254},  {"windows-1255", 1255},
+    {"windows-1256", 1256},  {"windows-1257", 1257},  {"windows-1258", 1258},
+    {"ISO-8859-1", 1252},    {"ISO-8859-15", 1252},   {"ISO-8859-2", 1250},
+    {"ISO-8859-7", 1253},    {"ISO-8859-9", 1254},    {"ISO-8859-8", 1255},
+    {"ISO-8859-8-I", 1255},  {"ISO-8859-6", 1256},    {"ISO-8859-13", 1257},
+};
+
+bool isCandidateCodePage(int codePage)
+{
+    for (const CharsetName& entry : charsetNames)
+        if (entry.codePage == codePage)
+            return true;
+    return false;
+}
+
+int codePageOf(const char* name)
+{
+    if (!name)
+        return 0;
+    for (const CharsetName& entry : charsetNames)
+        if (qstricmp(entry.name, name) == 0)
+            return entry.codePage;
+    return 0;
+}
+
+// ICU's confidence for each code page it proposes (0 to 100), best first.
+struct Proposal
+{
+    int codePage;
+    int confidence;
+};
+
+std::vector<Proposal> icuProposals(QByteArrayView sample)
+{
+    std::vector<Proposal> proposals;
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector*)> detector(ucsdet_open(&error),
+                                                                            ucsdet_close);
+    if (U_FAILURE(error))
+        return proposals;
+    ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &error);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &error);
+    if (U_FAILURE(error))
+        return proposals;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode matchError = U_ZERO_ERROR;
+        const int codePage = codePageOf(ucsdet_getName(matches[i], &matchError));
+        const int confidence = ucsdet_getConfidence(matches[i], &matchError);
+        if (U_FAILURE(matchError) || !codePage)
+            continue;
+        bool seen = false;
+        for (const Proposal& proposal : proposals)
+            seen = seen || proposal.codePage == codePage;
+        if (!seen)
+            proposals.push_back({codePage, confidence});
+    }
+    return proposals;
+}
+
+int uchardetAnswer(QByteArrayView sample)
+{
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
+        uchardet_new(), uchardet_delete);
+    if (!detector)
+        return 0;
+    if (uchardet_handle_data(detector.get(), sample.data(), std::size_t(sample.size())) != 0)
+        return 0;
+    uchardet_data_end(detector.get());
+    return codePageOf(uchardet_get_charset(detector.get()));
+}
+
+// UTF-8 that is text: well formed, and no zero byte, which no text file holds but UTF-16 does.
+bool isUtf8Text(QByteArrayView sample, bool complete, bool& nonAscii)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(sample.data());
+    const auto size = std::size_t(sample.size());
+    nonAscii = false;
+    for (std::size_t i = 0; i < size;) {
+        if (in[i] == 0)
+            return false;
+        if (in[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        bool whole = false;
+        const std::size_t end = utf8SequenceEnd(in, i, size, whole);
+        if (!whole)
+            return end >= size && !complete;  // a character cut by the end of the sample
+        i = end;
+    }
+    return true;
+}
+
+// UTF-16 without a mark: text holds zero bytes only as the high byte of ASCII characters and of
+// a few others, so they gather on one side of each unit.
+const TextEncoding* utf16ByZeroBytes(QByteArrayView sample)
+{
+    const auto size = std::size_t(sample.size()) & ~std::size_t(1);
+    std::size_t evenZeros = 0, oddZeros = 0;
+    for (std::size_t i = 0; i < size; i += 2) {
+        evenZeros += sample[qsizetype(i)] == 0;
+        oddZeros += sample[qsizetype(i + 1)] == 0;
+    }
+    if (oddZeros > 3 * evenZeros)
+        return &TextEncoding::Unicode();
+    if (evenZeros > 3 * oddZeros)
+        return &TextEncoding::BigEndianUnicode();
+    return nullptr;
+}
+
+// The share of its sample a candidate must come within of the best to be preferred as the
+// locale's code page, in ICU's confidence points.
+constexpr int closeConfidence = 10;
+
+} // namespace
+
+std::size_t UndecodableBytes(QByteArrayView text, const TextEncoding& encoding, bool complete)
+{
+    return encoding.undecodableBytes(text.data(), std::size_t(text.size()), complete);
+}
+
+DetectedEncoding DetectEncoding(QByteArrayView sample, bool complete, int ansiCodePage,
+                                CharsetStatistics statistics)
+{
+    for (const TextEncoding* marked : {&TextEncoding::UTF8(), &TextEncoding::Unicode(),
+                                       &TextEncoding::BigEndianUnicode()})
+        if (sample.startsWith(QByteArrayView(marked->preamble())))
+            return {marked, false};
+
+    bool nonAscii = false;
+    if (isUtf8Text(sample, complete, nonAscii))
+        return {&TextEncoding::UTF8(), !nonAscii && !complete};
+    if (const TextEncoding* utf16 = utf16ByZeroBytes(sample))
+        return {utf16, false};
+
+    // The candidates: what each detector proposes, and the locale's code page.
+    struct Candidate
+    {
+        const TextEncoding* encoding;
+        int confidence;  // ICU's, 0 when it did not propose it
+        std::size_t bad; // bytes of the sample it cannot decode
+    };
+    std::vector<Candidate> candidates;
+    auto add = [&](int codePage, int confidence) {
+        for (Candidate& candidate : candidates)
+            if (candidate.encoding->CodePage() == codePage) {
+                candidate.confidence = std::max(candidate.confidence, confidence);
+                return;
+            }
+        const TextEncoding& encoding = CodePageEncoding(codePage);
+        candidates.push_back({&encoding, confidence, UndecodableBytes(sample, encoding, complete)});
+    };
+    const int uchardet = statistics != CharsetStatistics::IcuOnly ? uchardetAnswer(sample) : 0;
+    if (uchardet)
+        add(uchardet, 0);
+    if (statistics != CharsetStatistics::UchardetOnly)
+        for (const Proposal& proposal : icuProposals(sample))
+            add(proposal.codePage, proposal.confidence);
+    if (isCandidateCodePage(ansiCodePage))
+        add(ansiCodePage, 0);
+
+    // The first to decode with the fewest bad bytes: uchardet's answer, then ICU's by confidence.
+    const Candidate* best = nullptr;
+    for (const Candidate& candidate : candidates) {
+        const bool proposed = candidate.confidence > 0 ||
+                              candidate.encoding->CodePage() == uchardet;
+        if (proposed && (!best || candidate.bad < best->bad))
+            best = &candidate;
+    }
+    const Candidate* ansi = nullptr;
+    for (const Candidate& candidate : candidates)
+        if (candidate.encoding->CodePage() == ansiCodePage)
+            ansi = &candidate;
+    if (!best)
+        return {ansi ? ansi->encoding : &TextEncoding::ANSI(), true};
+    if (ansi && ansi != best && ansi->bad <= best->bad && ansi->confidence > 0 &&
+        ansi->confidence + closeConfidence >= best->confidence)
+        return {ansi->encoding, true};
+    return {best->encoding, best->bad > 0};
+}
+
+} // namespace txtmerge
