@@ -61,6 +61,7 @@ MergeJob TfrmMain::TakeJob() const
     job.addBlankLine = chkAddBlankLine->isChecked();
     job.deleteRepeat = chkDeleteRepeat->isChecked();
     job.encoding = &GetSelectedEncoding();
+    job.detectEncodings = IsAutoDetectListText(chkEncode->currentText());
     job.outputPath = outputPath();
     return job;
 }

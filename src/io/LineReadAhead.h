@@ -24,6 +24,7 @@ struct LinePiece
     bool first = false;        // the file's first piece
     bool last = false;         // the file's last piece
     std::size_t fileBytes = 0; // bytes of the file consumed by this piece
+    const TextEncoding* encoding = nullptr;  // the file's text is read in it
     LineList lines;
 };
 
@@ -37,6 +38,7 @@ public:
     struct Input
     {
         QString path;
+        // Null: the encoding detected in the file (see DetectFileEncoding), on the helper.
         const TextEncoding* encoding = nullptr;
     };
     // openOnly: open each file, so that one that cannot be read is still reported, but read

@@ -26,6 +26,8 @@ struct MergeJob
     bool addBlankLine = false;
     bool deleteRepeat = false;
     const TextEncoding* encoding = nullptr;  // of the inputs and the output
+    // Each input is read in the encoding detected in it; encoding is then the output's only.
+    bool detectEncodings = false;
     QString outputPath;
     // An open descriptor (standard output) to write to as the lines come, instead of a file at
     // outputPath; -1 for none.
