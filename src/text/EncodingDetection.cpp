@@ -10,6 +10,7 @@
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <memory>
 #include <vector>
@@ -126,19 +127,43 @@ bool isUtf8Text(QByteArrayView sample, bool complete, bool& nonAscii)
     return true;
 }
 
-// UTF-16 without a mark: text holds zero bytes only as the high byte of ASCII characters and of
-// a few others, so they gather on one side of each unit.
+// Whether a UTF-16 unit is one that text is made of: ASCII and the common scripts and their
+// punctuation, or half of a surrogate pair. Units of the wrong byte order seldom are.
+bool isTextUnit(char16_t unit)
+{
+    struct Range
+    {
+        char16_t first, last;
+    };
+    static constexpr Range ranges[] = {
+        {0x0009, 0x000D}, {0x0020, 0x007E}, {0x00A0, 0x024F}, {0x0370, 0x052F},
+        {0x0590, 0x06FF}, {0x0E00, 0x0E7F}, {0x1E00, 0x1EFF}, {0x2000, 0x206F},
+        {0x3000, 0x30FF}, {0x3400, 0x9FFF}, {0xAC00, 0xD7AF}, {0xD800, 0xDFFF},
+        {0xFF00, 0xFFEF},
+    };
+    for (const Range& range : ranges)
+        if (unit >= range.first && unit <= range.last)
+            return true;
+    return false;
+}
+
+// UTF-16 without a mark. No text in a byte-wide encoding holds a zero byte, while UTF-16 does
+// for every ASCII character; the byte order is the one whose units are text.
 const TextEncoding* utf16ByZeroBytes(QByteArrayView sample)
 {
     const auto size = std::size_t(sample.size()) & ~std::size_t(1);
-    std::size_t evenZeros = 0, oddZeros = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+    if (size < 2 || !std::memchr(bytes, 0, size))
+        return nullptr;
+    std::size_t little = 0, big = 0;
     for (std::size_t i = 0; i < size; i += 2) {
-        evenZeros += sample[qsizetype(i)] == 0;
-        oddZeros += sample[qsizetype(i + 1)] == 0;
+        little += isTextUnit(char16_t(bytes[i] | bytes[i + 1] << 8));
+        big += isTextUnit(char16_t(bytes[i] << 8 | bytes[i + 1]));
     }
-    if (oddZeros > 3 * evenZeros)
+    const std::size_t units = size / 2, enough = units - units / 10;
+    if (little >= enough && little > big)
         return &TextEncoding::Unicode();
-    if (evenZeros > 3 * oddZeros)
+    if (big >= enough && big > little)
         return &TextEncoding::BigEndianUnicode();
     return nullptr;
 }

@@ -19,8 +19,9 @@ struct DetectedEncoding
 enum class CharsetStatistics { Combined, IcuOnly, UchardetOnly };
 
 // The encoding of a file from its first bytes (all of them when complete is true), in this
-// order: a byte-order mark (UTF-8, UTF-16 LE or BE); valid UTF-8, pure ASCII included; UTF-16
-// without mark, by where its zero bytes lie; else the statistics of ICU and uchardet, among GBK,
+// order: a byte-order mark (UTF-8, UTF-16 LE or BE); valid UTF-8 without zero bytes, pure ASCII
+// included; UTF-16 without mark, when there are zero bytes and the units of one byte order are
+// text; else the statistics of ICU and uchardet, among GBK,
 // Big5, Shift_JIS, EUC-JP, EUC-KR, windows-1250 to 1258 and KOI8-R, the code page ansiCodePage
 // winning when its evidence is close to the best. A sample cut in the middle of a character is
 // judged by its whole characters.
