@@ -39,6 +39,12 @@ constexpr CharsetName charsetNames[] = {
     {"ISO-8859-8-I", 1255},  {"ISO-8859-6", 1256},    {"ISO-8859-13", 1257},
 };
 
+bool isDoubleByte(int codePage)
+{
+    return codePage == 936 || codePage == 950 || codePage == 932 || codePage == 51932 ||
+           codePage == 949;
+}
+
 bool isCandidateCodePage(int codePage)
 {
     for (const CharsetName& entry : charsetNames)
@@ -168,9 +174,21 @@ const TextEncoding* utf16ByZeroBytes(QByteArrayView sample)
     return nullptr;
 }
 
-// The share of its sample a candidate must come within of the best to be preferred as the
-// locale's code page, in ICU's confidence points.
+// When the evidence is close, the locale's code page wins: when the sample holds fewer bytes
+// outside ASCII than this, or when uchardet has no answer and ICU's confidence in the locale's
+// code page is within closeConfidence points of its best. Where uchardet has an answer and
+// there is evidence enough, the answer stands: in a Western locale ICU often rates windows-1252
+// close to windows-1250 or windows-1251 on Polish or Russian text.
+constexpr std::size_t littleEvidence = 16;
 constexpr int closeConfidence = 10;
+
+std::size_t nonAsciiBytes(QByteArrayView sample)
+{
+    std::size_t count = 0;
+    for (char byte : sample)
+        count += static_cast<unsigned char>(byte) >= 0x80;
+    return count;
+}
 
 } // namespace
 
@@ -221,20 +239,33 @@ DetectedEncoding DetectEncoding(QByteArrayView sample, bool complete, int ansiCo
 
     // The first to decode with the fewest bad bytes: uchardet's answer, then ICU's by confidence.
     const Candidate* best = nullptr;
+    const Candidate* icuBest = nullptr;
+    const Candidate* ansi = nullptr;
     for (const Candidate& candidate : candidates) {
         const bool proposed = candidate.confidence > 0 ||
                               candidate.encoding->CodePage() == uchardet;
         if (proposed && (!best || candidate.bad < best->bad))
             best = &candidate;
-    }
-    const Candidate* ansi = nullptr;
-    for (const Candidate& candidate : candidates)
+        if (candidate.confidence > 0 &&
+            (!icuBest || candidate.bad < icuBest->bad ||
+             (candidate.bad == icuBest->bad && candidate.confidence > icuBest->confidence)))
+            icuBest = &candidate;
         if (candidate.encoding->CodePage() == ansiCodePage)
             ansi = &candidate;
+    }
+    // Where the two disagree and both name a double-byte code page, ICU's answer is taken (or
+    // the locale's, when it is one of the two): on Chinese and Japanese text the benchmark finds
+    // ICU right where uchardet is not, and uchardet right on the single-byte code pages.
+    if (best && icuBest && best != icuBest && best->encoding->CodePage() == uchardet &&
+        icuBest->bad <= best->bad && isDoubleByte(uchardet) &&
+        isDoubleByte(icuBest->encoding->CodePage()))
+        best = ansi == best ? best : icuBest;
     if (!best)
         return {ansi ? ansi->encoding : &TextEncoding::ANSI(), true};
-    if (ansi && ansi != best && ansi->bad <= best->bad && ansi->confidence > 0 &&
-        ansi->confidence + closeConfidence >= best->confidence)
+    const bool close = nonAsciiBytes(sample) < littleEvidence ||
+                       (!uchardet && ansi && ansi->confidence > 0 &&
+                        ansi->confidence + closeConfidence >= best->confidence);
+    if (ansi && ansi != best && ansi->bad <= best->bad && close)
         return {ansi->encoding, true};
     return {best->encoding, best->bad > 0};
 }

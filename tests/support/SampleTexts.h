@@ -22,6 +22,7 @@ inline const QString russian = QStringLiteral(
     "и пели птицы. Вечером мы вернулись домой и долго пили чай с вареньем.");
 inline const QString polish = QStringLiteral(
     "Dzisiaj była piękna pogoda. Poszliśmy z przyjaciółmi na spacer do parku, gdzie kwitły "
-    "drzewa i śpiewały ptaki. Wieczorem wróciliśmy do domu i długo piliśmy herbatę.");
+    "drzewa i śpiewały ptaki. Wieczorem wróciliśmy do domu i długo piliśmy herbatę. "
+    "Następnego dnia pojechaliśmy nad jezioro, żeby łowić ryby i pływać łódką.");
 
 } // namespace samples
