@@ -182,6 +182,33 @@ const TextEncoding* utf16ByZeroBytes(QByteArrayView sample)
 constexpr std::size_t littleEvidence = 16;
 constexpr int closeConfidence = 10;
 
+// The statistics see only the lines that hold bytes outside ASCII, up to this many bytes: the
+// rest tells nothing about a legacy code page (all of them are ASCII where ASCII is), and both
+// detectors take time in proportion to what they are given.
+constexpr qsizetype evidenceBytes = 4 << 10;
+
+// reachesEnd: the last line taken is the sample's last, whole.
+QByteArray linesOutsideAscii(QByteArrayView sample, bool& reachesEnd)
+{
+    QByteArray lines;
+    reachesEnd = false;
+    qsizetype start = 0;
+    while (start < sample.size() && lines.size() < evidenceBytes) {
+        qsizetype end = sample.indexOf('\n', start);
+        end = end < 0 ? sample.size() : end + 1;
+        const QByteArrayView line = sample.sliced(start, end - start);
+        for (char byte : line)
+            if (static_cast<unsigned char>(byte) >= 0x80) {
+                const qsizetype room = evidenceBytes - lines.size();
+                lines += line.first(std::min(line.size(), room));
+                reachesEnd = end == sample.size() && line.size() <= room;
+                break;
+            }
+        start = end;
+    }
+    return lines;
+}
+
 std::size_t nonAsciiBytes(QByteArrayView sample)
 {
     std::size_t count = 0;
@@ -211,12 +238,18 @@ DetectedEncoding DetectEncoding(QByteArrayView sample, bool complete, int ansiCo
     if (const TextEncoding* utf16 = utf16ByZeroBytes(sample))
         return {utf16, false};
 
+    // The statistics and the checks of what decodes see the lines outside ASCII.
+    bool reachesEnd = false;
+    const QByteArray evidence = linesOutsideAscii(sample, reachesEnd);
+    // A character cut at the evidence's end is bad only where the file ends there.
+    const bool wholeEvidence = evidence.endsWith('\n') || (complete && reachesEnd);
+
     // The candidates: what each detector proposes, and the locale's code page.
     struct Candidate
     {
         const TextEncoding* encoding;
         int confidence;  // ICU's, 0 when it did not propose it
-        std::size_t bad; // bytes of the sample it cannot decode
+        std::size_t bad; // bytes of the evidence it cannot decode
     };
     std::vector<Candidate> candidates;
     auto add = [&](int codePage, int confidence) {
@@ -226,13 +259,14 @@ DetectedEncoding DetectEncoding(QByteArrayView sample, bool complete, int ansiCo
                 return;
             }
         const TextEncoding& encoding = CodePageEncoding(codePage);
-        candidates.push_back({&encoding, confidence, UndecodableBytes(sample, encoding, complete)});
+        candidates.push_back({&encoding, confidence,
+                              UndecodableBytes(evidence, encoding, wholeEvidence)});
     };
-    const int uchardet = statistics != CharsetStatistics::IcuOnly ? uchardetAnswer(sample) : 0;
+    const int uchardet = statistics != CharsetStatistics::IcuOnly ? uchardetAnswer(evidence) : 0;
     if (uchardet)
         add(uchardet, 0);
     if (statistics != CharsetStatistics::UchardetOnly)
-        for (const Proposal& proposal : icuProposals(sample))
+        for (const Proposal& proposal : icuProposals(evidence))
             add(proposal.codePage, proposal.confidence);
     if (isCandidateCodePage(ansiCodePage))
         add(ansiCodePage, 0);
