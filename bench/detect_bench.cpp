@@ -35,8 +35,9 @@ const TextEncoding& detect(const QString& path, const QString& method, int ansi)
 {
     if (method == QLatin1String("combined"))
         return DetectFileEncoding(path, ansi);
-    const QByteArray sample = readAll(path).first(std::min<qsizetype>(readAll(path).size(), 65536));
-    const bool complete = QFile(path).size() == sample.size();
+    const QByteArray all = readAll(path);
+    const QByteArray sample = all.first(std::min<qsizetype>(all.size(), 65536));
+    const bool complete = all.size() == sample.size();
     return *DetectEncoding(sample, complete, ansi,
                            method == QLatin1String("icu") ? CharsetStatistics::IcuOnly
                                                           : CharsetStatistics::UchardetOnly)
