@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "merge/MergeRun.h"
+#include "text/CodePageEncodings.h"
 
 #include <QPointer>
 
@@ -24,6 +25,10 @@ void MergeWorker::start(MergeJob job)
     m_control = std::make_unique<MergeControl>();
     m_outcome = Outcome::Succeeded;
     m_errorText.clear();
+    m_fileEncodings = QStringList(m_job.files.size());
+    m_control->fileEncoding = [this](int file, const TextEncoding& encoding) {
+        m_fileEncodings[file] = CodePageEncodingName(encoding);
+    };
     m_thread = std::thread([this] { run(); });
 }
 

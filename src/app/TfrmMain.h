@@ -80,6 +80,7 @@ public:
     void MergeFiles();
     void cancelMerge();
     const TextEncoding& GetSelectedEncoding() const;
+    void ShowReadEncodings();
 
 signals:
     // A merge has ended and its outcome has been shown.

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -68,6 +69,7 @@ MergeJob TfrmMain::TakeJob() const
     job.addBlankLine = chkAddBlankLine->isChecked();
     job.deleteRepeat = chkDeleteRepeat->isChecked();
     job.encoding = &GetSelectedEncoding();
+    job.detectEncodings = IsAutoDetectListText(chkEncode->currentText());
     job.outputPath = outputPath();
     job.outputNativePath = outputNativePath();
     return job;
@@ -90,6 +92,7 @@ void TfrmMain::MergeFiles()
 void TfrmMain::mergeFinished()
 {
     showProgress(false);
+    ShowReadEncodings();
     switch (m_worker->outcome()) {
     case MergeWorker::Outcome::Succeeded:
         ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
@@ -105,6 +108,25 @@ void TfrmMain::mergeFinished()
     }
     m_merging = false;
     emit mergeEnded();
+}
+
+// Each row whose file the merge read tells, in its tooltip, the encoding it was read in. The
+// rows may have been changed during the run: they are matched by their path.
+void TfrmMain::ShowReadEncodings()
+{
+    QHash<QString, QString> encodings;
+    const QList<MergeJob::Input>& files = m_worker->job().files;
+    const QStringList& read = m_worker->fileEncodings();
+    for (qsizetype i = 0; i < files.size() && i < read.size(); ++i)
+        if (!read[i].isEmpty())
+            encodings.insert(files[i].path(), read[i]);
+    FileGridModel& rows = *grid();
+    for (int row = 1; row < rows.RowCount(); ++row) {
+        const QString encoding =
+            encodings.value(rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row));
+        if (!encoding.isEmpty())
+            rows.SetRowNote(row, QStringLiteral("编码: ") + encoding);
+    }
 }
 
 // The merge stops at its next step; the cancel button shows it has been asked.

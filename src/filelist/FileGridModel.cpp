@@ -139,6 +139,20 @@ int FileGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColCount;
 }
 
+QString FileGridModel::RowNote(int row) const
+{
+    return row >= 1 && row < RowCount() ? m_rows[row - 1].note : QString();
+}
+
+void FileGridModel::SetRowNote(int row, const QString& note)
+{
+    if (row < 1 || row >= RowCount() || m_rows[row - 1].note == note)
+        return;
+    m_rows[row - 1].note = note;
+    if (row - 1 < m_shownRows)
+        emit dataChanged(index(row - 1, 0), index(row - 1, ColCount - 1), {Qt::ToolTipRole});
+}
+
 QVariant FileGridModel::alignment(int row, int col) const
 {
     Qt::Alignment horizontal = Qt::AlignLeft, vertical = Qt::AlignTop;
@@ -162,6 +176,9 @@ QVariant FileGridModel::data(const QModelIndex& index, int role) const
                                                            : QVariant();
     case Qt::FontRole:
         return col < FixedCols ? QVariant(m_fixedFont) : QVariant(m_cellFont);
+    case Qt::ToolTipRole:
+        return m_rows[index.row()].note.isEmpty() ? QVariant()
+                                                        : QVariant(m_rows[index.row()].note);
     default:
         return {};
     }

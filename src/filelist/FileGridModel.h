@@ -43,6 +43,10 @@ public:
     // they are to stand. Views keep their current row on the same file. Anything that is not
     // such a list changes nothing.
     void ReorderRows(const QList<int>& order);
+    // A note on a data row, shown as the tooltip of its cells (what the last merge read the file
+    // as). It stays with its row when rows move; a cell outside the grid reads as empty.
+    QString RowNote(int row) const;
+    void SetRowNote(int row, const QString& note);
 
     // While a batch lives, rows appended with SetRowCount are shown to the views at most every
     // 20 ms rather than one by one: a view repaints itself whole for each row it is told of, and
@@ -91,6 +95,7 @@ private:
     {
         std::array<QString, ColCount> cells;
         QByteArray nativePath;
+        QString note;  // what the last merge read the file in
     };
     std::array<QString, ColCount> m_header;
     QList<Row> m_rows;

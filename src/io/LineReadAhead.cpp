@@ -1,9 +1,11 @@
 #include "LineReadAhead.h"
 
+#include "FileEncodingDetection.h"
 #include "base/Errors.h"
 #include "base/RegularFile.h"
 #include "FileChunkReader.h"
 #include "text/LineDecoding.h"
+#include "text/TextEncoding.h"
 
 #include <new>
 
@@ -67,6 +69,7 @@ std::unique_ptr<LinePiece> LineReadAhead::takeSpare()
     piece->file = empty.file;
     piece->skipped = piece->first = piece->last = false;
     piece->fileBytes = 0;
+    piece->encoding = nullptr;
     piece->lines.Clear();
     return piece;
 }
@@ -97,18 +100,23 @@ void LineReadAhead::run()
                 post(std::move(piece));
                 continue;
             }
-            FileChunkReader reader(input.path, *input.encoding, m_pieceBytes);
+            const TextEncoding& encoding =
+                input.encoding ? *input.encoding
+                : m_openOnly   ? TextEncoding::UTF8()
+                               : DetectFileEncoding(input.path);
+            FileChunkReader reader(input.path, encoding, m_pieceBytes);
             piece->first = true;
+            piece->encoding = &encoding;
             std::size_t consumed = 0;
             while (!m_openOnly && reader.next(bytes)) {
-                AppendDecodedLines(piece->lines, bytes.data(), bytes.size(), *input.encoding,
-                                   scratch);
+                AppendDecodedLines(piece->lines, bytes.data(), bytes.size(), encoding, scratch);
                 piece->fileBytes = reader.bytesRead() - consumed;
                 consumed = reader.bytesRead();
                 post(std::move(piece));
                 if (!(piece = takeSpare()))
                     return;
                 piece->file = index;
+                piece->encoding = &encoding;
             }
             piece->last = true;
             piece->fileBytes = reader.bytesRead() - consumed;

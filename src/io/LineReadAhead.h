@@ -24,6 +24,7 @@ struct LinePiece
     bool first = false;        // the file's first piece
     bool last = false;         // the file's last piece
     std::size_t fileBytes = 0; // bytes of the file consumed by this piece
+    const TextEncoding* encoding = nullptr;  // the file's text is read in it
     LineList lines;
 };
 
@@ -36,7 +37,8 @@ class LineReadAhead
 public:
     struct Input
     {
-        QByteArray path; // the system's bytes
+        QByteArray path;  // the system's bytes
+        // Null: the encoding detected in the file (see DetectFileEncoding), on the helper.
         const TextEncoding* encoding = nullptr;
     };
     // openOnly: open each file, so that one that cannot be read is still reported, but read

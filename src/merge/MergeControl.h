@@ -8,6 +8,8 @@
 
 namespace txtmerge {
 
+class TextEncoding;
+
 // The stages a merge goes through, for its progress and for tests that stop it at one of them.
 enum class MergeStage {
     Reading,          // reading, decoding and writing the files
@@ -54,6 +56,9 @@ public:
     // Told about each listed path that is not a regular file and is left out, on the merge's
     // thread.
     std::function<void(const QString& path)> fileSkipped;
+    // Told, for each listed file that is read, the encoding it is read in (the detected one when
+    // the job detects them), on the merge's thread before its first line.
+    std::function<void(int file, const TextEncoding& encoding)> fileEncoding;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

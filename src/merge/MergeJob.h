@@ -37,6 +37,8 @@ struct MergeJob
     bool addBlankLine = false;
     bool deleteRepeat = false;
     const TextEncoding* encoding = nullptr;  // of the inputs and the output
+    // Each input is read in the encoding detected in it; encoding is then the output's only.
+    bool detectEncodings = false;
     QString outputPath;
     // The output's path as the system's bytes when outputPath does not turn back into them (a
     // folder whose name is not UTF-8); empty when it does.

@@ -155,7 +155,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         std::vector<LineReadAhead::Input> inputs;
         std::int64_t total = 0;
         for (const MergeJob::Input& input : job.files) {
-            inputs.push_back({input.pathToRead(), &encoding});
+            inputs.push_back({input.pathToRead(), job.detectEncodings ? nullptr : &encoding});
             total += sizeOf(input.pathToRead());
         }
         control.addToTotal(total);
@@ -187,6 +187,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (control.fileSkipped)
                     control.fileSkipped(input.path());
             } else {
+                if (piece->first && output && control.fileEncoding)
+                    control.fileEncoding(int(piece->file), *piece->encoding);
                 if (piece->first && job.addFileName) {
                     extra.Clear();
                     extra.Add(FileNameLine(input.name));

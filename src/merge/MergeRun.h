@@ -9,7 +9,8 @@ struct MergeJob;
 
 // Runs the job on the calling thread. For each listed file that is a regular file, top first:
 // its file-name line (when asked for), its lines read in the job's encoding, and the separator
-// line (when asked for); repeated lines are removed (when asked for), the first occurrence of
+// line (when asked for); each file's text is read in the job's encoding or, when the job
+// detects encodings, in the one detected in it; repeated lines are removed (when asked for), the first occurrence of
 // each staying; everything is written in the job's encoding. The files are read and decoded a
 // few pieces ahead on a helper thread, and the output is written as the pieces come, into a
 // temporary file beside the target that takes the target's place only once it is complete and

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace txtmerge {
@@ -25,7 +26,8 @@ constexpr CodePageName converterNames[] = {
     {1251, "ibm-5347_P100-1998"}, {1252, "ibm-5348_P100-1997"}, {1253, "ibm-5349_P100-1998"},
     {1254, "ibm-5350_P100-1998"}, {1255, "ibm-9447_P100-2002"}, {1256, "ibm-9448_X100-2005"},
     {1257, "ibm-9449_P100-2002"}, {1258, "ibm-5354_P100-1998"}, {20127, "US-ASCII"},
-    {437, "ibm-437_P100-1995"},  {65000, "UTF-7"},
+    {437, "ibm-437_P100-1995"},  {65000, "UTF-7"},           {20866, "ibm-878_P100-1996"},
+    {51932, "euc-jp-2007"},
 };
 
 QByteArray preambleOf(int codePage)
@@ -69,6 +71,15 @@ void fromUnicodeSubstitute(const void*, UConverterFromUnicodeArgs* args, const U
         return;
     *error = U_ZERO_ERROR;
     ucnv_cbFromUWriteSub(args, 0, error);
+}
+
+// As toUnicodeReplacement, counting the bytes replaced into the size_t at context.
+void toUnicodeCounting(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
+                       int32_t length, UConverterCallbackReason reason, UErrorCode* error)
+{
+    if (reason <= UCNV_IRREGULAR)
+        *static_cast<std::size_t*>(const_cast<void*>(context)) += std::size_t(length);
+    toUnicodeReplacement(nullptr, args, bytes, length, reason, error);
 }
 
 Converter openConverter(const char* name)
@@ -313,6 +324,25 @@ bool IcuCodePageEncoding::decodeLinesInto(const char* bytes, std::size_t size,
 std::unique_ptr<TextEncoder> IcuCodePageEncoding::newEncoder() const
 {
     return std::make_unique<IcuEncoder>(m_converter, m_asciiTransparent);
+}
+
+std::size_t IcuCodePageEncoding::undecodableBytes(const char* bytes, std::size_t size,
+                                                 bool complete) const
+{
+    Converter converter = openConverter(m_converter);
+    std::size_t bad = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), toUnicodeCounting, &bad, nullptr, nullptr, &error);
+    if (U_FAILURE(error))
+        throw InvalidCodePage();
+    PodBuffer<char16_t> units;
+    constexpr std::size_t step = 1 << 16;
+    for (std::size_t at = 0; at < size; at += step) {
+        const std::size_t end = std::min(size, at + step);
+        units.clear();
+        decodeWithIcu(converter.get(), bytes + at, bytes + end, complete && end == size, units);
+    }
+    return bad;
 }
 
 } // namespace txtmerge

@@ -4,8 +4,8 @@
 
 namespace txtmerge {
 
-// A code page served by an ICU converter: the "ANSI" code page of the locale, US-ASCII and
-// UTF-7. Decoding is lenient (bytes that form no character become U+FFFD); a character that the
+// A code page served by an ICU converter: the "ANSI" code page of the locale, US-ASCII, UTF-7
+// and the legacy code pages that detection finds. Decoding is lenient (bytes that form no character become U+FFFD); a character that the
 // code page cannot hold is written as "?".
 class IcuCodePageEncoding final : public TextEncoding
 {
@@ -20,6 +20,8 @@ public:
 
     void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const override;
     std::unique_ptr<TextEncoder> newEncoder() const override;
+    std::size_t undecodableBytes(const char* bytes, std::size_t size,
+                                 bool complete) const override;
     // Where ASCII is plain ASCII, runs of it go straight into the list.
     bool decodeLinesInto(const char* bytes, std::size_t size, LineList& lines) const override;
 

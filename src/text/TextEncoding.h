@@ -27,12 +27,13 @@ public:
     virtual bool keepsAsciiAsIs() const { return false; }
 };
 
-// One of the six text encodings of the encoding list. The six are process-wide shared objects,
+// A text encoding: one of the six of the encoding list, or another code page that detection finds
+// in a file (Kind::CodePage, see CodePageEncodings.h). All are process-wide shared objects,
 // created on first use and never freed; whoever receives one only borrows it.
 class TextEncoding
 {
 public:
-    enum class Kind { Ansi, Unicode, BigEndianUnicode, Ascii, Utf8, Utf7 };
+    enum class Kind { Ansi, Unicode, BigEndianUnicode, Ascii, Utf8, Utf7, CodePage };
 
     // Each throws EEncodingError when the system has no table for the code page.
     static const TextEncoding& ANSI() { return shared(Kind::Ansi); }
@@ -41,6 +42,7 @@ public:
     static const TextEncoding& ASCII() { return shared(Kind::Ascii); }
     static const TextEncoding& UTF8() { return shared(Kind::Utf8); }
     static const TextEncoding& UTF7() { return shared(Kind::Utf7); }
+    // One of the six; not for Kind::CodePage.
     static const TextEncoding& shared(Kind kind);
 
     virtual ~TextEncoding() = default;
@@ -57,6 +59,10 @@ public:
     // is ever reported.
     virtual void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const = 0;
     virtual std::unique_ptr<TextEncoder> newEncoder() const = 0;
+    // How many of the bytes decode() would turn into U+FFFD. A character cut at the end counts
+    // only when complete is true (otherwise its rest may follow).
+    virtual std::size_t undecodableBytes(const char* bytes, std::size_t size,
+                                         bool complete) const = 0;
     // Appends the lines of bytes to lines, as decoding them and then LineList::AddText would,
     // when the encoding has a faster way; false (and nothing added) when it has none.
     virtual bool decodeLinesInto(const char* /*bytes*/, std::size_t /*size*/,

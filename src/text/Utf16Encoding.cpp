@@ -60,4 +60,9 @@ std::unique_ptr<TextEncoder> Utf16Encoding::newEncoder() const
     return std::make_unique<Utf16Encoder>(m_order);
 }
 
+std::size_t Utf16Encoding::undecodableBytes(const char*, std::size_t size, bool complete) const
+{
+    return complete ? size % 2 : 0;  // every pair of bytes is a unit; an odd last byte is lost
+}
+
 } // namespace txtmerge

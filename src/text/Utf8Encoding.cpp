@@ -30,4 +30,26 @@ std::unique_ptr<TextEncoder> Utf8Encoding::newEncoder() const
     return std::make_unique<Utf8Encoder>();
 }
 
+std::size_t Utf8Encoding::undecodableBytes(const char* bytes, std::size_t size,
+                                           bool complete) const
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < size;) {
+        if (in[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        bool whole = false;
+        const std::size_t end = utf8SequenceEnd(in, i, size, whole);
+        if (!whole) {
+            if (end >= size && !complete)
+                break;  // its rest may follow
+            bad += end - i;
+        }
+        i = end;
+    }
+    return bad;
+}
+
 } // namespace txtmerge

@@ -11,6 +11,8 @@ public:
     Utf8Encoding();
     void decode(const char* bytes, std::size_t size, PodBuffer<char16_t>& out) const override;
     std::unique_ptr<TextEncoder> newEncoder() const override;
+    std::size_t undecodableBytes(const char* bytes, std::size_t size,
+                                 bool complete) const override;
 };
 
 } // namespace txtmerge

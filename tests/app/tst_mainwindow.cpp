@@ -116,6 +116,12 @@ void TestMainWindow::startWithStoredSettings_data()
         << false << 4 << homeFolder()
         << QStringList{"[Main]",         "KeepOnTop=0",    "AddFileName=0",
                        "AddBlankLine=0", "DeleteRepeat=0", "Encoding=4"};
+    QTest::newRow("automatic detection, the last entry")
+        << QByteArray("[Main]\nKeepOnTop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
+                      "Encoding=6\n")
+        << false << 6 << homeFolder()
+        << QStringList{"[Main]",         "KeepOnTop=0",    "AddFileName=0",
+                       "AddBlankLine=0", "DeleteRepeat=0", "Encoding=6"};
     QTest::newRow("encoding out of range selects nothing")
         << QByteArray("[main]\nkeepontop=0\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=0\n"
                       "Encoding=9\n")
@@ -199,13 +205,16 @@ void TestMainWindow::changesAreStoredAtOnce()
     QVERIFY(configLines(fixture).contains("Encoding=2"));
     control<QComboBox>(window, "chkEncode")->setCurrentIndex(4);
     QVERIFY(configLines(fixture).contains("Encoding=2"));
+    QTest::keyClick(control<QComboBox>(window, "chkEncode"), Qt::Key_End);
+    QCOMPARE(control<QComboBox>(window, "chkEncode")->currentText(), QStringLiteral("自动检测"));
+    QVERIFY(configLines(fixture).contains("Encoding=6"));
 
     const QString folder = QStringLiteral("  /tmp/合并 \"引号\" 目录/ ");
     control<QLineEdit>(window, "edtOutputFolder")->setText(folder);
     TfrmMain second; // a later start reads back exactly what was stored
     QVERIFY(showWindow(second));
     QCOMPARE(control<QLineEdit>(second, "edtOutputFolder")->text(), folder);
-    QCOMPARE(control<QComboBox>(second, "chkEncode")->currentIndex(), 2);
+    QCOMPARE(control<QComboBox>(second, "chkEncode")->currentIndex(), 6);
     QVERIFY(!control<QCheckBox>(second, "chkAddFileName")->isChecked());
 }
 

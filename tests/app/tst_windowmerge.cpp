@@ -1,7 +1,10 @@
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "TestPaths.h"
+#include "SampleTexts.h"
 #include "TestSupport.h"
+#include "text/CodePageEncodings.h"
+#include "text/TextEncoding.h"
 #include "text/LineList.h"
 #include "WindowFixture.h"
 
@@ -70,6 +73,7 @@ private slots:
     void checksStopAtTheFirstFailure_data();
     void checksStopAtTheFirstFailure();
     void workedExample();
+    void detectionReadsEachFileAndTellsItsEncoding();
     void optionsShapeTheOutput_data();
     void optionsShapeTheOutput();
     void deletedFilesGiveAnEmptyOutput();
@@ -181,6 +185,27 @@ void TestWindowMerge::workedExample()
                  .match(control<QLabel>(*m_window, "lblMsg")->text())
                  .hasMatch(),
              qPrintable(control<QLabel>(*m_window, "lblMsg")->text()));
+}
+
+void TestWindowMerge::detectionReadsEachFileAndTellsItsEncoding()
+{
+    const QString chinese = samples::simplifiedChinese, russian = samples::russian;
+    dropFiles(*m_window,
+              {makeFile("a.txt", CodePageEncoding(936).GetBytes(chinese)),
+               makeFile("b.txt", "\xFF\xFE" + CodePageEncoding(1200).GetBytes(russian)),
+               makeFile("c.txt", CodePageEncoding(1251).GetBytes(russian))});
+    setOptions(false, false, false);
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(6);
+    QCOMPARE(control<QComboBox>(*m_window, "chkEncode")->currentText(), QStringLiteral("自动检测"));
+    QVERIFY(mergeAndWait(*m_window));
+    QCOMPARE(readBytes(m_fixture->filePath("merged.txt")), utf8Output({chinese, russian, russian}));
+
+    const FileGridModel& rows = *m_window->grid();
+    QStringList tips;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        tips << rows.data(rows.index(row, 1), Qt::ToolTipRole).toString();
+    QCOMPARE(tips, QStringList({"编码: GBK", "编码: UTF-16LE", "编码: windows-1251"}));
+    QCOMPARE(rows.headerData(1, Qt::Horizontal, Qt::ToolTipRole), QVariant());
 }
 
 void TestWindowMerge::optionsShapeTheOutput_data()

@@ -1,3 +1,4 @@
+#include "SampleTexts.h"
 #include "base/Errors.h"
 #include "io/SafeFileWriter.h"
 #include "merge/FileNameLine.h"
@@ -5,7 +6,9 @@
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
 #include "TestSupport.h"
+#include "text/CodePageEncodings.h"
 #include "text/EncodingList.h"
+#include "text/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,6 +111,8 @@ private slots:
     void cancelAtEachStageLeavesNothing_data();
     void cancelAtEachStageLeavesNothing();
     void progressCountsTheFiles();
+    void mixedEncodingsAreEachDetected_data();
+    void mixedEncodingsAreEachDetected();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -602,6 +607,61 @@ void TestMergeRun::progressCountsTheFiles()
     QCOMPARE(files, QList<int>({0, 1}));
     QCOMPARE(total, std::int64_t(300000 * 5 + 100000 * 6));
     QVERIFY(done >= 300000 * 5);
+}
+
+void TestMergeRun::mixedEncodingsAreEachDetected_data()
+{
+    // Each file: its encoding as a code page, "+mark" when it starts with its byte-order mark.
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QStringList>("encodings");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("Chinese: GBK, UTF-8 and UTF-16 LE, with and without mark")
+        << QByteArray("zh_CN.UTF-8")
+        << QStringList{"936", "65001", "65001+mark", "1200+mark", "1200", "936"}
+        << QStringList{samples::simplifiedChinese, samples::traditionalChinese,
+                       samples::japanese, samples::korean,
+                       QStringLiteral("第1章\n") + samples::simplifiedChinese,
+                       QStringLiteral("中文")};
+    QTest::newRow("Japanese: Shift_JIS and UTF-8")
+        << QByteArray("ja_JP.UTF-8") << QStringList{"932", "65001", "932"}
+        << QStringList{samples::japanese, samples::japanese, QStringLiteral("第二章\n") +
+                                                                 samples::japanese};
+    QTest::newRow("Russian: windows-1251, KOI8-R and UTF-8")
+        << QByteArray("ru_RU.UTF-8") << QStringList{"1251", "20866", "65001+mark"}
+        << QStringList{samples::russian, samples::russian, samples::russian};
+}
+
+void TestMergeRun::mixedEncodingsAreEachDetected()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QStringList, encodings);
+    QFETCH(QStringList, texts);
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    auto restore = qScopeGuard([&] { qputenv("LC_ALL", oldLocale); });
+
+    QStringList names, expectedLines, expectedEncodings;
+    for (qsizetype i = 0; i < encodings.size(); ++i) {
+        const bool mark = encodings[i].endsWith(QLatin1String("+mark"));
+        const TextEncoding& encoding = CodePageEncoding(encodings[i].section(u'+', 0, 0).toInt());
+        const QString text = texts[i] + u'\n' + texts[i].left(20);
+        names << QStringLiteral("%1.txt").arg(i);
+        writeLines(names.last(), (mark ? encoding.preamble() : QByteArray()) + encoding.GetBytes(text));
+        expectedLines << text.split(u'\n');
+        expectedEncodings << CodePageEncodingName(encoding);
+    }
+    MergeJob merge = job(names, path("out.txt"), EncodingListTexts()[autoDetectIndex]);
+    merge.detectEncodings = true;
+    QStringList detected(names.size());
+    const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+        control.fileEncoding = [&](int file, const TextEncoding& encoding) {
+            detected[file] = CodePageEncodingName(encoding);
+        };
+    });
+    QCOMPARE(result.error, QString());
+    QCOMPARE(detected, expectedEncodings);
+    QCOMPARE(QString::fromUtf8(readBytes(path("out.txt"))), QString::fromUtf8(utf8Output(expectedLines)));
+    QCOMPARE(readBytes(path("out.txt")), utf8Output(expectedLines));
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)

@@ -35,7 +35,7 @@ for option in $options; do
     grep -q -- "${option//-/\\\\-}" "$page" || fail "the manual page does not describe $option"
 done
 
-expected=$'ANSI\nUnicode\nUnicode\\ big\\ endian\nASCII\nUTF-8\nUTF-7'
+expected=$'ANSI\nUnicode\nUnicode\\ big\\ endian\nASCII\nUTF-8\nUTF-7\nauto'
 [ "$(complete_words -e '')" = "$expected" ] || fail "encodings after -e: $(complete_words -e '')"
 [ "$(complete_words --encoding = 'Unicode\ b')" = 'Unicode\ big\ endian' ] ||
     fail "--encoding=Unicode\\ b gives: $(complete_words --encoding = 'Unicode\ b')"

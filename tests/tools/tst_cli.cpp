@@ -1,5 +1,8 @@
 #include "TestPaths.h"
+#include "SampleTexts.h"
 #include "TestSupport.h"
+#include "text/CodePageEncodings.h"
+#include "text/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +93,8 @@ private slots:
     void standardStreams();
     void closedPipeEndsTheRunQuietly();
     void verboseNamesEachFile();
+    void autoReadsEachFileInItsEncoding_data();
+    void autoReadsEachFileInItsEncoding();
     void failures_data();
     void failures();
     void existingOutputIsReplaced();
@@ -548,6 +553,32 @@ void TestCli::verboseNamesEachFile()
     QCOMPARE(result.errLines(), QStringList({"txtmerge-cli: 'a.txt': Unicode big endian",
                                              "txtmerge-cli: '-': Unicode big endian",
                                              "txtmerge-cli: 'b.txt': Unicode big endian", ""}));
+}
+
+void TestCli::autoReadsEachFileInItsEncoding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("auto") << "auto";
+    QTest::newRow("the list's own text") << "自动检测";
+}
+
+void TestCli::autoReadsEachFileInItsEncoding()
+{
+    QFETCH(QString, name);
+    const QString chinese = samples::simplifiedChinese, russian = samples::russian;
+    writeBytes(path("gbk.txt"), CodePageEncoding(936).GetBytes(chinese + u'\n'));
+    writeBytes(path("u16.txt"), CodePageEncoding(1200).GetBytes("1\n" + chinese));
+
+    const CliResult result = run({"--verbose", "-e", name, "-o", "out.txt", "gbk.txt", "-",
+                                  "u16.txt"},
+                                 CodePageEncoding(1251).GetBytes(russian));
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.errLines(), QStringList({"txtmerge-cli: 'gbk.txt': GBK",
+                                             "txtmerge-cli: '-': windows-1251",
+                                             "txtmerge-cli: 'u16.txt': UTF-16LE", ""}));
+    QCOMPARE(readBytes(path("out.txt")), utf8Output({chinese, russian, "1", chinese}));
 }
 
 void TestCli::failures_data()

@@ -12,6 +12,7 @@
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "text/CodePageEncodings.h"
 #include "text/EncodingList.h"
 #include "text/FileNameText.h"
 
@@ -96,8 +97,9 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         QStringLiteral("PATH"));
     const QCommandLineOption encoding(
         {"e", "encoding"},
-        QStringLiteral("Encoding of the inputs and the output: %1. Default: ANSI.")
-            .arg(EncodingListTexts().join(QStringLiteral(", "))),
+        QStringLiteral("Encoding of the inputs and the output: %1, or auto (each input read in "
+                       "the encoding detected in it, the output in UTF-8). Default: ANSI.")
+            .arg(EncodingListTexts().first(autoDetectIndex).join(QStringLiteral(", "))),
         QStringLiteral("NAME"), QStringLiteral("ANSI"));
     const QCommandLineOption addFileName(QStringLiteral("add-file-name"),
                                          QStringLiteral("Put a file-name line before each file."));
@@ -114,7 +116,7 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         QStringLiteral("Warn about a FILE that cannot be read and merge the rest."));
     const QCommandLineOption quiet({"q", "quiet"}, QStringLiteral("Print no warnings."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Name each file and its encoding."));
+                                     QStringLiteral("Name each file and the encoding it is read in."));
     const QCommandLineOption memoryLimit(
         QStringLiteral("memory-limit"),
         QStringLiteral("Memory a merge may use; with --delete-repeat, what does not fit goes on "
@@ -152,6 +154,9 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         return usageError(parser, QStringLiteral("an output file is required (-o PATH)"));
     if (options.files.isEmpty())
         return usageError(parser, QStringLiteral("no FILE to merge"));
+    // "auto" spares the shell the list's own Chinese text, which is taken as well.
+    if (options.encoding == QLatin1String("auto"))
+        options.encoding = EncodingListTexts()[autoDetectIndex];
     if (!EncodingListTexts().contains(options.encoding))
         return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(options.encoding));
     std::size_t removalBudget = 0;
@@ -189,8 +194,10 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         }
         options.standardInputPath = standardInput.path();
     }
-    if (parser.isSet(verbose)) {
-        // The encoding is the one chosen, never guessed, so it is the same for every file.
+    const bool detect = IsAutoDetectListText(options.encoding);
+    if (parser.isSet(verbose) && !detect) {
+        // The encoding is the one chosen, the same for every file; detected ones are told as
+        // each file is read.
         for (const QByteArray& file : std::as_const(options.files))
             std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", file.constData(),
                          qUtf8Printable(options.encoding));
@@ -221,9 +228,16 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
             std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
                          qUtf8Printable(path));
     };
+    if (parser.isSet(verbose) && detect)
+        control.fileEncoding = [&options](int file, const TextEncoding& encoding) {
+            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n",
+                         options.files[file].constData(),
+                         qUtf8Printable(CodePageEncodingName(encoding)));
+        };
     SignalCancel interrupts(control);
     try {
         job.encoding = &EncodingForListText(options.encoding);
+        job.detectEncodings = detect;
         // Progress only where someone watches it, and never mixed into a stream on a terminal.
         std::optional<ProgressLine> progress;
         if (::isatty(STDERR_FILENO) && job.outputDescriptor < 0 && !options.quiet) {

@@ -1,0 +1,65 @@
+#include "CodePageEncodings.h"
+
+#include "base/Errors.h"
+#include "IcuCodePageEncoding.h"
+
+#include <map>
+#include <mutex>
+
+namespace txtmerge {
+
+namespace {
+
+struct Named
+{
+    int codePage;
+    const char* name;
+};
+constexpr Named names[] = {
+    {65001, "UTF-8"},        {1200, "UTF-16LE"},       {1201, "UTF-16BE"},
+    {936, "GBK"},            {950, "Big5"},            {932, "Shift_JIS"},
+    {51932, "EUC-JP"},       {949, "EUC-KR"},          {20866, "KOI8-R"},
+    {1250, "windows-1250"},  {1251, "windows-1251"},   {1252, "windows-1252"},
+    {1253, "windows-1253"},  {1254, "windows-1254"},   {1255, "windows-1255"},
+    {1256, "windows-1256"},  {1257, "windows-1257"},   {1258, "windows-1258"},
+    {20127, "US-ASCII"},     {65000, "UTF-7"},
+};
+
+} // namespace
+
+const TextEncoding& CodePageEncoding(int codePage)
+{
+    using Kind = TextEncoding::Kind;
+    switch (codePage) {
+    case 65001:
+        return TextEncoding::UTF8();
+    case 1200:
+        return TextEncoding::Unicode();
+    case 1201:
+        return TextEncoding::BigEndianUnicode();
+    default:
+        break;
+    }
+    bool known = false;
+    for (const Named& entry : names)
+        known = known || (entry.codePage == codePage && codePage != 20127 && codePage != 65000);
+    if (!known)
+        throw InvalidCodePage();
+    static std::mutex mutex;
+    static std::map<int, const TextEncoding*> made;
+    std::lock_guard lock(mutex);
+    const TextEncoding*& slot = made[codePage];
+    if (!slot)
+        slot = IcuCodePageEncoding::create(Kind::CodePage, codePage).release();
+    return *slot;
+}
+
+QString CodePageEncodingName(const TextEncoding& encoding)
+{
+    for (const Named& entry : names)
+        if (entry.codePage == encoding.CodePage())
+            return QString::fromLatin1(entry.name);
+    return QStringLiteral("CP%1").arg(encoding.CodePage());
+}
+
+} // namespace txtmerge
