@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace txtmerge {
 
@@ -34,10 +35,71 @@ std::uint64_t hashOf(LineList::Bytes line, std::uint64_t key)
 
 } // namespace
 
+namespace {
+
+// A chain is followed at most this many slots, and past at most this many other lines of the same
+// tag; beyond, the line goes to the ordered set. Random lines at the table's fill almost never
+// reach either limit.
+constexpr std::size_t chainSlotLimit = 64;
+constexpr std::size_t chainTagLimit = 4;
+
+std::uint64_t prefixOf(const char* data, std::size_t size)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, data, std::min<std::size_t>(size, 8));
+    std::uint64_t prefix = 0;
+    for (unsigned char byte : bytes)
+        prefix = prefix << 8 | byte;
+    return prefix;
+}
+
+} // namespace
+
+RepeatedLineFilter::OverflowProbe
+RepeatedLineFilter::OverflowOrder::probeOf(const OverflowEntry& entry) const
+{
+    const LineList::Bytes bytes = entry.place == context->pendingPlace && context->pendingBytes.data
+                                      ? context->pendingBytes
+                                      : context->lines->storedBytes(entry.place);
+    return {entry.prefix, bytes.data, bytes.size};
+}
+
+// By the bytes, a shorter line before the longer one it begins: zero-padding the prefix keeps
+// this order, as no byte is below zero.
+bool RepeatedLineFilter::OverflowOrder::less(const OverflowProbe& a, const OverflowProbe& b)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    const int order = std::memcmp(a.data, b.data, std::min(a.size, b.size));
+    return order != 0 ? order < 0 : a.size < b.size;
+}
+
+RepeatedLineFilter::Probe RepeatedLineFilter::probe(std::uint32_t tag, const LineList::Bytes* line,
+                                                    std::size_t& at) const
+{
+    std::size_t sameTag = 0;
+    at = tag & m_mask;
+    for (std::size_t step = 0; step < chainSlotLimit; ++step, at = (at + 1) & m_mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.indexPlusOne == 0)
+            return Probe::Empty;
+        if (slot.tag != tag)
+            continue;
+        if (line) {
+            const LineList::Bytes other = m_lines.storedBytes(slot.indexPlusOne - 1);
+            if (other.size == line->size && std::memcmp(other.data, line->data, line->size) == 0)
+                return Probe::Found;
+        }
+        if (++sameTag == chainTagLimit)
+            return Probe::Stopped;
+    }
+    return Probe::Stopped;
+}
+
 void RepeatedLineFilter::makeRoomFor(std::size_t lines, YieldTimer& timer)
 {
     // The table stays at most three quarters full.
-    const std::size_t wanted = m_stored + lines;
+    const std::size_t wanted = m_stored - m_overflow.size() + lines;
     std::size_t capacity = std::max<std::size_t>(m_slots.size(), 1024);
     while (wanted > capacity / 4 * 3)
         capacity *= 2;
@@ -45,44 +107,83 @@ void RepeatedLineFilter::makeRoomFor(std::size_t lines, YieldTimer& timer)
         throw OutOfMemory();
     if (capacity == m_slots.size())
         return;
-    PodBuffer<Slot> table;
-    table.resize(capacity);
+    PodBuffer<Slot> old;
+    old.resize(capacity);
     // Clearing a table of hundreds of megabytes takes a while: it yields between slices.
     constexpr std::size_t slice = (std::size_t(1) << 20) / sizeof(Slot);
     for (std::size_t at = 0; at < capacity; at += slice) {
-        std::memset(table.data() + at, 0, std::min(slice, capacity - at) * sizeof(Slot));
+        std::memset(old.data() + at, 0, std::min(slice, capacity - at) * sizeof(Slot));
         timer.check();
     }
-    const std::size_t mask = capacity - 1;
-    for (const Slot& slot : m_slots) {
-        if (slot.indexPlusOne != 0) {
-            std::size_t at = slot.tag & mask;
-            while (table[at].indexPlusOne != 0)
-                at = (at + 1) & mask;
-            table[at] = slot;
+    m_slots.swap(old);
+    m_mask = capacity - 1;
+    // The lines in the table and in the set all differ: each goes where its chain now ends, so
+    // that any line equal to it will be led to the same place. A line in the set whose chain now
+    // has room leaves the set.
+    try {
+        for (const Slot& slot : old) {
+            if (slot.indexPlusOne != 0) {
+                std::size_t at;
+                if (probe(slot.tag, nullptr, at) == Probe::Empty) {
+                    m_slots[at] = slot;
+                } else {
+                    const std::uint32_t place = slot.indexPlusOne - 1;
+                    const LineList::Bytes bytes = m_lines.storedBytes(place);
+                    m_overflow.insert({prefixOf(bytes.data, bytes.size), slot.tag, place});
+                }
+            }
+            timer.tick();
         }
-        timer.tick();
+        for (auto entry = m_overflow.begin(); entry != m_overflow.end(); timer.tick()) {
+            std::size_t at;
+            if (probe(entry->tag, nullptr, at) == Probe::Empty) {
+                m_slots[at] = {entry->tag, entry->place + 1};
+                entry = m_overflow.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
     }
-    m_slots.swap(table);
-    m_mask = mask;
 }
 
 bool RepeatedLineFilter::insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag)
 {
     const LineList::Bytes line = m_lines.storedBytes(index);
-    for (std::size_t at = tag & m_mask;; at = (at + 1) & m_mask) {
-        Slot& slot = m_slots[at];
-        if (slot.indexPlusOne == 0) {
-            slot = {tag, place + 1};
-            ++m_stored;
-            return true;
-        }
-        if (slot.tag != tag)
-            continue;
-        const LineList::Bytes other = m_lines.storedBytes(slot.indexPlusOne - 1);
-        if (other.size == line.size && std::memcmp(other.data, line.data, line.size) == 0)
-            return false;
+    std::size_t at;
+    switch (probe(tag, &line, at)) {
+    case Probe::Found:
+        return false;
+    case Probe::Empty:
+        m_slots[at] = {tag, place + 1};
+        ++m_stored;
+        return true;
+    case Probe::Stopped:
+        break;
     }
+    return insertOverflow(line, place, tag);
+}
+
+bool RepeatedLineFilter::insertOverflow(const LineList::Bytes& line, std::uint32_t place,
+                                        std::uint32_t tag)
+{
+    const OverflowProbe key{prefixOf(line.data, line.size), line.data, line.size};
+    const auto next = m_overflow.lower_bound(key);
+    if (next != m_overflow.end() && !OverflowOrder::less(key, OverflowOrder{m_context.get()}.probeOf(*next)))
+        return false;
+    // The line is still at its index until the caller moves it to its place.
+    m_context->pendingPlace = place;
+    m_context->pendingBytes = line;
+    try {
+        m_overflow.insert(next, {key.prefix, tag, place});
+    } catch (const std::bad_alloc&) {
+        m_context->pendingBytes = {nullptr, 0};
+        throw OutOfMemory();
+    }
+    m_context->pendingBytes = {nullptr, 0};
+    ++m_stored;
+    return true;
 }
 
 std::uint64_t RepeatedLineFilter::randomHashKey() { return linehash::randomKey(); }
@@ -104,7 +205,9 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
     std::uint32_t candidates[ringSize] = {};
     for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
         if (step < count) {
-            const std::uint32_t tag = tagOf(hashOf(m_lines.storedBytes(qsizetype(first + step)), m_key));
+            const std::uint32_t tag =
+                tagOf(m_constantHash ? m_hashValue
+                                     : hashOf(m_lines.storedBytes(qsizetype(first + step)), m_key));
             tags[step % ringSize] = tag;
             prefetch(&m_slots[tag & m_mask]);
         }
