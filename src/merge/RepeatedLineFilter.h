@@ -18,9 +18,10 @@ class YieldTimer;
 //
 // A file may hold many distinct lines that share a hash (the key is random, but whoever knows it
 // can build such lines). A line is therefore looked for only a short way along its probe chain:
-// when the chain goes on past a few slots or a few lines with the same tag, the line goes to an
-// ordered set compared by the text itself, where it costs a logarithmic number of comparisons
-// however its hash was chosen.
+// when the chain goes on past a few slots or a few lines with the same tag, the line goes to a
+// second table under an unrelated hash (Qt's, with its own key), and past a short chain there to
+// an ordered set compared by the text itself, where it costs a logarithmic number of comparisons
+// however its hashes were chosen.
 class RepeatedLineFilter
 {
 public:
@@ -52,20 +53,22 @@ public:
     // Bytes of memory held by the set (not counting the lines).
     std::size_t memoryUsed() const
     {
-        return m_slots.capacity() * sizeof(Slot) + m_keep.capacity() +
-               m_overflow.size() * overflowNodeBytes;
+        return m_slots.capacity() * sizeof(Slot) + m_second.capacity() * sizeof(SecondSlot) +
+               m_keep.capacity() + m_overflow.size() * overflowNodeBytes;
     }
-    // Lines kept in the ordered set rather than the table.
+    // Lines kept in the second table and in the ordered set rather than the first table.
+    std::size_t inSecondTable() const { return m_secondLive; }
     std::size_t overflowed() const { return m_overflow.size(); }
 
     static std::uint64_t randomHashKey();
 
     // For tests and benchmarks: every line gets this hash, as if a file were made of lines
-    // that all collide.
-    void useConstantHashForTesting(std::uint64_t hash)
+    // that all collide; with alsoSecond, the second table's hash is a constant too.
+    void useConstantHashForTesting(std::uint64_t hash, bool alsoSecond = false)
     {
         m_constantHash = true;
         m_hashValue = hash;
+        m_constantSecond = alsoSecond;
     }
 
 private:
@@ -78,13 +81,24 @@ private:
         std::uint32_t indexPlusOne;  // 0: empty
     };
     static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+    // A slot of the second table also keeps the line's tag in the first, to try it there again
+    // when the first grows; a line that moved there leaves a tombstone.
+    struct SecondSlot
+    {
+        std::uint32_t tag;
+        std::uint32_t indexPlusOne;  // 0: empty
+        std::uint32_t firstTag;
+    };
+    static constexpr std::uint32_t tombstone = 0xffffffff;
+    std::uint32_t secondTagOf(const LineList::Bytes& line) const;
 
     // A line the table could not take. The set is ordered by the line's bytes; the first eight
     // of them, kept in the entry, settle most comparisons without reading the text.
     struct OverflowEntry
     {
         std::uint64_t prefix;  // the first 8 bytes, big-endian, zero-padded
-        std::uint32_t tag;     // to try the table again when it grows
+        std::uint32_t tag;     // to try the tables again when they grow
+        std::uint32_t secondTag;
         std::uint32_t place;
     };
     // A line looked for, by its bytes.
@@ -128,13 +142,21 @@ private:
     // Walks the chain of tag up to where it stops; at is the empty slot when it ends in one.
     // line: the bytes compared with lines of the same tag, or nullptr to count those as
     // different (when all lines in the table are known to differ from this one).
-    Probe probe(std::uint32_t tag, const LineList::Bytes* line, std::size_t& at) const;
+    template <typename SlotType>
+    Probe probe(const PodBuffer<SlotType>& table, std::size_t mask, std::uint32_t tag,
+                const LineList::Bytes* line, std::size_t& at) const;
 
     void makeRoomFor(std::size_t lines, YieldTimer& timer);
+    // Makes room in the second table for one more line.
+    void makeRoomInSecond();
+    // Puts a line known to differ from all others into the second table or the set.
+    void placeInSecond(const SecondSlot& slot);
     // Inserts the line at index, to be found at place, unless an equal line is there already;
-    // true when inserted.
-    bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag);
-    bool insertOverflow(const LineList::Bytes& line, std::uint32_t place, std::uint32_t tag);
+    // true when inserted. knownSecondTag: the line's tag in the second table, when worked out.
+    bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag,
+                const std::uint32_t* knownSecondTag);
+    bool insertOverflow(const LineList::Bytes& line, std::uint32_t place, std::uint32_t tag,
+                        std::uint32_t secondTag);
 
     const LineList& m_lines;
     std::uint64_t m_key;
@@ -142,11 +164,18 @@ private:
     PodBuffer<Slot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_stored = 0;  // first occurrences in the set
+    std::size_t m_firstUsed = 0;
+    PodBuffer<SecondSlot> m_second;
+    std::size_t m_secondMask = 0;
+    std::size_t m_secondUsed = 0;  // tombstones included
+    std::size_t m_secondLive = 0;
+    std::size_t m_secondKey = std::size_t(randomHashKey());
     PodBuffer<std::uint8_t> m_keep;
     std::unique_ptr<OverflowContext> m_context = std::make_unique<OverflowContext>(OverflowContext{&m_lines});
     std::set<OverflowEntry, OverflowOrder> m_overflow{OverflowOrder{m_context.get()}};
     bool m_constantHash = false;
     std::uint64_t m_hashValue = 0;
+    bool m_constantSecond = false;
 };
 
 } // namespace txtmerge

@@ -171,18 +171,24 @@ void TestRepeatedLines::linesWithOneHash_data()
 {
     QTest::addColumn<bool>("thinning");
     QTest::addColumn<int>("batches");
-    QTest::newRow("flags, one batch") << false << 1;
-    QTest::newRow("flags, many batches") << false << 37;
-    QTest::newRow("thinning, one batch") << true << 1;
-    QTest::newRow("thinning, many batches") << true << 37;
+    QTest::addColumn<bool>("bothHashes");
+    for (bool both : {false, true}) {
+        const char* hashes = both ? "both hashes" : "first hash";
+        QTest::addRow("flags, one batch, %s", hashes) << false << 1 << both;
+        QTest::addRow("flags, many batches, %s", hashes) << false << 37 << both;
+        QTest::addRow("thinning, one batch, %s", hashes) << true << 1 << both;
+        QTest::addRow("thinning, many batches, %s", hashes) << true << 37 << both;
+    }
 }
 
-// Every line gets the same hash, as a file built against the key would give: distinct lines must
-// all be kept and repeats removed, across the table's growth, whichever way lines arrive.
+// Every line gets the same hash, as a file built against the key would give (and, in the worst
+// case, the same second hash too): distinct lines must all be kept and repeats removed, across
+// the tables' growth, whichever way lines arrive.
 void TestRepeatedLines::linesWithOneHash()
 {
     QFETCH(bool, thinning);
     QFETCH(int, batches);
+    QFETCH(bool, bothHashes);
     // Lines that share long beginnings, are prefixes of one another or differ only after a NUL,
     // so the eight leading bytes settle few comparisons.
     QRandomGenerator random(1821);
@@ -202,7 +208,7 @@ void TestRepeatedLines::linesWithOneHash()
     LineList lines;
     RepeatedLineFilter filter = thinning ? RepeatedLineFilter::thinning(lines)
                                          : RepeatedLineFilter(lines);
-    filter.useConstantHashForTesting(0x0123'4567'89ab'cdef);
+    filter.useConstantHashForTesting(0x0123'4567'89ab'cdef, bothHashes);
     const std::function<void()> noYield;
     YieldTimer timer(noYield);
     const qsizetype perBatch = input.size() / batches + 1;
@@ -211,7 +217,8 @@ void TestRepeatedLines::linesWithOneHash()
             lines.Add(line);
         filter.judgeNewLines(timer);
     }
-    QVERIFY(filter.overflowed() > std::size_t(expected.size()) / 2);
+    QVERIFY(bothHashes ? filter.overflowed() > std::size_t(expected.size()) / 2
+                       : filter.inSecondTable() > std::size_t(expected.size()) / 2);
     QCOMPARE(filter.kept(), std::size_t(expected.size()));
     if (!thinning)
         lines.KeepOnly(filter.firstOccurrences());
