@@ -371,8 +371,8 @@ void TestLineList::everyUnitSurvivesTheStore()
 }
 
 // Code-page files are decoded in pieces cut after LF bytes; the lines must be those of the whole
-// text decoded by ICU in one call: lines across pieces, a line longer than a piece, CR LF, lone CRs,
-// Chinese characters and bytes that form none.
+// text decoded by ICU in one call: lines across pieces, a line longer than a piece, CR LF, lone
+// CRs, Chinese characters and bytes that form none.
 void TestLineList::codePageLoadInPiecesMatchesWholeDecode()
 {
     const std::unique_ptr<TextEncoding> gbk =

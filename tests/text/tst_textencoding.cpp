@@ -295,7 +295,7 @@ void TestTextEncoding::codePagesMatchPlainIcu()
 {
     QFETCH(int, codePage);
     const auto encoding = IcuCodePageEncoding::create(Kind::Ansi, codePage);
-    QRandomGenerator random(quint32(codePage));
+    QRandomGenerator random{quint32(codePage)};
     const QString pieces[] = {"a", "0123456789abcdefghijklmnopqrstuvwxyz", "\r\n", "中文",
                               "日本", "한", "é", "Ж", "€", QString(QChar(0xD800)),
                               QString(QChar(0xDC00)), QStringView(u"\U0001F600").toString()};
@@ -305,10 +305,14 @@ void TestTextEncoding::codePagesMatchPlainIcu()
     for (int round = 0; round < 20; ++round) {
         QString text;
         QByteArray bytes;
-        while (text.size() < 5000)
-            text += pieces[random.bounded(int(std::size(pieces)))].repeated(random.bounded(1, 40));
-        while (bytes.size() < 5000)
-            bytes += bytePieces[random.bounded(int(std::size(bytePieces)))].repeated(random.bounded(1, 40));
+        while (text.size() < 5000) {
+            const QString& piece = pieces[random.bounded(int(std::size(pieces)))];
+            text += piece.repeated(random.bounded(1, 40));
+        }
+        while (bytes.size() < 5000) {
+            const QByteArray& piece = bytePieces[random.bounded(int(std::size(bytePieces)))];
+            bytes += piece.repeated(random.bounded(1, 40));
+        }
         const QByteArray encoded = plainicu::encode(codePage, text);
         const QString decoded = plainicu::decode(codePage, bytes);
         QVERIFY(!encoded.isNull() && !decoded.isNull());
