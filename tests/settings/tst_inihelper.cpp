@@ -707,6 +707,8 @@ void TestIniHelper::failedWriteLeavesFileWhole()
 
 void TestIniHelper::twoProcessesWritingAtOnceKeepAllKeys()
 {
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
     writeBytes(iniPath(), "[Main]\nFirst=1\n");
     QProcess a, b;
     for (auto [process, prefix] : {std::pair{&a, "a"}, std::pair{&b, "b"}})
@@ -727,6 +729,8 @@ void TestIniHelper::twoProcessesWritingAtOnceKeepAllKeys()
 // at once.
 void TestIniHelper::lockOfAKilledProcessIsTakenOver()
 {
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
     QProcess holder;
     holder.start(INI_WRITER, {"hold", iniPath()});
     QVERIFY(holder.waitForReadyRead(30'000));
@@ -747,6 +751,8 @@ void TestIniHelper::lockOfAKilledProcessIsTakenOver()
 // leaving the file as it was.
 void TestIniHelper::lockOfALiveProcessIsWaitedForThenRefused()
 {
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
     const QByteArray before = "[Main]\nKey=old\n";
     writeBytes(iniPath(), before);
     QProcess holder;
