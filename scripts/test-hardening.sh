@@ -2,13 +2,17 @@
 # The hardening checks: the widget-free core and its tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang) and run whole, then every fuzz target replays its past
 # crashes and runs a few seconds from a fixed seed on its committed corpus. Any sanitizer report,
-# failed check or crash fails the run.
+# failed check or crash fails the run. Then the core and its tests built with ThreadSanitizer in
+# a folder of their own and run whole: the read-ahead, the page-faulting helper and the save's
+# flush run beside the caller.
 #   TXTMERGE_HARDENING_BUILD_DIR  build folder (default build-asan)
+#   TXTMERGE_TSAN_BUILD_DIR       ThreadSanitizer build folder (default build-tsan)
 #   TXTMERGE_FUZZ_SECONDS         length of each short fuzz run (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TXTMERGE_HARDENING_BUILD_DIR:-$root/build-asan}
 seconds=${TXTMERGE_FUZZ_SECONDS:-5}
+tsan_build=${TXTMERGE_TSAN_BUILD_DIR:-$root/build-tsan}
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -57,3 +61,17 @@ for fuzzer in "${targets[@]}"; do
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     echo "$name: ${executions:-?} executions in ${seconds} s, no crash"
 done
+
+echo "== ThreadSanitizer build in $tsan_build"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$tsan_build" -DTXTMERGE_CORE_ONLY=ON \
+    -DTXTMERGE_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$tsan_build" -j"$(nproc)"
+
+echo "== ThreadSanitizer test suite"
+# halt_on_error: any report fails the test that made it, and with it the run. This clang's
+# ThreadSanitizer stops on a check of its own in a child that Qt starts (QProcess forks with
+# clone), so the tests that start processes are left out here: the command-line tests whole,
+# and single cases elsewhere that skip when TXTMERGE_NO_CHILD_PROCESSES is set.
+(cd "$tsan_build" && TXTMERGE_NO_CHILD_PROCESSES=1 \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$root/tests/tsan.supp \
+    ctest --output-on-failure --timeout 600 -E '^tst_cli$')

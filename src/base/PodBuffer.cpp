@@ -3,20 +3,14 @@
 #include "Errors.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <utility>
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 namespace txtmerge {
-
-#endif
 
 namespace detail {
 
@@ -52,70 +46,6 @@ void* reserveAligned(std::size_t size)
 }
 
 void adviseHuge(void* block, std::size_t size) { ::madvise(block, size, MADV_HUGEPAGE); }
-
-#if defined(MADV_POPULATE_WRITE)
-// First touch of fresh memory costs a page fault and the zeroing of the page, which on some
-// machines takes as long as the work done with it. When a large block grows, a helper thread has
-// the system fault in the new part ahead of the writer, on another core. It only asks the system
-// to populate the range, which changes no content: a range that has moved or gone by then is
-// refused by the system and skipped.
-class Prefaulter
-{
-public:
-    static void request(void* begin, std::size_t size)
-    {
-        static Prefaulter* const prefaulter = new Prefaulter;  // lives until the process ends
-        prefaulter->enqueue(static_cast<char*>(begin), size);
-    }
-
-private:
-    Prefaulter() { std::thread([this] { run(); }).detach(); }
-
-    void enqueue(char* begin, std::size_t size)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_ranges.size() >= 4)
-                m_ranges.pop_front();  // the oldest is least likely to be ahead of the writer
-            m_ranges.emplace_back(begin, size);
-        }
-        m_wake.notify_one();
-    }
-
-    void run()
-    {
-        for (;;) {
-            std::pair<char*, std::size_t> range;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_ranges.empty(); });
-                range = m_ranges.front();
-                m_ranges.pop_front();
-            }
-            for (std::size_t at = 0; at < range.second; at += hugePage) {
-                const std::size_t step = std::min(hugePage, range.second - at);
-                if (::madvise(range.first + at, step, MADV_POPULATE_WRITE) != 0)
-                    break;
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::pair<char*, std::size_t>> m_ranges;
-};
-
-// Ranges smaller than this are faulted in quickly enough by the writer itself.
-constexpr std::size_t prefaultFrom = std::size_t(8) << 20;
-
-void prefault(void* block, std::size_t from, std::size_t to)
-{
-    if (to > from && to - from >= prefaultFrom)
-        Prefaulter::request(static_cast<char*>(block) + from, to - from);
-}
-#else
-void prefault(void*, std::size_t, std::size_t) {}
-#endif
 
 void* mapFresh(std::size_t size)
 {
@@ -160,12 +90,9 @@ void* growBlock(void* block, std::size_t oldBytes, std::size_t bytes)
         return grown;
     }
     if (block && isMapped(oldBytes)) {
-        void* grown = growMapping(block, mappedSize(oldBytes), mappedSize(bytes));
-        prefault(grown, mappedSize(oldBytes), mappedSize(bytes));
-        return grown;
+        return growMapping(block, mappedSize(oldBytes), mappedSize(bytes));
     }
     void* mapped = mapFresh(mappedSize(bytes));
-    prefault(mapped, mappedSize(oldBytes), mappedSize(bytes));
     if (block) {
         std::memcpy(mapped, block, oldBytes);
         std::free(block);

@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include "base/Errors.h"
+#include "TemporaryLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,11 +57,16 @@ SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName
     const QByteArray name = m_target.mid(slash + 1);
     // Hidden, beside the target, and named so that a run killed half-way leaves a file whose
     // origin is plain.
+    // Those a killed run left are removed first; the lock keeps another merge from taking this
+    // one's for such, and is held on a descriptor of its own, as the writing one is closed
+    // before the rename.
+    temporaries::removeStale(folder);
     QByteArray pattern = folder + '.' + name.left(120) + ".txtmerge-XXXXXX";
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw CannotCreateFile(fileName, systemReason(errno));
     m_temporary = pattern;
+    m_lockFd = temporaries::openLocked(pattern, false);
     // The file keeps the target's permissions, or gets those of a newly created file.
     mode_t mode = status.st_mode & 07777;
     if (!exists) {
@@ -84,6 +90,14 @@ void SafeFileWriter::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    releaseLock();
+}
+
+void SafeFileWriter::releaseLock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 void SafeFileWriter::fail()
@@ -140,6 +154,7 @@ void SafeFileWriter::replace()
     if (::rename(m_temporary.constData(), m_target.constData()) != 0)
         fail();
     m_temporary.clear();
+    releaseLock();
     // The rename itself reaches the disk with the folder; a failure here loses nothing.
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = slash >= 0 ? m_target.left(slash + 1) : QByteArray(".");

@@ -49,8 +49,11 @@ private:
 
     QString m_fileName;
     QByteArray m_target;     // the target's path as the system takes it
+    void releaseLock();
+
     QByteArray m_temporary;  // empty once committed or discarded
     int m_fd = -1;
+    int m_lockFd = -1;  // holds the temporary file's lock until it is renamed or removed
     qint64 m_written = 0;
     qint64 m_handedToDisk = 0;  // bytes whose writing to the disk has been started
 };

@@ -1,18 +1,27 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "text/LineList.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
 
 namespace txtmerge {
 
-class LineList;
 class YieldTimer;
 
 // Tells, line by line in the order of a list, whether each line is the first of its kind: equal
 // code unit for code unit to no earlier line (no trimming, no case folding). It works through the
 // list as it grows, so lines can be judged while later files are still being read, and keeps a
 // hash set of the first occurrences over the list's stored lines, without copying them.
+//
+// A file may hold many distinct lines that share a hash (the key is random, but whoever knows it
+// can build such lines). A line is therefore looked for only a short way along its probe chain:
+// when the chain goes on past a few slots or a few lines with the same tag, the line goes to a
+// second table under an unrelated hash (Qt's, with its own key), and past a short chain there to
+// an ordered set compared by the text itself, where it costs a logarithmic number of comparisons
+// however its hashes were chosen.
 class RepeatedLineFilter
 {
 public:
@@ -42,9 +51,25 @@ public:
     // Lines judged and kept so far.
     std::size_t kept() const { return m_stored; }
     // Bytes of memory held by the set (not counting the lines).
-    std::size_t memoryUsed() const { return m_slots.capacity() * sizeof(Slot) + m_keep.capacity(); }
+    std::size_t memoryUsed() const
+    {
+        return m_slots.capacity() * sizeof(Slot) + m_second.capacity() * sizeof(SecondSlot) +
+               m_keep.capacity() + m_overflow.size() * overflowNodeBytes;
+    }
+    // Lines kept in the second table and in the ordered set rather than the first table.
+    std::size_t inSecondTable() const { return m_secondLive; }
+    std::size_t overflowed() const { return m_overflow.size(); }
 
     static std::uint64_t randomHashKey();
+
+    // For tests and benchmarks: every line gets this hash, as if a file were made of lines
+    // that all collide; with alsoSecond, the second table's hash is a constant too.
+    void useConstantHashForTesting(std::uint64_t hash, bool alsoSecond = false)
+    {
+        m_constantHash = true;
+        m_hashValue = hash;
+        m_constantSecond = alsoSecond;
+    }
 
 private:
     // The slot of a line is given by the upper half of its hash, which the slot keeps, so the
@@ -56,11 +81,82 @@ private:
         std::uint32_t indexPlusOne;  // 0: empty
     };
     static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+    // A slot of the second table also keeps the line's tag in the first, to try it there again
+    // when the first grows; a line that moved there leaves a tombstone.
+    struct SecondSlot
+    {
+        std::uint32_t tag;
+        std::uint32_t indexPlusOne;  // 0: empty
+        std::uint32_t firstTag;
+    };
+    static constexpr std::uint32_t tombstone = 0xffffffff;
+    std::uint32_t secondTagOf(const LineList::Bytes& line) const;
+
+    // A line the table could not take. The set is ordered by the line's bytes; the first eight
+    // of them, kept in the entry, settle most comparisons without reading the text.
+    struct OverflowEntry
+    {
+        std::uint64_t prefix;  // the first 8 bytes, big-endian, zero-padded
+        std::uint32_t tag;     // to try the tables again when they grow
+        std::uint32_t secondTag;
+        std::uint32_t place;
+    };
+    // A line looked for, by its bytes.
+    struct OverflowProbe
+    {
+        std::uint64_t prefix;
+        const char* data;
+        std::size_t size;
+    };
+    // What the set's order reads lines through; on the heap, so the filter can move.
+    struct OverflowContext
+    {
+        const LineList* lines;
+        // A line being inserted whose text is not yet at its place (when thinning).
+        std::uint32_t pendingPlace = 0;
+        LineList::Bytes pendingBytes{nullptr, 0};
+    };
+    struct OverflowOrder
+    {
+        using is_transparent = void;
+        const OverflowContext* context;
+        OverflowProbe probeOf(const OverflowEntry& entry) const;
+        static bool less(const OverflowProbe& a, const OverflowProbe& b);
+        bool operator()(const OverflowEntry& a, const OverflowEntry& b) const
+        {
+            return less(probeOf(a), probeOf(b));
+        }
+        bool operator()(const OverflowEntry& a, const OverflowProbe& b) const
+        {
+            return less(probeOf(a), b);
+        }
+        bool operator()(const OverflowProbe& a, const OverflowEntry& b) const
+        {
+            return less(a, probeOf(b));
+        }
+    };
+    // About what a node of the set costs.
+    static constexpr std::size_t overflowNodeBytes = sizeof(OverflowEntry) + 48;
+
+    enum class Probe { Found, Empty, Stopped };
+    // Walks the chain of tag up to where it stops; at is the empty slot when it ends in one.
+    // line: the bytes compared with lines of the same tag, or nullptr to count those as
+    // different (when all lines in the table are known to differ from this one).
+    template <typename SlotType>
+    Probe probe(const PodBuffer<SlotType>& table, std::size_t mask, std::uint32_t tag,
+                const LineList::Bytes* line, std::size_t& at) const;
 
     void makeRoomFor(std::size_t lines, YieldTimer& timer);
+    // Makes room in the second table for one more line.
+    void makeRoomInSecond();
+    // Puts a line known to differ from all others into the second table or the set.
+    void placeInSecond(const SecondSlot& slot);
     // Inserts the line at index, to be found at place, unless an equal line is there already;
-    // true when inserted.
-    bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag);
+    // true when inserted. knownSecondTag: the line's tag in the second table, when worked out.
+    bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag,
+                const std::uint32_t* knownSecondTag);
+    bool insertOverflow(const LineList::Bytes& line, std::uint32_t place, std::uint32_t tag,
+                        std::uint32_t secondTag);
 
     const LineList& m_lines;
     std::uint64_t m_key;
@@ -68,7 +164,18 @@ private:
     PodBuffer<Slot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_stored = 0;  // first occurrences in the set
+    std::size_t m_firstUsed = 0;
+    PodBuffer<SecondSlot> m_second;
+    std::size_t m_secondMask = 0;
+    std::size_t m_secondUsed = 0;  // tombstones included
+    std::size_t m_secondLive = 0;
+    std::size_t m_secondKey = std::size_t(randomHashKey());
     PodBuffer<std::uint8_t> m_keep;
+    std::unique_ptr<OverflowContext> m_context = std::make_unique<OverflowContext>(OverflowContext{&m_lines});
+    std::set<OverflowEntry, OverflowOrder> m_overflow{OverflowOrder{m_context.get()}};
+    bool m_constantHash = false;
+    std::uint64_t m_hashValue = 0;
+    bool m_constantSecond = false;
 };
 
 } // namespace txtmerge

@@ -1,5 +1,6 @@
 #include "RepeatedLineSpill.h"
 
+#include "io/TemporaryLock.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
 #include "io/DescriptorSink.h"
@@ -163,11 +164,14 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t b
     // Beside the output, on its disk; a stream's spill goes where long-lived temporary files go.
     const QByteArray output = outputPath == "-" ? QByteArray("/var/tmp/stdout") : outputPath;
     const qsizetype slash = output.lastIndexOf('/');
+    // Spill folders a killed run left there go first; this one is locked while it lives.
+    temporaries::removeStale(output.left(slash + 1));
     QByteArray pattern =
         output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) + ".txtmerge-spill-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw StreamWriteError();
     m_folder = pattern;
+    m_lockFd = temporaries::openLocked(m_folder, true);
     // Buckets of about half the budget each leave room for the set that judges them.
     const std::size_t count = std::clamp<std::size_t>(expectedBytes / (m_budget / 2) + 1, 2, 64);
     m_buckets = makeBuckets(count);
@@ -179,6 +183,8 @@ RepeatedLineSpill::~RepeatedLineSpill()
     for (int i = 0; i < m_fileCount; ++i)
         ::unlink((m_folder + '/' + QByteArray::number(i)).constData());
     ::rmdir(m_folder.constData());
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>>

@@ -59,6 +59,7 @@ private:
 
     MergeControl& m_control;
     QByteArray m_folder;
+    int m_lockFd = -1;  // holds the folder's lock while it lives
     std::size_t m_budget;
     std::uint64_t m_key;
     std::vector<std::unique_ptr<Bucket>> m_buckets;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -21,6 +22,9 @@ namespace txtmerge {
 QString IniFilePath;
 
 namespace {
+
+// How long a write waits for another copy of the program to finish its own.
+constexpr int settingsLockWaitMs = 5000;
 
 QString& programFolderForTests()
 {
@@ -141,6 +145,14 @@ void writeStored(const QString& section, const QString& key, const QString& stor
         throw CannotCreateFile(path, systemMessage(errno));
     if (!info.absoluteDir().exists())
         throw CannotCreateFile(path, systemMessage(ENOENT));
+    // Held from the read to the replacement, so that a second copy of the program writing at
+    // the same moment neither works from the file as it was before this write nor overwrites it.
+    // A lock left by a copy that died is taken over at once; a live one is waited for a while.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(settingsLockWaitMs))
+        throw CannotCreateFile(path, lock.error() == QLockFile::LockFailedError
+                                         ? QStringLiteral("Another copy of the program holds the file.")
+                                         : QStringLiteral("The lock beside the file cannot be made."));
     const std::optional<QByteArray> before = readFileBytes(path);
     // Replacing the file by a rename would pass over its read-only mark.
     if (before && ::access(QFile::encodeName(path).constData(), W_OK) != 0)

@@ -8,7 +8,11 @@ namespace txtmerge {
 //
 // Each call reads the file as it is on disk at that moment; nothing is cached. Each write
 // re-reads the file, changes the one key line and replaces the whole file at once, so a crash
-// never leaves half a file and two running copies writing different keys both keep theirs.
+// never leaves half a file. A write holds a lock (a QLockFile named after the file plus ".lock",
+// beside it) from the read to the replacement, so two running copies writing different keys both
+// keep theirs; it waits at most a few seconds for the other copy and then fails, and it takes
+// over at once a lock whose process is gone. Readers take no lock: they see the file before or
+// after a write, never in between.
 // None of them lets an error out: a failure gives the function's fixed result (empty text, -1,
 // false) instead of the caller's default. A file, section or key that is absent, or a value that
 // is not a number where one is wanted, is no failure: the reader gives the caller's default.

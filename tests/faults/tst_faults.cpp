@@ -124,7 +124,9 @@ void TestFaults::damagedSettingsFileStartsWithDefaults()
     QVERIFY(showWindow(window));
     QVERIFY(control<QCheckBox>(window, "chkKeepOnTop")->isChecked());
     QVERIFY(control<QCheckBox>(window, "chkDeleteRepeat")->isChecked());
-    QVERIFY(control<QComboBox>(window, "chkEncode")->currentIndex() <= 0);
+    // No row holds a readable Encoding key (the UTF-16 one reads as other names), so the
+    // reader gives the default, the first entry; a failed read would give -1, no entry.
+    QCOMPARE(control<QComboBox>(window, "chkEncode")->currentIndex(), 0);
     // A later change is still stored, and the damaged bytes are still there.
     control<QCheckBox>(window, "chkAddBlankLine")->click();
     const QByteArray after = readBytes(fixture.configPath());

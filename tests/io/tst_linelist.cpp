@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "PlainIcu.h"
 #include "io/LineFile.h"
 #include "text/EncodingList.h"
 #include "base/Errors.h"
@@ -370,8 +371,8 @@ void TestLineList::everyUnitSurvivesTheStore()
 }
 
 // Code-page files are decoded in pieces cut after LF bytes; the lines must be those of the whole
-// text decoded at once: lines across pieces, a line longer than a piece, CR LF, lone CRs,
-// Chinese characters and bytes that form none.
+// text decoded by ICU in one call: lines across pieces, a line longer than a piece, CR LF, lone
+// CRs, Chinese characters and bytes that form none.
 void TestLineList::codePageLoadInPiecesMatchesWholeDecode()
 {
     const std::unique_ptr<TextEncoding> gbk =
@@ -388,7 +389,8 @@ void TestLineList::codePageLoadInPiecesMatchesWholeDecode()
     writeBytes(path("gbk.txt"), bytes);
     LineList list;
     LoadFromFile(list, path("gbk.txt"), *gbk);
-    const QString text = gbk->GetString(bytes);
+    const QString text = plainicu::decode(936, bytes);
+    QVERIFY(!text.isNull());
     LineList whole;
     whole.AddText(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
     QVERIFY(list.Count() > 10'000);
@@ -396,7 +398,7 @@ void TestLineList::codePageLoadInPiecesMatchesWholeDecode()
 }
 
 // Saving in a code page copies runs of ASCII past the encoder; the bytes must be those of the
-// whole text encoded at once, lone surrogates ("?") at the edges of the runs included.
+// whole text encoded by ICU at once, lone surrogates ("?") at the edges of the runs included.
 void TestLineList::codePageSaveMatchesWholeEncode()
 {
     const std::unique_ptr<TextEncoding> gbk =
@@ -415,7 +417,9 @@ void TestLineList::codePageSaveMatchesWholeEncode()
         whole += line + "\r\n";
     }
     SaveToFile(list, path("gbk.txt"), *gbk);
-    QVERIFY(readBytes(path("gbk.txt")) == gbk->GetBytes(whole));
+    const QByteArray expected = plainicu::encode(936, whole);
+    QVERIFY(!expected.isNull());
+    QVERIFY(readBytes(path("gbk.txt")) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestLineList)

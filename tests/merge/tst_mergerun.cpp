@@ -463,8 +463,8 @@ void TestMergeRun::folderWithoutRoomForTemporaryFile()
     bool isLocked = false;
     if (::geteuid() != 0)
         isLocked = QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    else // root writes anywhere, except into an immutable folder
-        isLocked = QProcess::execute("chattr", {"+i", locked}) == 0;
+    else if (!qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        isLocked = QProcess::execute("chattr", {"+i", locked}) == 0;  // root: an immutable folder
     if (!isLocked)
         QSKIP("no folder here can be locked against new files");
 

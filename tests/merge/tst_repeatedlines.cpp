@@ -39,7 +39,9 @@ private slots:
     void removal();
     void matchesReferenceOnManyRandomLines();
     void thinningAsLinesArriveMatchesReference();
-    void linesThatShareHashBitsStayApart();
+    void linesThatShareTheTagStayApart();
+    void linesWithOneHash_data();
+    void linesWithOneHash();
     void longListYieldsAndChangesOnlyAtTheEnd();
 };
 
@@ -132,28 +134,95 @@ void TestRepeatedLines::thinningAsLinesArriveMatchesReference()
     QCOMPARE(filter.kept(), std::size_t(lines.Count()));
 }
 
-void TestRepeatedLines::linesThatShareHashBitsStayApart()
+void TestRepeatedLines::linesThatShareTheTagStayApart()
 {
-    // Two different lines of one length whose hashes agree in the 36 bits that a small table
-    // looks at (the high half and the slot): only a comparison of the text tells them apart.
-    std::unordered_map<std::uint64_t, QString> seen;
-    QString first, second;
-    for (int i = 0; i < 8'000'000 && first.isEmpty(); ++i) {
-        const QString line = QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        const std::uint64_t hash = linehash::hashBytes(line.utf16(), 16);
-        const std::uint64_t key = (hash >> 32) << 4 | (hash & 15);
-        const auto [at, inserted] = seen.emplace(key, line);
+    // Two different lines whose keyed hashes of their stored UTF-8 bytes agree in the upper half,
+    // the tag that places a line in the table and settles most comparisons: only a comparison
+    // of the text tells them apart. They have one length, so that the length does not either.
+    constexpr std::uint64_t key = 0x5eed'2016'0328'0001;
+    LineList candidates;
+    std::unordered_map<std::uint32_t, qsizetype> seen;
+    qsizetype first = -1, second = -1;
+    for (int i = 0; i < 2'000'000 && first < 0; ++i) {
+        candidates.Add(QStringLiteral("中文 %1 é").arg(i, 7, 10, QLatin1Char('0')));
+        const LineList::Bytes bytes = candidates.storedBytes(candidates.Count() - 1);
+        const std::uint32_t tag = std::uint32_t(linehash::hashBytes(bytes.data, bytes.size, key) >> 32);
+        const auto [at, inserted] = seen.emplace(tag, candidates.Count() - 1);
         if (!inserted) {
             first = at->second;
-            second = line;
+            second = candidates.Count() - 1;
         }
     }
-    QVERIFY(!first.isEmpty());
-    qInfo("%s and %s", qPrintable(first), qPrintable(second));
+    QVERIFY(first >= 0);
+    const QString a = candidates[first], b = candidates[second];
+    qInfo("%s and %s share a tag", qPrintable(a), qPrintable(b));
 
-    LineList lines = listOf({first, second, first, second});
-    DeleteRepeatLines(lines);
-    QCOMPARE(linesOf(lines), QStringList({first, second}));
+    LineList lines = listOf({a, b, a, b, b});
+    RepeatedLineFilter filter(lines, key);
+    const std::function<void()> noYield;
+    YieldTimer timer(noYield);
+    filter.judgeNewLines(timer);
+    QCOMPARE(filter.overflowed(), std::size_t(0));
+    lines.KeepOnly(filter.firstOccurrences());
+    QCOMPARE(linesOf(lines), QStringList({a, b}));
+}
+
+void TestRepeatedLines::linesWithOneHash_data()
+{
+    QTest::addColumn<bool>("thinning");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<bool>("bothHashes");
+    for (bool both : {false, true}) {
+        const char* hashes = both ? "both hashes" : "first hash";
+        QTest::addRow("flags, one batch, %s", hashes) << false << 1 << both;
+        QTest::addRow("flags, many batches, %s", hashes) << false << 37 << both;
+        QTest::addRow("thinning, one batch, %s", hashes) << true << 1 << both;
+        QTest::addRow("thinning, many batches, %s", hashes) << true << 37 << both;
+    }
+}
+
+// Every line gets the same hash, as a file built against the key would give (and, in the worst
+// case, the same second hash too): distinct lines must all be kept and repeats removed, across
+// the tables' growth, whichever way lines arrive.
+void TestRepeatedLines::linesWithOneHash()
+{
+    QFETCH(bool, thinning);
+    QFETCH(int, batches);
+    QFETCH(bool, bothHashes);
+    // Lines that share long beginnings, are prefixes of one another or differ only after a NUL,
+    // so the eight leading bytes settle few comparisons.
+    QRandomGenerator random(1821);
+    QStringList input;
+    for (int i = 0; i < 30'000; ++i) {
+        const int n = random.bounded(6000);
+        QString line = QStringLiteral("same beginning, then %1").arg(n);
+        if (n % 3 == 0)
+            line.truncate(random.bounded(3) + 20);
+        if (n % 5 == 0)
+            line += QChar(u'\0') + QString::number(n % 7);
+        input << line;
+    }
+    const QStringList expected = firstOccurrences(input);
+    QVERIFY(expected.size() > 1000);
+
+    LineList lines;
+    RepeatedLineFilter filter = thinning ? RepeatedLineFilter::thinning(lines)
+                                         : RepeatedLineFilter(lines);
+    filter.useConstantHashForTesting(0x0123'4567'89ab'cdef, bothHashes);
+    const std::function<void()> noYield;
+    YieldTimer timer(noYield);
+    const qsizetype perBatch = input.size() / batches + 1;
+    for (qsizetype at = 0; at < input.size(); at += perBatch) {
+        for (const QString& line : input.mid(at, perBatch))
+            lines.Add(line);
+        filter.judgeNewLines(timer);
+    }
+    QVERIFY(bothHashes ? filter.overflowed() > std::size_t(expected.size()) / 2
+                       : filter.inSecondTable() > std::size_t(expected.size()) / 2);
+    QCOMPARE(filter.kept(), std::size_t(expected.size()));
+    if (!thinning)
+        lines.KeepOnly(filter.firstOccurrences());
+    QCOMPARE(linesOf(lines), expected);
 }
 
 void TestRepeatedLines::longListYieldsAndChangesOnlyAtTheEnd()

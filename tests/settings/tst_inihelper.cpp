@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -82,6 +84,9 @@ private slots:
     void errorsGiveFixedResults();
     void fileTooLargeForMemoryGivesFixedResults();
     void failedWriteLeavesFileWhole();
+    void twoProcessesWritingAtOnceKeepAllKeys();
+    void lockOfAKilledProcessIsTakenOver();
+    void lockOfALiveProcessIsWaitedForThenRefused();
 
     void settingsNameResolvesUnderProgramFolder();
     void otherNamesAreUsedUnchanged_data();
@@ -698,6 +703,70 @@ void TestIniHelper::failedWriteLeavesFileWhole()
     QCOMPARE(written, false);
     QCOMPARE(readBytes(iniPath()), before);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{"c.ini"});
+}
+
+void TestIniHelper::twoProcessesWritingAtOnceKeepAllKeys()
+{
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
+    writeBytes(iniPath(), "[Main]\nFirst=1\n");
+    QProcess a, b;
+    for (auto [process, prefix] : {std::pair{&a, "a"}, std::pair{&b, "b"}})
+        process->start(INI_WRITER, {"write", iniPath(), prefix, "200"});
+    for (QProcess* process : {&a, &b}) {
+        QVERIFY(process->waitForFinished(120'000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+    QCOMPARE(ReadIniInteger(Main, "First", -2, iniPath()), 1);
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(ReadIniInteger(Main, prefix + QString::number(i), -2, iniPath()), i);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"c.ini"});
+}
+
+// A copy killed while it held the lock leaves the lock file behind: the next write takes it over
+// at once.
+void TestIniHelper::lockOfAKilledProcessIsTakenOver()
+{
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
+    QProcess holder;
+    holder.start(INI_WRITER, {"hold", iniPath()});
+    QVERIFY(holder.waitForReadyRead(30'000));
+    QCOMPARE(holder.readAll(), QByteArray("held\n"));
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(30'000));
+    QVERIFY(QFileInfo::exists(iniPath() + ".lock"));
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(WriteIniString(Main, "Key", "value", iniPath()));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(ReadIniString(Main, "Key", "default", iniPath()), QStringLiteral("value"));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{"c.ini"});
+}
+
+// A copy that holds the lock and does not let go makes a write fail after a bounded wait,
+// leaving the file as it was.
+void TestIniHelper::lockOfALiveProcessIsWaitedForThenRefused()
+{
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        QSKIP("starts other processes");
+    const QByteArray before = "[Main]\nKey=old\n";
+    writeBytes(iniPath(), before);
+    QProcess holder;
+    holder.start(INI_WRITER, {"hold", iniPath()});
+    QVERIFY(holder.waitForReadyRead(30'000));
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = WriteIniString(Main, "Key", "new", iniPath());
+    const qint64 waited = timer.elapsed();
+    holder.kill();
+    holder.waitForFinished(30'000);
+    QCOMPARE(written, false);
+    QVERIFY2(waited >= 4000 && waited < 20'000, qPrintable(QString::number(waited)));
+    QCOMPARE(readBytes(iniPath()), before);
 }
 
 void TestIniHelper::settingsNameResolvesUnderProgramFolder()

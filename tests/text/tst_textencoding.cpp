@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "text/IcuCodePageEncoding.h"
 #include "TestSupport.h"
+#include "PlainIcu.h"
 #include "text/TextEncoding.h"
 #include "text/Utf8Codec.h"
 
@@ -32,6 +33,8 @@ private slots:
     void utf8EncodingReplacesLoneSurrogates();
     void codePages_data();
     void codePages();
+    void codePagesMatchPlainIcu_data();
+    void codePagesMatchPlainIcu();
     void utf7RoundTripsChinese();
     void utf16OddByteIsIgnored();
     void loneSurrogateBeforeAsciiAcrossCalls_data();
@@ -276,6 +279,48 @@ void TestTextEncoding::codePages()
     QCOMPARE(encoding->GetBytes(text), encoded);
     QCOMPARE(encoding->GetString(decodable), decoded);
     QVERIFY(encoding->GetPreamble().isEmpty());
+}
+
+void TestTextEncoding::codePagesMatchPlainIcu_data()
+{
+    QTest::addColumn<int>("codePage");
+    for (int codePage : {936, 950, 932, 949, 1251, 1252, 20127, 437})
+        QTest::addRow("%d", codePage) << codePage;
+}
+
+// Long texts of ASCII runs of every length between other characters, lone surrogates, and bytes
+// that form no character: the program's ASCII runs and its converter's state carried between
+// them must give what ICU gives for the whole buffer in one call.
+void TestTextEncoding::codePagesMatchPlainIcu()
+{
+    QFETCH(int, codePage);
+    const auto encoding = IcuCodePageEncoding::create(Kind::Ansi, codePage);
+    QRandomGenerator random{quint32(codePage)};
+    const QString pieces[] = {"a", "0123456789abcdefghijklmnopqrstuvwxyz", "\r\n", "中文",
+                              "日本", "한", "é", "Ж", "€", QString(QChar(0xD800)),
+                              QString(QChar(0xDC00)), QStringView(u"\U0001F600").toString()};
+    const QByteArray bytePieces[] = {"a", "0123456789abcdefghijklmnopqrstuvwxyz", "\r\n",
+                                     "\xD6\xD0", "\x81", "\x80", "\xFF", "\xA4\xA4", "\x93\xFA",
+                                     "\xE9", "\x1A"};
+    for (int round = 0; round < 20; ++round) {
+        QString text;
+        QByteArray bytes;
+        while (text.size() < 5000) {
+            const QString& piece = pieces[random.bounded(int(std::size(pieces)))];
+            text += piece.repeated(random.bounded(1, 40));
+        }
+        while (bytes.size() < 5000) {
+            const QByteArray& piece = bytePieces[random.bounded(int(std::size(bytePieces)))];
+            bytes += piece.repeated(random.bounded(1, 40));
+        }
+        const QByteArray encoded = plainicu::encode(codePage, text);
+        const QString decoded = plainicu::decode(codePage, bytes);
+        QVERIFY(!encoded.isNull() && !decoded.isNull());
+        if (encoding->GetBytes(text) != encoded)
+            QFAIL(qPrintable(QStringLiteral("encoding differs in round %1").arg(round)));
+        if (encoding->GetString(bytes) != decoded)
+            QFAIL(qPrintable(QStringLiteral("decoding differs in round %1").arg(round)));
+    }
 }
 
 void TestTextEncoding::utf7RoundTripsChinese()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,7 @@ private slots:
     void existingOutputIsReplaced();
     void interruptLeavesTheOutput_data();
     void interruptLeavesTheOutput();
+    void killedRunIsCleanedUpByTheNextButNotARunningOne();
     void memoryLimitGivesTheSameBytes();
 
 private:
@@ -682,6 +684,69 @@ void TestCli::interruptLeavesTheOutput()
     QCOMPARE(readBytes(m_dir.filePath("out.txt")), QByteArray("previous"));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              before);
+}
+
+// A run killed outright cannot clean up: the previous output stays as it was, and what it
+// leaves is named as this program's. The next merge into that folder removes those, but not the
+// files of a merge still running there, however old they look.
+void TestCli::killedRunIsCleanedUpByTheNextButNotARunningOne()
+{
+    QByteArray text;
+    text.reserve(20 << 20);
+    for (int i = 0; i < 1500000; ++i)
+        text.append("line ").append(QByteArray::number(qint64(i) * 7919 % 1000003)).append('\n');
+    writeBytes(m_dir.filePath("big.txt"), text);
+    writeBytes(m_dir.filePath("small.txt"), "new\n");
+    writeBytes(m_dir.filePath("out.txt"), "previous");
+    const auto ours = [&] {
+        return QDir(m_dir.path()).entryList({".*.txtmerge-*"}, QDir::AllEntries | QDir::Hidden);
+    };
+    const auto startLong = [&](QProcess& process, const QString& output) {
+        process.setProcessEnvironment(pinnedEnvironment());
+        process.setWorkingDirectory(m_dir.path());
+        process.start(cliPath, {"-o", output, "-e", "UTF-8", "--delete-repeat", "--memory-limit",
+                                "1M", "big.txt", "big.txt", "big.txt"});
+    };
+
+    QProcess killed;
+    startLong(killed, "out.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir.path()).entryList({".out.txt.txtmerge-??????"},
+                                                           QDir::Files | QDir::Hidden).isEmpty(),
+                             30000);
+    QCOMPARE(::kill(pid_t(killed.processId()), SIGKILL), 0);
+    QVERIFY(killed.waitForFinished(30000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readBytes(m_dir.filePath("out.txt")), QByteArray("previous"));
+    const QStringList left = ours();
+    QVERIFY(!left.isEmpty());
+    for (const QString& name : left)
+        QVERIFY2(name.startsWith(".out.txt.txtmerge-"), qPrintable(name));
+
+    QProcess running;
+    startLong(running, "live.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir.path()).entryList({".live.txt.txtmerge-??????"},
+                                                           QDir::Files | QDir::Hidden).isEmpty(),
+                             30000);
+    const QStringList live = ours().filter(".live.txt.");
+    // As if all of them had lain there a while: only the lock tells the live ones apart.
+    const struct timespec longAgo[2] = {{std::time(nullptr) - 3600, 0},
+                                        {std::time(nullptr) - 3600, 0}};
+    for (const QString& name : ours())
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_dir.filePath(name)).constData(),
+                             longAgo, AT_SYMLINK_NOFOLLOW), 0);
+
+    const CliResult next = runCli({"-o", "out.txt", "-e", "UTF-8", "small.txt"}, m_dir.path());
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY(readBytes(m_dir.filePath("out.txt")).endsWith("new\r\n"));
+    QCOMPARE(running.state(), QProcess::Running);
+    const QStringList after = ours();
+    for (const QString& name : live)
+        QVERIFY2(after.contains(name), qPrintable(name));
+    QVERIFY2(after.filter(".out.txt.").isEmpty(), qPrintable(after.join(' ')));
+
+    QCOMPARE(::kill(pid_t(running.processId()), SIGTERM), 0);
+    QVERIFY(running.waitForFinished(30000));
+    QVERIFY(ours().isEmpty());
 }
 
 // Under a memory limit the removal goes on on the disk; the output is the same.
