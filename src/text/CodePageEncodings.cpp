@@ -45,10 +45,12 @@ const TextEncoding& CodePageEncoding(int codePage)
         known = known || (entry.codePage == codePage && codePage != 20127 && codePage != 65000);
     if (!known)
         throw InvalidCodePage();
+    // Shared for the whole run and never freed, like the six of the list; the table itself is
+    // never destroyed either, so the encodings stay reachable to the end.
     static std::mutex mutex;
-    static std::map<int, const TextEncoding*> made;
+    static auto* const made = new std::map<int, const TextEncoding*>;
     std::lock_guard lock(mutex);
-    const TextEncoding*& slot = made[codePage];
+    const TextEncoding*& slot = (*made)[codePage];
     if (!slot)
         slot = IcuCodePageEncoding::create(Kind::CodePage, codePage).release();
     return *slot;
