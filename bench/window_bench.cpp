@@ -107,6 +107,8 @@ int main(int argc, char* argv[])
     while (progress->value() < progress->maximum() / 3 && waiting.elapsed() < 10000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 10);
     const int cancelPercent = progress->value() * 100 / std::max(progress->maximum(), 1);
+    // A small input may be merged before it can be cancelled; then there is nothing to time.
+    const bool cancellable = window.isMerging();
     QElapsedTimer cancelling;
     cancelling.start();
     window.cancelMerge();
@@ -126,12 +128,13 @@ int main(int argc, char* argv[])
                 gaps.size(), longest, p99, tail);
     std::printf("progress updates: %d in %.3f s, %.1f a second\n", progressUpdates, mergeSeconds,
                 progressUpdates / std::max(mergeSeconds, 1e-9));
-    std::printf("cancel at %d%%: back to idle in %.1f ms; %s\n", cancelPercent, cancelMs,
-                qPrintable(cancelOutcome));
+    if (cancellable)
+        std::printf("cancel at %d%%: back to idle in %.1f ms; %s\n", cancelPercent, cancelMs,
+                    qPrintable(cancelOutcome));
+    else
+        std::printf("cancel: the merge had ended before it could be cancelled\n");
     std::printf("resident memory: %.1f MiB before the merge, %.1f MiB after (%+.1f)\n",
                 residentBefore, residentAfter, residentAfter - residentBefore);
-    return outcome.contains(QStringLiteral("合并成功")) &&
-                   cancelOutcome.contains(QStringLiteral("合并已取消"))
-               ? 0
-               : 1;
+    const bool cancelled = !cancellable || cancelOutcome.contains(QStringLiteral("合并已取消"));
+    return outcome.contains(QStringLiteral("合并成功")) && cancelled ? 0 : 1;
 }
