@@ -99,16 +99,6 @@ QStringList linesOfOutput(const QString& path)
     return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-// Creates a file by its name's bytes, which no QString-taking call could reach.
-bool writeNative(const QByteArray& path, const QByteArray& content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), content.size()) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
 } // namespace
 
 class TestNonUtf8Names final : public QObject

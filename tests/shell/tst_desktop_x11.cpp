@@ -164,16 +164,6 @@ protected:
 // "第一章.txt" as a Windows archive unpacks it: its GBK bytes, not UTF-8.
 const QByteArray gbkName = QByteArray::fromHex("b5dad2bbd5c2") + ".txt";
 
-// Creates a file by its name's bytes, which no QString-taking call could reach.
-bool writeNative(const QByteArray& path, const QByteArray& content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), content.size()) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
 // The file address of a path's bytes, percent-encoded as a file manager sends it.
 QString fileAddress(const QByteArray& path)
 {

@@ -13,6 +13,8 @@ class LineList;
 // Small helpers shared by the tests: real files on disk, read and written whole.
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// Creates a file by its name's bytes, which no QString-taking call could reach.
+bool writeNative(const QByteArray& path, const QByteArray& content);
 // Parses "61 0D 0A" into bytes.
 QByteArray hexBytes(const char* spaced);
 
