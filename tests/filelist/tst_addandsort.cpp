@@ -60,7 +60,9 @@ void typeAndAccept(QFileDialog* dialog, const QStringList& names)
     // The dialog rewrites the field from the files it selects unless the field has the focus.
     dialog->activateWindow();
     QTRY_VERIFY(edit->hasFocus());
-    QTest::keyClicks(edit, text);
+    // Set whole rather than typed key by key: the completer would otherwise pop up under the
+    // typing, depending on how far the dialog has read the folder, and take the Return.
+    edit->setText(text);
     QCOMPARE(edit->text(), text);
     QTest::keyClick(edit, Qt::Key_Return);
 }
