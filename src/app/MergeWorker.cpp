@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "merge/MergeRun.h"
-#include "text/CodePageEncodings.h"
 
 #include <QPointer>
 
@@ -25,9 +24,9 @@ void MergeWorker::start(MergeJob job)
     m_control = std::make_unique<MergeControl>();
     m_outcome = Outcome::Succeeded;
     m_errorText.clear();
-    m_fileEncodings = QStringList(m_job.files.size());
-    m_control->fileEncoding = [this](int file, const TextEncoding& encoding) {
-        m_fileEncodings[file] = CodePageEncodingName(encoding);
+    m_fileReadings.assign(std::size_t(m_job.files.size()), FileReading());
+    m_control->fileRead = [this](int file, const FileReading& reading) {
+        m_fileReadings[std::size_t(file)] = reading;
     };
     m_thread = std::thread([this] { run(); });
 }

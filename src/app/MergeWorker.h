@@ -32,9 +32,9 @@ public:
     // The running (or last) merge's progress.
     const MergeControl* control() const { return m_control.get(); }
     const MergeJob& job() const { return m_job; }
-    // The name of the encoding each file of the last job was read in, by its place in the job;
-    // empty for a file not read. For use once finished() has come.
-    const QStringList& fileEncodings() const { return m_fileEncodings; }
+    // How each file of the last job was read, by its place in the job; no encoding for a file
+    // not read. For use once finished() has come.
+    const std::vector<FileReading>& fileReadings() const { return m_fileReadings; }
 
     Outcome outcome() const { return m_outcome; }
     // For Failed: the error box's text.
@@ -51,7 +51,7 @@ private:
     std::thread m_thread;
     Outcome m_outcome = Outcome::Succeeded;
     QString m_errorText;
-    QStringList m_fileEncodings;  // written by the merge's thread while it runs
+    std::vector<FileReading> m_fileReadings;  // written by the merge's thread while it runs
 };
 
 } // namespace txtmerge

@@ -6,6 +6,7 @@
 #include "base/NativePath.h"
 #include "BlankTrim.h"
 #include "filelist/FileGridModel.h"
+#include "FileReadingNote.h"
 #include "LocaleTime.h"
 #include "merge/MergeJob.h"
 #include "MergeWorker.h"
@@ -110,22 +111,23 @@ void TfrmMain::mergeFinished()
     emit mergeEnded();
 }
 
-// Each row whose file the merge read tells, in its tooltip, the encoding it was read in. The
-// rows may have been changed during the run: they are matched by their path.
+// Each row whose file the merge read tells, in its tooltip, the encoding it was read in; a row
+// whose file did not all decode is marked. The rows may have been changed during the run: they
+// are matched by their path.
 void TfrmMain::ShowReadEncodings()
 {
-    QHash<QString, QString> encodings;
+    QHash<QString, const FileReading*> readings;
     const QList<MergeJob::Input>& files = m_worker->job().files;
-    const QStringList& read = m_worker->fileEncodings();
-    for (qsizetype i = 0; i < files.size() && i < read.size(); ++i)
-        if (!read[i].isEmpty())
-            encodings.insert(files[i].path(), read[i]);
+    const std::vector<FileReading>& read = m_worker->fileReadings();
+    for (qsizetype i = 0; i < files.size() && std::size_t(i) < read.size(); ++i)
+        if (read[std::size_t(i)].encoding)
+            readings.insert(files[i].path(), &read[std::size_t(i)]);
     FileGridModel& rows = *grid();
     for (int row = 1; row < rows.RowCount(); ++row) {
-        const QString encoding =
-            encodings.value(rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row));
-        if (!encoding.isEmpty())
-            rows.SetRowNote(row, QStringLiteral("编码: ") + encoding);
+        const FileReading* reading =
+            readings.value(rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row));
+        if (reading)
+            rows.SetRowNote(row, FileReadingNote(*reading), reading->undecodableBytes != 0);
     }
 }
 

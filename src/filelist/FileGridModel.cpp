@@ -1,8 +1,14 @@
 #include "FileGridModel.h"
 
 #include <QBrush>
+#include <QColor>
 
 namespace txtmerge {
+
+namespace {
+// The text of a row whose file did not all decode: dark red, readable on the grid's white.
+const QColor markedColour(0xB0, 0x00, 0x00);
+} // namespace
 
 FileGridModel::FileGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -144,13 +150,23 @@ QString FileGridModel::RowNote(int row) const
     return row >= 1 && row < RowCount() ? m_rows[row - 1].note : QString();
 }
 
-void FileGridModel::SetRowNote(int row, const QString& note)
+bool FileGridModel::RowMarked(int row) const
 {
-    if (row < 1 || row >= RowCount() || m_rows[row - 1].note == note)
+    return row >= 1 && row < RowCount() && m_rows[row - 1].marked;
+}
+
+void FileGridModel::SetRowNote(int row, const QString& note, bool marked)
+{
+    if (row < 1 || row >= RowCount())
         return;
-    m_rows[row - 1].note = note;
+    Row& data = m_rows[row - 1];
+    if (data.note == note && data.marked == marked)
+        return;
+    data.note = note;
+    data.marked = marked;
     if (row - 1 < m_shownRows)
-        emit dataChanged(index(row - 1, 0), index(row - 1, ColCount - 1), {Qt::ToolTipRole});
+        emit dataChanged(index(row - 1, 0), index(row - 1, ColCount - 1),
+                         {Qt::ToolTipRole, Qt::ForegroundRole});
 }
 
 QVariant FileGridModel::alignment(int row, int col) const
@@ -176,6 +192,8 @@ QVariant FileGridModel::data(const QModelIndex& index, int role) const
                                                            : QVariant();
     case Qt::FontRole:
         return col < FixedCols ? QVariant(m_fixedFont) : QVariant(m_cellFont);
+    case Qt::ForegroundRole:
+        return m_rows[index.row()].marked ? QVariant(QBrush(markedColour)) : QVariant();
     case Qt::ToolTipRole:
         return m_rows[index.row()].note.isEmpty() ? QVariant()
                                                         : QVariant(m_rows[index.row()].note);

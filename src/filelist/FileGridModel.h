@@ -44,9 +44,11 @@ public:
     // such a list changes nothing.
     void ReorderRows(const QList<int>& order);
     // A note on a data row, shown as the tooltip of its cells (what the last merge read the file
-    // as). It stays with its row when rows move; a cell outside the grid reads as empty.
+    // as). A marked row (the file did not all decode) shows its cells in a warning colour. Both
+    // stay with their row when rows move; a cell outside the grid reads as empty and unmarked.
     QString RowNote(int row) const;
-    void SetRowNote(int row, const QString& note);
+    bool RowMarked(int row) const;
+    void SetRowNote(int row, const QString& note, bool marked = false);
 
     // While a batch lives, rows appended with SetRowCount are shown to the views at most every
     // 20 ms rather than one by one: a view repaints itself whole for each row it is told of, and
@@ -96,6 +98,7 @@ private:
         std::array<QString, ColCount> cells;
         QByteArray nativePath;
         QString note;  // what the last merge read the file in
+        bool marked = false;
     };
     std::array<QString, ColCount> m_header;
     QList<Row> m_rows;

@@ -14,6 +14,17 @@ namespace txtmerge {
 namespace {
 // Pieces in flight: one being filled, one waiting, one being merged.
 constexpr int pieceCount = 3;
+
+// What detection makes of a file that did not decode in the encoding chosen for it; null when
+// the file cannot be read again (it may have gone since).
+const TextEncoding* suggestionFor(const QByteArray& path)
+{
+    try {
+        return &DetectFileEncoding(path);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
 } // namespace
 
 LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly)
@@ -70,6 +81,8 @@ std::unique_ptr<LinePiece> LineReadAhead::takeSpare()
     piece->skipped = piece->first = piece->last = false;
     piece->fileBytes = 0;
     piece->encoding = nullptr;
+    piece->undecodableBytes = 0;
+    piece->suggested = nullptr;
     piece->lines.Clear();
     return piece;
 }
@@ -108,8 +121,10 @@ void LineReadAhead::run()
             piece->first = true;
             piece->encoding = &encoding;
             std::size_t consumed = 0;
+            std::uint64_t undecodable = 0;
             while (!m_openOnly && reader.next(bytes)) {
-                AppendDecodedLines(piece->lines, bytes.data(), bytes.size(), encoding, scratch);
+                undecodable += AppendDecodedLines(piece->lines, bytes.data(), bytes.size(),
+                                                  encoding, scratch);
                 piece->fileBytes = reader.bytesRead() - consumed;
                 consumed = reader.bytesRead();
                 post(std::move(piece));
@@ -120,6 +135,9 @@ void LineReadAhead::run()
             }
             piece->last = true;
             piece->fileBytes = reader.bytesRead() - consumed;
+            piece->undecodableBytes = undecodable;
+            if (undecodable != 0)
+                piece->suggested = input.encoding ? suggestionFor(input.path) : &encoding;
             post(std::move(piece));
         }
     } catch (const std::bad_alloc&) {

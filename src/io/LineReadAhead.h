@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -25,6 +26,10 @@ struct LinePiece
     bool last = false;         // the file's last piece
     std::size_t fileBytes = 0; // bytes of the file consumed by this piece
     const TextEncoding* encoding = nullptr;  // the file's text is read in it
+    // On a file's last piece: how many of its bytes formed no character in that encoding, and,
+    // when there were some, the encoding detection finds in the file (null if it cannot tell).
+    std::uint64_t undecodableBytes = 0;
+    const TextEncoding* suggested = nullptr;
     LineList lines;
 };
 

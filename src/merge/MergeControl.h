@@ -19,6 +19,16 @@ enum class MergeStage {
     Replacing,        // just before the finished output takes the target's place
 };
 
+// How one file was read.
+struct FileReading
+{
+    const TextEncoding* encoding = nullptr;  // the chosen one, or the one detected in the file
+    std::uint64_t undecodableBytes = 0;      // bytes that formed no character and were replaced
+    // When some bytes did not decode: the encoding detection finds in the file (null when it
+    // cannot tell).
+    const TextEncoding* suggested = nullptr;
+};
+
 // Thrown inside a merge that was cancelled; the merge leaves nothing behind.
 struct MergeCancelled
 {
@@ -56,9 +66,9 @@ public:
     // Told about each listed path that is not a regular file and is left out, on the merge's
     // thread.
     std::function<void(const QString& path)> fileSkipped;
-    // Told, for each listed file that is read, the encoding it is read in (the detected one when
-    // the job detects them), on the merge's thread before its first line.
-    std::function<void(int file, const TextEncoding& encoding)> fileEncoding;
+    // Told, for each listed file once all its lines are merged, how it was read; on the merge's
+    // thread.
+    std::function<void(int file, const FileReading& reading)> fileRead;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

@@ -187,8 +187,6 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (control.fileSkipped)
                     control.fileSkipped(input.path());
             } else {
-                if (piece->first && output && control.fileEncoding)
-                    control.fileEncoding(int(piece->file), *piece->encoding);
                 if (piece->first && job.addFileName) {
                     extra.Clear();
                     extra.Add(FileNameLine(input.name));
@@ -201,6 +199,9 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                     put(extra);
                 }
                 control.addDone(std::int64_t(piece->fileBytes));
+                if (piece->last && output && control.fileRead)
+                    control.fileRead(int(piece->file), {piece->encoding, piece->undecodableBytes,
+                                                        piece->suggested});
             }
             reader.giveBack(std::move(piece));
         }

@@ -5,11 +5,33 @@
 
 #include <QSysInfo>
 
+#include <cstring>
+
 namespace txtmerge {
 
-void AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
-                        const TextEncoding& encoding, PodBuffer<char16_t>& scratch)
+namespace {
+
+// Whether decoding bytes may have lost some of them. A byte sequence that forms no character
+// leaves U+FFFD in the stored text, so text without it lost nothing, except in UTF-16, whose
+// odd last byte is dropped without a trace.
+bool mayHaveLost(const LineList& lines, std::size_t storedBefore, std::size_t size,
+                 const TextEncoding& encoding)
 {
+    if (encoding.kind() == TextEncoding::Kind::Unicode ||
+        encoding.kind() == TextEncoding::Kind::BigEndianUnicode)
+        return size % 2 != 0;
+    const std::size_t added = lines.storedSize() - storedBefore;
+    static constexpr char replacement[] = "\xEF\xBF\xBD";
+    return added != 0 &&
+           ::memmem(lines.storedText(0) + storedBefore, added, replacement, 3) != nullptr;
+}
+
+} // namespace
+
+std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
+                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch)
+{
+    const std::size_t storedBefore = lines.storedSize();
     if (encoding.kind() == TextEncoding::Kind::Utf8) {
         lines.AddUtf8Text(bytes, size);
     } else if (encoding.kind() == TextEncoding::Kind::Unicode &&
@@ -22,6 +44,9 @@ void AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
         encoding.decode(bytes, size, scratch);
         lines.AddText(scratch.data(), scratch.size());
     }
+    return mayHaveLost(lines, storedBefore, size, encoding)
+               ? encoding.undecodableBytes(bytes, size, true)
+               : 0;
 }
 
 } // namespace txtmerge

@@ -14,7 +14,9 @@ class TextEncoding;
 // very end makes no empty last line). The preamble, if any, is the caller's to skip. scratch
 // is working space the caller may keep from one call to the next.
 // Text cut into pieces right after a line feed decodes piece by piece to the same lines as whole.
-void AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
+// Returns how many of the bytes formed no character (see TextEncoding::undecodableBytes, with
+// the bytes taken as complete); counting them costs a second look only when something was lost.
+std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
                         const TextEncoding& encoding, PodBuffer<char16_t>& scratch);
 
 } // namespace txtmerge

@@ -25,6 +25,7 @@
 
 #include "io/SafeFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -74,6 +75,7 @@ private slots:
     void checksStopAtTheFirstFailure();
     void workedExample();
     void detectionReadsEachFileAndTellsItsEncoding();
+    void filesThatDidNotDecodeAreMarked();
     void optionsShapeTheOutput_data();
     void optionsShapeTheOutput();
     void deletedFilesGiveAnEmptyOutput();
@@ -206,6 +208,41 @@ void TestWindowMerge::detectionReadsEachFileAndTellsItsEncoding()
         tips << rows.data(rows.index(row, 1), Qt::ToolTipRole).toString();
     QCOMPARE(tips, QStringList({"编码: GBK", "编码: UTF-16LE", "编码: windows-1251"}));
     QCOMPARE(rows.headerData(1, Qt::Horizontal, Qt::ToolTipRole), QVariant());
+}
+
+void TestWindowMerge::filesThatDidNotDecodeAreMarked()
+{
+    const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
+    const auto lost = std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; });
+    dropFiles(*m_window, {makeFile("a.txt", "plain\n"), makeFile("pl.txt", polish)});
+    setOptions(false, false, false);
+    const FileGridModel& rows = *m_window->grid();
+    const auto tip = [&rows](int row) {
+        return rows.data(rows.index(row, 1), Qt::ToolTipRole).toString().split(u'\n');
+    };
+    const auto marked = [&rows](int row) {
+        return rows.data(rows.index(row, 3), Qt::ForegroundRole).isValid();
+    };
+
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(3);  // ASCII
+    QVERIFY(mergeAndWait(*m_window));
+    QVERIFY(!marked(0));
+    QCOMPARE(tip(0).size(), 1);
+    QVERIFY(marked(1));
+    QCOMPARE(tip(1).mid(1),
+             QStringList({QStringLiteral("%1 个字节无法以此编码解码，已替换为 \uFFFD").arg(lost),
+                          "检测到的编码: windows-1250"}));
+    QCOMPARE(tip(1).first(), tip(0).first());
+
+    // The mark goes with the file when the rows move, and a merge that reads the file whole
+    // takes it away.
+    m_window->grid()->MoveRow(2, 1);
+    QVERIFY(marked(0));
+    QVERIFY(!marked(1));
+    control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(6);
+    QVERIFY(mergeAndWait(*m_window));
+    QVERIFY(!marked(0));
+    QCOMPARE(tip(0), QStringList({"编码: windows-1250"}));
 }
 
 void TestWindowMerge::optionsShapeTheOutput_data()

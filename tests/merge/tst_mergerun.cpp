@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +114,8 @@ private slots:
     void progressCountsTheFiles();
     void mixedEncodingsAreEachDetected_data();
     void mixedEncodingsAreEachDetected();
+    void undecodableBytesAreCounted_data();
+    void undecodableBytesAreCounted();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -653,15 +656,77 @@ void TestMergeRun::mixedEncodingsAreEachDetected()
     MergeJob merge = job(names, path("out.txt"), EncodingListTexts()[autoDetectIndex]);
     merge.detectEncodings = true;
     QStringList detected(names.size());
+    std::uint64_t undecodable = 0;
     const MergeResult result = runMerge(merge, [&](MergeControl& control) {
-        control.fileEncoding = [&](int file, const TextEncoding& encoding) {
-            detected[file] = CodePageEncodingName(encoding);
+        control.fileRead = [&](int file, const FileReading& reading) {
+            detected[file] = CodePageEncodingName(*reading.encoding);
+            undecodable += reading.undecodableBytes;
         };
     });
     QCOMPARE(result.error, QString());
     QCOMPARE(detected, expectedEncodings);
+    QCOMPARE(undecodable, std::uint64_t(0));
     QCOMPARE(QString::fromUtf8(readBytes(path("out.txt"))), QString::fromUtf8(utf8Output(expectedLines)));
     QCOMPARE(readBytes(path("out.txt")), utf8Output(expectedLines));
+}
+
+void TestMergeRun::undecodableBytesAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("encoding");  // as the list names it
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("undecodable");
+    QTest::addColumn<QString>("suggested");  // empty: no suggestion
+
+    QTest::newRow("read in its own encoding")
+        << QByteArray("zh_CN.UTF-8") << "UTF-8" << samples::simplifiedChinese.toUtf8() << 0
+        << QString();
+    // D6 D0 CE C4: each byte starts a sequence of two that the next byte does not continue.
+    // 10 MB: the file is read in more than one piece.
+    QTest::newRow("GBK read as UTF-8")
+        << QByteArray("zh_CN.UTF-8") << "UTF-8"
+        << CodePageEncoding(936).GetBytes(QStringLiteral("中文\n")).repeated(2'000'000)
+        << 8'000'000 << "GBK";
+    const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
+    QTest::newRow("windows-1250 read as ASCII")
+        << QByteArray("C") << "ASCII" << polish
+        << int(std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; }))
+        << "windows-1250";
+    QTest::newRow("UTF-16 with an odd last byte")
+        << QByteArray("C") << "Unicode" << QByteArray("\xFF\xFE" "a\0\n\0b", 7) << 1
+        << "UTF-16LE";
+}
+
+void TestMergeRun::undecodableBytesAreCounted()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, undecodable);
+    QFETCH(QString, suggested);
+    const QByteArray oldLocale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    auto restore = qScopeGuard([&] { qputenv("LC_ALL", oldLocale); });
+    // The file comes after a clean one: each count is its own file's.
+    writeLines("clean.txt", "clean\n");
+    writeLines("in.txt", bytes);
+
+    QList<FileReading> readings(2);
+    const MergeResult result =
+        runMerge(job({"clean.txt", "in.txt"}, path("out.txt"), encoding),
+                 [&](MergeControl& control) {
+                     control.fileRead = [&](int file, const FileReading& reading) {
+                         readings[file] = reading;
+                     };
+                 });
+
+    QCOMPARE(result.error, QString());
+    QCOMPARE(readings[0].undecodableBytes, std::uint64_t(0));
+    QVERIFY(!readings[0].suggested);
+    QCOMPARE(readings[1].encoding, &EncodingForListText(encoding));
+    QCOMPARE(readings[1].undecodableBytes, std::uint64_t(undecodable));
+    QCOMPARE(readings[1].suggested ? CodePageEncodingName(*readings[1].suggested) : QString(),
+             suggested);
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)

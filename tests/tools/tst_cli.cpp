@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <QTemporaryDir>
 #include <QTest>
@@ -545,16 +546,22 @@ void TestCli::closedPipeEndsTheRunQuietly()
 void TestCli::verboseNamesEachFile()
 {
     writeBytes(path("a.txt"), "a");
-    writeBytes(path("b.txt"), "b");
+    const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
+    writeBytes(path("pl.txt"), polish);
+    const auto lost = std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; });
 
     const CliResult result =
-        run({"--verbose", "-e", "Unicode big endian", "-o", "out.txt", "a.txt", "-", "b.txt"});
+        run({"--verbose", "-e", "ASCII", "-o", "out.txt", "a.txt", "-", "pl.txt"}, "b");
 
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.errLines(), QStringList({"txtmerge-cli: 'a.txt': Unicode big endian",
-                                             "txtmerge-cli: '-': Unicode big endian",
-                                             "txtmerge-cli: 'b.txt': Unicode big endian", ""}));
+    QCOMPARE(result.errLines(),
+             QStringList({"txtmerge-cli: 'a.txt': ASCII, bytes not decoded: 0",
+                          "txtmerge-cli: '-': ASCII, bytes not decoded: 0",
+                          QStringLiteral("txtmerge-cli: 'pl.txt': ASCII, bytes not decoded: %1 "
+                                         "(detected: windows-1250)")
+                              .arg(lost),
+                          ""}));
 }
 
 void TestCli::autoReadsEachFileInItsEncoding_data()
@@ -577,9 +584,10 @@ void TestCli::autoReadsEachFileInItsEncoding()
 
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.errLines(), QStringList({"txtmerge-cli: 'gbk.txt': GBK",
-                                             "txtmerge-cli: '-': windows-1251",
-                                             "txtmerge-cli: 'u16.txt': UTF-16LE", ""}));
+    QCOMPARE(result.errLines(),
+             QStringList({"txtmerge-cli: 'gbk.txt': GBK, bytes not decoded: 0",
+                          "txtmerge-cli: '-': windows-1251, bytes not decoded: 0",
+                          "txtmerge-cli: 'u16.txt': UTF-16LE, bytes not decoded: 0", ""}));
     QCOMPARE(readBytes(path("out.txt")), utf8Output({chinese, russian, "1", chinese}));
 }
 

@@ -116,7 +116,8 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         QStringLiteral("Warn about a FILE that cannot be read and merge the rest."));
     const QCommandLineOption quiet({"q", "quiet"}, QStringLiteral("Print no warnings."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Name each file and the encoding it is read in."));
+                                     QStringLiteral("Tell, for each file as it is merged, the encoding it is read in and "
+                                                    "how many of its bytes did not decode."));
     const QCommandLineOption memoryLimit(
         QStringLiteral("memory-limit"),
         QStringLiteral("Memory a merge may use; with --delete-repeat, what does not fit goes on "
@@ -195,13 +196,6 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         options.standardInputPath = standardInput.path();
     }
     const bool detect = IsAutoDetectListText(options.encoding);
-    if (parser.isSet(verbose) && !detect) {
-        // The encoding is the one chosen, the same for every file; detected ones are told as
-        // each file is read.
-        for (const QByteArray& file : std::as_const(options.files))
-            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", file.constData(),
-                         qUtf8Printable(options.encoding));
-    }
 
     MergeJob job;
     for (const QByteArray& path : std::as_const(options.files)) {
@@ -228,11 +222,19 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
             std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
                          qUtf8Printable(path));
     };
-    if (parser.isSet(verbose) && detect)
-        control.fileEncoding = [&options](int file, const TextEncoding& encoding) {
-            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n",
-                         options.files[file].constData(),
-                         qUtf8Printable(CodePageEncodingName(encoding)));
+    if (parser.isSet(verbose))
+        control.fileRead = [&options, detect](int file, const FileReading& reading) {
+            // The encoding chosen is named as it was given; a detected one by its own name.
+            const QString used =
+                detect ? CodePageEncodingName(*reading.encoding) : options.encoding;
+            QString line = QStringLiteral("%1, bytes not decoded: %2")
+                               .arg(used)
+                               .arg(reading.undecodableBytes);
+            if (reading.suggested)
+                line += QStringLiteral(" (detected: %1)")
+                            .arg(CodePageEncodingName(*reading.suggested));
+            std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", options.files[file].constData(),
+                         qUtf8Printable(line));
         };
     SignalCancel interrupts(control);
     try {
