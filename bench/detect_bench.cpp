@@ -5,7 +5,8 @@
 //
 // With no files, reads lines "FILE<TAB>ORIGINAL" from standard input. ORIGINAL is the text in
 // UTF-8; without one only the encoding is printed. Prints "FILE<TAB>ENCODING<TAB>EXACT" per file,
-// EXACT being 1, 0 or "-". "combined" goes the program's own way (DetectFileEncoding); "icu" and
+// EXACT being 1, "~" (the same text up to the few characters where the vendors' tables of the
+// code page differ, see withoutTableVariants), 0, or "-". "combined" goes the program's own way (DetectFileEncoding); "icu" and
 // "uchardet" judge the first 64 KiB with one statistical detector only.
 
 #include "io/FileEncodingDetection.h"
@@ -44,6 +45,24 @@ const TextEncoding& detect(const QString& path, const QString& method, int ansi)
                 .encoding;
 }
 
+// Where the vendors' tables of one code page disagree, the same bytes mean one of two
+// characters: Python's JIS tables read Shift_JIS 81 60 as U+301C, Windows' (and so ICU's table of
+// code page 932) as U+FF5E. A file read with the other table of its own encoding is named right
+// and reads as its text, up to these pairs; each pair is folded to its first character.
+QString withoutTableVariants(QString text)
+{
+    static constexpr char16_t pairs[][2] = {
+        {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
+        {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015}, {0xFF0F, 0x2215},
+        {0x00A6, 0xFFE4},
+    };
+    for (QChar& c : text)
+        for (const auto& pair : pairs)
+            if (c.unicode() == pair[1])
+                c = QChar(pair[0]);
+    return text;
+}
+
 void judge(const QString& path, const QString& original, const QString& method, int ansi)
 {
     QByteArray line = path.toLocal8Bit();
@@ -56,7 +75,11 @@ void judge(const QString& path, const QString& original, const QString& method, 
             QByteArray bytes = readAll(path);
             if (bytes.startsWith(encoding.preamble()) && !encoding.preamble().isEmpty())
                 bytes.remove(0, encoding.preamble().size());
-            line += encoding.GetString(bytes) == QString::fromUtf8(readAll(original)) ? '1' : '0';
+            const QString read = encoding.GetString(bytes);
+            const QString expected = QString::fromUtf8(readAll(original));
+            line += read == expected                                     ? '1'
+                    : withoutTableVariants(read) == withoutTableVariants(expected) ? '~'
+                                                                                   : '0';
         }
     } catch (...) {
         line += "\tfailed\t0";

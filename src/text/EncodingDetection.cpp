@@ -176,7 +176,9 @@ const TextEncoding* utf16ByZeroBytes(QByteArrayView sample)
 
 // When the evidence is close, the locale's code page wins: when the sample holds fewer bytes
 // outside ASCII than this, or when uchardet has no answer and ICU's confidence in the locale's
-// code page is within closeConfidence points of its best. Where uchardet has an answer and
+// code page is within closeConfidence points of its best, or both are double-byte code pages
+// (ICU alone tells GBK from EUC-KR poorly on text it finds no words in: their byte ranges
+// overlap). Where uchardet has an answer and
 // there is evidence enough, the answer stands: in a Western locale ICU often rates windows-1252
 // close to windows-1250 or windows-1251 on Polish or Russian text.
 constexpr std::size_t littleEvidence = 16;
@@ -298,7 +300,9 @@ DetectedEncoding DetectEncoding(QByteArrayView sample, bool complete, int ansiCo
         return {ansi ? ansi->encoding : &TextEncoding::ANSI(), true};
     const bool close = nonAsciiBytes(sample) < littleEvidence ||
                        (!uchardet && ansi && ansi->confidence > 0 &&
-                        ansi->confidence + closeConfidence >= best->confidence);
+                        (ansi->confidence + closeConfidence >= best->confidence ||
+                         (isDoubleByte(ansi->encoding->CodePage()) &&
+                          isDoubleByte(best->encoding->CodePage()))));
     if (ansi && ansi != best && ansi->bad <= best->bad && close)
         return {ansi->encoding, true};
     return {best->encoding, best->bad > 0};

@@ -3,6 +3,7 @@
 #include "text/EncodingDetection.h"
 #include "text/TextEncoding.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace txtmerge;
@@ -12,6 +13,29 @@ namespace {
 QByteArray in(int codePage, const QString& text)
 {
     return CodePageEncoding(codePage).GetBytes(text);
+}
+
+// Lines of ASCII words and two-character words from the first level of GB 2312 (lead bytes B0 to
+// D7), in GBK: Chinese to the byte, but no text anyone wrote.
+QByteArray randomGb2312(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray text;
+    for (int line = 0; line < 60; ++line) {
+        if (random.bounded(2)) {
+            text += "ascii words only\n";
+            continue;
+        }
+        for (int word = 6 + random.bounded(5); word > 0; --word) {
+            for (int i = 1 + random.bounded(4); i > 0; --i) {
+                text += char(0xB0 + random.bounded(0xD8 - 0xB0));
+                text += char(0xA1 + random.bounded(0xFF - 0xA1));
+            }
+            text += ' ';
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 } // namespace
@@ -82,6 +106,10 @@ void TestEncodingDetection::closeCallGoesToTheLocale_data()
         << in(936, samples::simplifiedChinese) << 950 << 936;
     QTest::newRow("long windows-1251 text stays so in a Western locale")
         << in(1251, samples::russian) << 1252 << 1251;
+    // Characters drawn at random from the first level of GB 2312: no words for uchardet, and
+    // byte pairs that EUC-KR holds too; ICU rates EUC-KR well above GBK on this one.
+    QTest::newRow("GBK without words, Simplified Chinese locale")
+        << randomGb2312(6) << 936 << 936;
 }
 
 void TestEncodingDetection::closeCallGoesToTheLocale()
