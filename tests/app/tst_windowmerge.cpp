@@ -63,6 +63,22 @@ void answerNextBox(ShownBox& shown)
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
 
+// Notes, for another thread to see, that a widget has been told to close.
+class CloseWatch final : public QObject
+{
+public:
+    explicit CloseWatch(QWidget* widget) { widget->installEventFilter(this); }
+    std::atomic<bool> seen{false};
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            seen = true;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestWindowMerge final : public QObject
@@ -436,11 +452,17 @@ void TestWindowMerge::closingTheWindowCancelsTheMerge()
     setOptions(false, false, false);
     const QString output = m_fixture->filePath("merged.txt");
     writeBytes(output, "previous");
+    // The merge waits at the disk until the window has been told to close. The window cancels the
+    // merge a few steps after that, with nothing between for a test to see, and the merge must not
+    // go on to the rename before: it is given a short grace past the close.
     std::atomic<bool> waiting{false};
+    CloseWatch closing(m_window.get());
     SafeFileWriter::setDataSyncForTests([&](int fd) {
         waiting = true;
-        // Long enough for the window to be closed meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!closing.seen && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return ::fdatasync(fd);
     });
     m_window->btnMergeClick();

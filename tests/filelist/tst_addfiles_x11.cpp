@@ -32,11 +32,12 @@ bool xdotool(const QStringList& arguments)
     return runWhileHandlingEvents(QStringLiteral("xdotool"), arguments);
 }
 
+// Clicks at a point of the screen once the X server has done what this process asked of it
+// before: a dialog just closed is gone from the screen, a menu just opened is on it.
 bool click(const QPoint& onScreen, int button)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(onScreen.x()),
-                    QString::number(onScreen.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                    QStringLiteral("click"), QString::number(button)});
+    QGuiApplication::sync();
+    return movePointer(onScreen) && xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
 // Gives the top-level widget the keyboard through the window manager, and waits until Qt sees it.
@@ -121,6 +122,8 @@ void AddFilesX11Test::typedNamesAreSortedAndMerged()
     QVERIFY(click(sg->viewport()->mapToGlobal(sg->viewport()->rect().center()), 3));
     QMenu* pm1 = control<QMenu>(window, "pm1");
     QTRY_VERIFY_WITH_TIMEOUT(pm1->isVisible(), 10'000);
+    // A menu may be shown through an effect before its own window is on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(pm1->windowHandle() && pm1->windowHandle()->isExposed(), 10'000);
     const QRect item = pm1->actionGeometry(control<QAction>(window, "miSortByName"));
     QVERIFY(click(pm1->mapToGlobal(item.center()), 1));
     QTRY_COMPARE_WITH_TIMEOUT(gridColumn(window, 1),

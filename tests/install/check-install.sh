@@ -64,20 +64,26 @@ else
 fi
 
 # The program, started through its link on the search path as the launcher does, runs from the
-# installed folder and is still up after a few seconds. Showing its window loads the settings,
-# which writes the first start's ticked options into Data/Config.ini beside the program: the file
-# shows that the window came up and that the program found its own folder through the link.
+# installed folder. Showing its window loads the settings, which writes the first start's ticked
+# options into Data/Config.ini beside the program: the file shows that the window came up and that
+# the program found its own folder through the link. The program must still be running then.
 log=$prefix/txtmerge.log
+config=$program_dir/Data/Config.ini
 export XDG_RUNTIME_DIR=$prefix/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 PATH="$prefix/$bindir:$PATH" txtmerge >"$log" 2>&1 &
 pid=$!
-sleep 3
+# Polls for the settings for up to 20 seconds, or until the program has ended.
+for _ in $(seq 200); do
+    grep -qx '\[Main\]' "$config" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 if kill -0 "$pid" 2>/dev/null; then
     exe=$(readlink -f "/proc/$pid/exe")
     [ "$exe" = "$(readlink -f "$program_dir/txtmerge")" ] || fail "the running program is $exe"
-    grep -qx '\[Main\]' "$program_dir/Data/Config.ini" 2>/dev/null ||
-        fail "no settings written to $program_dir/Data/Config.ini after the window was shown"
+    grep -qx '\[Main\]' "$config" 2>/dev/null ||
+        fail "no settings written to $config within 20 s of the start"
     kill "$pid"
     wait "$pid" 2>/dev/null
     pid=
@@ -85,7 +91,7 @@ else
     wait "$pid"
     status=$?
     pid=
-    fail "txtmerge ended within 3 s with status $status; its output:"
+    fail "txtmerge did not keep running: it ended with status $status; its output:"
     cat "$log" >&2
 fi
 

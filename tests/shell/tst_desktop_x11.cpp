@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDragMoveEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,18 +35,6 @@
 using namespace txtmerge;
 
 namespace {
-
-// Drops between two X clients arrive only when the pointer moves with pauses, as a hand would.
-const char* const dragScript = R"(
-xdotool mousemove "$1" "$2"; sleep 0.2
-xdotool mousedown 1; sleep 0.3
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove $(( $1 + ($3 - $1) * step / 6 )) $(( $2 + ($4 - $2) * step / 6 ))
-    sleep 0.1
-done
-sleep 0.3
-xdotool mouseup 1
-)";
 
 // Stands in for xdg-open; the recorder and its record file are named in the environment.
 const char* const openerStub = "#!/bin/sh\nexec \"$TXTMERGE_OPEN_RECORDER\" \"$@\"\n";
@@ -76,6 +66,11 @@ std::optional<QString> runTool(const QString& program, const QStringList& argume
         return std::nullopt;
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).has_value();
 }
 
 WId nativeId(const TfrmMain& window)
@@ -161,6 +156,64 @@ protected:
     }
 };
 
+// Notes where on the screen this process last saw a drag over one of its widgets. A drag source
+// sends a new position only once the target has answered the last one, and the drop lands where
+// the target last saw the pointer: the release must wait until the target has seen the drag
+// where it is to end.
+class DragWatch final : public QObject
+{
+public:
+    DragWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    QPoint lastAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) &&
+            watched->isWidgetType())
+            lastAt = static_cast<QWidget*>(watched)->mapToGlobal(
+                static_cast<QDragMoveEvent*>(event)->position().toPoint());
+        return false;
+    }
+};
+
+// Counts the double clicks a widget has been given: the clicks xdotool sent have arrived, and
+// whatever the widget does with them has been done, once the count has gone up.
+class DoubleClickCount final : public QObject
+{
+public:
+    explicit DoubleClickCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+
+// Waits until the window manager has handled every request this process made before the call.
+// It handles them in order and answers a change of title by setting the window's visible name,
+// so once a new title shows there, whatever it did about the earlier requests (a move included)
+// is done at the X server; the sync then brings this process the events that came of it.
+bool windowManagerCaughtUp(QWidget& window, WId id)
+{
+    static int round = 0;
+    const QString title = window.windowTitle();
+    const QString marker = QStringLiteral("round %1").arg(++round);
+    const auto visibleNameHasMarker = [&] {
+        return property(id, "_NET_WM_VISIBLE_NAME").contains(marker);
+    };
+    window.setWindowTitle(title + QLatin1Char(' ') + marker);
+    const bool answered = QTest::qWaitFor(visibleNameHasMarker, 10'000);
+    window.setWindowTitle(title);
+    const bool restored = QTest::qWaitFor([&] { return !visibleNameHasMarker(); }, 10'000);
+    QGuiApplication::sync();
+    return answered && restored;
+}
+
 // "第一章.txt" as a Windows archive unpacks it: its GBK bytes, not UTF-8.
 const QByteArray gbkName = QByteArray::fromHex("b5dad2bbd5c2") + ".txt";
 
@@ -239,16 +292,20 @@ QString DesktopX11Test::record() const
     return QString::fromUtf8(file.readAll());
 }
 
-// Presses at from, moves to to with pauses and releases there, through the X server.
+// Presses at from, moves to to and releases there, through the X server. The press and the move
+// go together: the X server hands the source the move after the press that started its drag. The
+// release waits until this process, the target, has seen the drag at to, and the sync sends the
+// source its answer ahead of the release.
 bool DesktopX11Test::dragTo(const QPoint& from, const QPoint& to)
 {
-    const QStringList coordinates{QString::number(from.x()), QString::number(from.y()),
-                                  QString::number(to.x()), QString::number(to.y())};
-    return runTool(QStringLiteral("bash"),
-                   QStringList{QStringLiteral("-c"), QString::fromLatin1(dragScript),
-                               QStringLiteral("bash")} +
-                       coordinates)
-        .has_value();
+    DragWatch watch;
+    if (!movePointer(from) ||
+        !xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                  QString::number(to.x()), QString::number(to.y())}) ||
+        !QTest::qWaitFor([&] { return watch.lastAt == to; }, 10'000))
+        return false;
+    QGuiApplication::sync();
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void DesktopX11Test::keepOnTopAtFirstStart()
@@ -281,7 +338,7 @@ void DesktopX11Test::keepOnTopAtFirstStart()
     QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 10'000);
     QCOMPARE(nativeId(window), id);
     QVERIFY(visibleWindows(titlePattern(window)).contains(id));
-    QTest::qWait(300); // a move, if any, would come from the window manager now
+    QVERIFY(windowManagerCaughtUp(window, id));
     QCOMPARE(screenGeometry(id), placed);
     QCOMPARE(window.pos(), widgetPosition);
 
@@ -290,7 +347,7 @@ void DesktopX11Test::keepOnTopAtFirstStart()
     QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 10'000);
     QCOMPARE(nativeId(window), id);
     QVERIFY(visibleWindows(titlePattern(window)).contains(id));
-    QTest::qWait(300);
+    QVERIFY(windowManagerCaughtUp(window, id));
     QCOMPARE(screenGeometry(id), placed);
     QCOMPARE(window.pos(), widgetPosition);
     QVERIFY(!hideWatch.hidden);
@@ -436,23 +493,24 @@ void DesktopX11Test::doubleClickOpensFile()
     QCOMPARE(gridColumn(window, 1),
              (QStringList{QFileInfo(gone).fileName(), QStringLiteral("kept.txt")}));
 
+    // Each double click returns once the grid has been given it and has handled it.
+    DoubleClickCount delivered(control<FileGridView>(window, "sg")->viewport());
     const auto doubleClick = [&](int gridRow) {
         const QPoint at = cellOnScreen(window, gridRow, 3);
-        return runTool(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QString::number(at.x()),
-                        QString::number(at.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
-            .has_value();
+        const int before = delivered.count;
+        return movePointer(at) &&
+               xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}) &&
+               QTest::qWaitFor([&] { return delivered.count == before + 1; }, 10'000);
     };
 
     QVERIFY(doubleClick(1));
     QTRY_COMPARE_WITH_TIMEOUT(record(), gone + QLatin1Char('\n'), 10'000);
 
-    // A file that is gone opens nothing; the next file still opens, so the clicks did arrive.
+    // A file that is gone opens nothing: the opener of the next file, double-clicked after it,
+    // is the next and only one in the record.
     QVERIFY(QFile::remove(gone));
     QVERIFY(doubleClick(1));
-    QTest::qWait(1000);
     QCOMPARE(record(), gone + QLatin1Char('\n'));
     QVERIFY(doubleClick(2));
     QTRY_COMPARE_WITH_TIMEOUT(record(), gone + QLatin1Char('\n') + kept + QLatin1Char('\n'),

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,13 @@ void OpenFolderTest::fileManagerShowsTheOutput()
     const QUrl address(shown.first(), QUrl::StrictMode);
     QVERIFY(address.isValid());
     QCOMPARE(address.toLocalFile(), output);
+    // The file manager answers in order: once it has answered a ping, the window has its answer
+    // to ShowItems too, queued, and has handled it once the queued events are handled.
+    const QDBusMessage pong = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    QCOMPARE(pong.type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
     QVERIFY(textOf(m_openRecord).isNull());
 
     fileManager.kill();

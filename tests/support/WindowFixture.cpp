@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,15 @@ bool runWhileHandlingEvents(const QString& program, const QStringList& arguments
         QCoreApplication::processEvents();
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// xdotool's --sync waits for the pointer to move, so no move is asked for when it is there.
+bool movePointer(const QPoint& to)
+{
+    return QCursor::pos() == to ||
+           runWhileHandlingEvents(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                   QString::number(to.x()), QString::number(to.y())});
 }
 
 bool showWindow(TfrmMain& window)

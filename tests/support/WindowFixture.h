@@ -3,6 +3,7 @@
 #include "filelist/FileListPanel.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -48,6 +49,9 @@ bool mergeAndWait(TfrmMain& window, int timeoutMs = 60000);
 // Runs a program (xdotool, say) to its end while this process keeps handling its events, so that
 // what it does to the window arrives; false when it failed or took more than 30 s.
 bool runWhileHandlingEvents(const QString& program, const QStringList& arguments);
+
+// Moves the pointer through the X server (xdotool) and waits until it is there.
+bool movePointer(const QPoint& to);
 
 // Shows the window and waits until it is exposed.
 bool showWindow(TfrmMain& window);
