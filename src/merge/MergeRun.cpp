@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/MemoryBudget.h"
+#include "base/PageFaultAhead.h"
 #include "base/YieldTimer.h"
 #include "FileNameLine.h"
 #include "io/ByteSink.h"
@@ -27,6 +28,9 @@ namespace {
 const QString separatorLine = QStringLiteral("  ");
 // Pieces of this size are read, decoded and written at a time.
 constexpr std::size_t pieceBytes = std::size_t(8) << 20;
+// The first occurrences' store has its next pages faulted in this far ahead of its end: far
+// enough to stay ahead of the merge, little against the peak.
+constexpr std::size_t faultAheadBytes = std::size_t(64) << 20;
 // Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
 constexpr std::size_t otherMemory = std::size_t(128) << 20;
 
@@ -88,7 +92,11 @@ public:
             return;
         }
         const qsizetype before = m_distinct.Count();
+        if (m_distinct.storedSize() + lines.storedSize() > m_distinct.storedCapacity())
+            m_faultAhead.stop();  // the buffer is about to grow, and may move
         m_distinct.AddStrings(lines);
+        m_faultAhead.follow(m_distinct.storedText(0), m_distinct.storedSize(),
+                            m_distinct.storedCapacity());
         m_control.checkpoint(MergeStage::RemovalInMemory);
         m_filter->judgeNewLines(timer);
         const char* start = m_distinct.storedText(before);
@@ -116,6 +124,7 @@ private:
             m_control);
         m_spill->addKnown(m_distinct);
         m_filter.reset();
+        m_faultAhead.stop();
         m_distinct = LineList();
     }
 
@@ -123,6 +132,8 @@ private:
     MergeControl& m_control;
     std::size_t m_budget;
     LineList m_distinct; // the first occurrences so far, all written
+    // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
+    PageFaultAhead m_faultAhead{faultAheadBytes};
     std::optional<RepeatedLineFilter> m_filter;
     std::unique_ptr<RepeatedLineSpill> m_spill;
 };

@@ -20,10 +20,18 @@ bool mayHaveLost(const LineList& lines, std::size_t storedBefore, std::size_t si
     if (encoding.kind() == TextEncoding::Kind::Unicode ||
         encoding.kind() == TextEncoding::Kind::BigEndianUnicode)
         return size % 2 != 0;
-    const std::size_t added = lines.storedSize() - storedBefore;
-    static constexpr char replacement[] = "\xEF\xBF\xBD";
-    return added != 0 &&
-           ::memmem(lines.storedText(0) + storedBefore, added, replacement, 3) != nullptr;
+    // EF BF BD; memchr runs through text without EF far faster than memmem would.
+    const char* at = lines.storedText(0) + storedBefore;
+    const char* const end = lines.storedText(0) + lines.storedSize();
+    while (end - at >= 3) {
+        at = static_cast<const char*>(std::memchr(at, '\xEF', std::size_t(end - at - 2)));
+        if (!at)
+            return false;
+        if (at[1] == '\xBF' && at[2] == '\xBD')
+            return true;
+        ++at;
+    }
+    return false;
 }
 
 } // namespace

@@ -125,6 +125,8 @@ public:
     bool mayHoldLoneSurrogates() const { return m_loneSurrogates; }
     // Bytes of the stored form, line breaks included.
     std::size_t storedSize() const { return m_text.size(); }
+    // Bytes the stored form may grow to before its buffer moves.
+    std::size_t storedCapacity() const { return m_text.capacity(); }
 
     // Shrinks the buffers' capacity down when they hold far more than the content.
     void releaseSpare();
