@@ -84,6 +84,7 @@ SafeFileWriter::~SafeFileWriter()
 
 void SafeFileWriter::discard()
 {
+    m_behind.reset();  // no write is under way once it is gone
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -110,12 +111,22 @@ void SafeFileWriter::write(const char* data, std::size_t size)
 {
     if (m_fd < 0)
         throw StreamWriteError();
+    if (!m_behind)
+        m_behind = std::make_unique<WriteBehind>(
+            [this](const char* bytes, std::size_t count) { return writeNow(bytes, count); });
+    if (!m_behind->put(data, size))
+        fail();
+}
+
+// On the WriteBehind's thread, or the caller's for a small file.
+bool SafeFileWriter::writeNow(const char* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            fail();
+            return false;
         data += written;
         size -= std::size_t(written);
         m_written += written;
@@ -129,16 +140,20 @@ void SafeFileWriter::write(const char* data, std::size_t size)
         if (::sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk,
                               SYNC_FILE_RANGE_WRITE) != 0 &&
             errno != ESPIPE && errno != EINVAL)
-            fail();
+            return false;
         m_handedToDisk = m_written;
     }
 #endif
+    return true;
 }
 
 void SafeFileWriter::sync()
 {
     if (m_fd < 0)
         throw StreamWriteError();
+    if (m_behind && !m_behind->drain())
+        fail();
+    m_behind.reset();
     if (dataSync()(m_fd) != 0)
         fail();
     const int fd = m_fd;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "WriteBehind.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace txtmerge {
 
@@ -13,7 +15,9 @@ namespace txtmerge {
 // target folder (named after the target and this program, so that one left by a killed run is
 // recognisable), whose data is synced to the disk, with the result checked, before it takes the
 // target's place by a rename. Nothing is ever written in place: a folder where no temporary file
-// can be created is EFCreateError, and until commit() succeeds the target stays as it was.
+// can be created is EFCreateError, and until commit() succeeds the target stays as it was. The
+// bytes reach the system on a thread of its own (WriteBehind); a failure there is thrown by the
+// next write() or by sync().
 class SafeFileWriter final : public ByteSink
 {
 public:
@@ -46,6 +50,7 @@ public:
 
 private:
     void fail();
+    bool writeNow(const char* data, std::size_t size);
 
     QString m_fileName;
     QByteArray m_target;     // the target's path as the system takes it
@@ -54,8 +59,10 @@ private:
     QByteArray m_temporary;  // empty once committed or discarded
     int m_fd = -1;
     int m_lockFd = -1;  // holds the temporary file's lock until it is renamed or removed
+    // Written by m_behind's thread while it lives.
     qint64 m_written = 0;
     qint64 m_handedToDisk = 0;  // bytes whose writing to the disk has been started
+    std::unique_ptr<WriteBehind> m_behind;  // hands the bytes to the system as they come
 };
 
 } // namespace txtmerge
