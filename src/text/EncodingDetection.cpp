@@ -187,7 +187,7 @@ constexpr int closeConfidence = 10;
 // The statistics see only the lines that hold bytes outside ASCII, up to this many bytes: the
 // rest tells nothing about a legacy code page (all of them are ASCII where ASCII is), and both
 // detectors take time in proportion to what they are given.
-constexpr qsizetype evidenceBytes = 4 << 10;
+constexpr qsizetype evidenceBytes = 2 << 10;
 
 // reachesEnd: the last line taken is the sample's last, whole.
 QByteArray linesOutsideAscii(QByteArrayView sample, bool& reachesEnd)
