@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,48 @@ QStringList linesOfOutput(const QString& path)
     return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// The names in a folder as the system gives them, sorted; Qt's own listing leaves out the names
+// that are not UTF-8.
+QList<QByteArray> nativeEntries(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs the command line in folder with arguments given as bytes. The shell makes each one from
+// octal escapes, so no name is ever written into a command string. Returns the exit code, -1
+// when it did not finish; errors gets standard error.
+int runCliWithBytes(const QString& folder, const QList<QByteArray>& cliArguments,
+                    QByteArray& errors)
+{
+    const QString script = QStringLiteral(
+        "cli=$1; shift\n"
+        "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
+        "exec \"$cli\" \"$@\"\n");
+    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh"),
+                          QStringLiteral(TXTMERGE_CLI)};
+    for (const QByteArray& argument : cliArguments) {
+        QString escaped;
+        for (const char byte : argument)
+            escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        arguments << escaped;
+    }
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), arguments);
+    if (!process.waitForFinished(60'000))
+        return -1;
+    errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 } // namespace
 
 class TestNonUtf8Names final : public QObject
@@ -111,6 +154,8 @@ private slots:
     void dialogFolderListsByBytes();
     void outputFolderNotUtf8();
     void commandLineMergesByteArguments();
+    void commandLineWritesTheOutputByItsBytes_data();
+    void commandLineWritesTheOutputByItsBytes();
 
 private:
     QByteArray folder() const { return QFile::encodeName(m_dir->path()) + '/'; }
@@ -250,37 +295,63 @@ void TestNonUtf8Names::outputFolderNotUtf8()
     QCOMPARE(m_fixture->config(), storedBefore);
 }
 
-// The names reach the program as argv bytes: the shell makes them from octal escapes, so no
-// name is ever written into a command string.
+// The names reach the program as argv bytes.
 void TestNonUtf8Names::commandLineMergesByteArguments()
 {
-    const QString script = QStringLiteral(
-        "cli=$1; shift\n"
-        "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
-        "exec \"$cli\" \"$@\"\n");
-    QStringList arguments{QStringLiteral("-c"),
-                          script,
-                          QStringLiteral("sh"),
-                          QStringLiteral(TXTMERGE_CLI),
-                          QStringLiteral("--add-file-name"),
-                          QStringLiteral("-e"),
-                          QStringLiteral("UTF-8"),
-                          QStringLiteral("-o"),
-                          QStringLiteral("out.txt")};
-    for (const Fixture& fixture : fixtures()) {
-        QString escaped;
-        for (const char byte : fixture.name)
-            escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
-        arguments << escaped;
-    }
-    QProcess process;
-    process.setWorkingDirectory(m_dir->path());
-    process.start(QStringLiteral("/bin/sh"), arguments);
-    QVERIFY(process.waitForFinished(60'000));
-    const QByteArray errors = process.readAllStandardError();
-    QVERIFY2(process.exitCode() == 0, errors.constData());
+    QList<QByteArray> arguments{"--add-file-name", "-e", "UTF-8", "-o", "out.txt"};
+    for (const Fixture& fixture : fixtures())
+        arguments << fixture.name;
+    QByteArray errors;
+    QVERIFY2(runCliWithBytes(m_dir->path(), arguments, errors) == 0, errors.constData());
     QVERIFY2(!errors.contains("txtmerge-cli:"), errors.constData());
     QCOMPARE(linesOfOutput(m_dir->filePath(QStringLiteral("out.txt"))), mergedLines());
+}
+
+void TestNonUtf8Names::commandLineWritesTheOutputByItsBytes_data()
+{
+    // NAME stands for the output's path in the arguments.
+    QTest::addColumn<QList<QByteArray>>("option");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray gbk = QByteArray::fromHex("d6d0") + ".txt";  // 中.txt
+    QTest::newRow("-o NAME") << QList<QByteArray>{"-o", "NAME"} << gbk;
+    QTest::newRow("-oNAME") << QList<QByteArray>{"-oNAME"} << gbk;
+    QTest::newRow("--output NAME") << QList<QByteArray>{"--output", "NAME"} << gbk;
+    QTest::newRow("--output=NAME") << QList<QByteArray>{"--output=NAME"} << gbk;
+    QTest::newRow("in a folder named in GBK")
+        << QList<QByteArray>{"-o", "NAME"} << QByteArray::fromHex("b9fa") + "/out.txt";
+}
+
+void TestNonUtf8Names::commandLineWritesTheOutputByItsBytes()
+{
+    QFETCH(QList<QByteArray>, option);
+    QFETCH(QByteArray, output);
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + '/';
+    if (output.contains('/'))
+        QCOMPARE(::mkdir((folder + output.split('/').first()).constData(), 0755), 0);
+    writeBytes(m_dir->filePath(QStringLiteral("in.txt")), "line\n");
+    QList<QByteArray> arguments{"-e", "UTF-8"};
+    for (const QByteArray& part : option)
+        arguments << QByteArray(part).replace("NAME", output);
+    arguments << "in.txt";
+
+    // QTemporaryDir cannot remove what Qt cannot name.
+    const auto removeOutput = qScopeGuard([&] {
+        ::unlink((folder + output).constData());
+        if (output.contains('/'))
+            ::rmdir((folder + output.split('/').first()).constData());
+    });
+    QByteArray errors;
+    QVERIFY2(runCliWithBytes(m_dir->path(), arguments, errors) == 0, errors.constData());
+
+    struct stat status;
+    QVERIFY2(::stat((folder + output).constData(), &status) == 0, "no file by the given bytes");
+    QCOMPARE(qint64(status.st_size), qint64(3 + 6));  // the mark, "line", CR LF
+    // Nothing else was made: the folder holds the fixtures, the input and the output.
+    QList<QByteArray> expected{"in.txt", output.split('/').first()};
+    for (const Fixture& fixture : fixtures())
+        expected << fixture.name;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(nativeEntries(folder), expected);
 }
 
 QTEST_MAIN(TestNonUtf8Names)

@@ -77,6 +77,31 @@ QList<QByteArray> nativeFiles(const QStringList& files, const QList<QByteArray>&
     return result;
 }
 
+// The bytes the system gave for the output's PATH (-o PATH, -oPATH, --output PATH or
+// --output=PATH, the last one given, as the parser takes it), so that a name that is not UTF-8
+// is written where it says; empty when none of them reads as output, the parser's value.
+QByteArray nativeOutput(const QString& output, const QList<QByteArray>& native)
+{
+    QByteArray found;
+    for (qsizetype i = 1; i < native.size(); ++i) {
+        const QByteArray& argument = native[i];
+        if (argument == "--")
+            break;
+        QByteArray value;
+        if ((argument == "-o" || argument == "--output") && i + 1 < native.size())
+            value = native[++i];
+        else if (argument.startsWith("--output="))
+            value = argument.mid(9);
+        else if (argument.startsWith("-o") && !argument.startsWith("--"))
+            value = argument.mid(2);
+        else
+            continue;
+        if (QFile::decodeName(value) == output)
+            found = value;
+    }
+    return found;
+}
+
 int usageError(const QCommandLineParser& parser, const QString& reason)
 {
     std::fprintf(stderr, "txtmerge-cli: %s\n\n%s", qUtf8Printable(reason),
@@ -211,8 +236,13 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
     job.addBlankLine = options.addBlankLine;
     job.deleteRepeat = options.deleteRepeat;
     job.outputPath = options.output;
-    if (options.output == QLatin1String("-"))
+    if (options.output == QLatin1String("-")) {
         job.outputDescriptor = STDOUT_FILENO;
+    } else {
+        const QByteArray output = nativeOutput(options.output, nativeArguments);
+        if (!output.isEmpty() && output != NativePath(options.output))
+            job.outputNativePath = output;
+    }
     job.removalBudget = removalBudget;
 
     MergeControl control;
