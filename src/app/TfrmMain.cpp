@@ -329,7 +329,7 @@ void TfrmMain::ShowMessage(const QString& text)
     placeOpenFolder();
 }
 
-void TfrmMain::ShowMergedFile(const QString& path)
+void TfrmMain::ShowMergedFile(const QByteArray& path)
 {
     m_mergedFile = path;
     placeOpenFolder();

@@ -62,7 +62,7 @@ public:
     // Status line: the label widens to its text. A new text hides the link to the last output.
     void ShowMessage(const QString& text);
     // Shows "打开所在文件夹" after the status line, for the file a merge has just written.
-    void ShowMergedFile(const QString& path);
+    void ShowMergedFile(const QByteArray& path);
     void btnOpenFolderClick();
 
     // Settings.
@@ -142,7 +142,7 @@ private:
     QPushButton* btnCancel;
     QTimer* m_progressTimer;
     MergeWorker* m_worker;
-    QString m_mergedFile; // the output of the last successful merge
+    QByteArray m_mergedFile; // the output of the last successful merge, absolute, as bytes
     // The output folder's bytes and the text the edit shows for them; see setOutputFolder.
     QByteArray m_outputFolderNative;
     QString m_outputFolderText;

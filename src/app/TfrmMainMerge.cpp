@@ -15,7 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -28,6 +29,12 @@ namespace txtmerge {
 namespace {
 constexpr int nameColumn = 1;
 constexpr int folderColumn = 3;
+
+// The output's path as the system's bytes, made absolute against the working folder.
+QByteArray absoluteOutput(const QByteArray& path)
+{
+    return path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
+}
 } // namespace
 
 void TfrmMain::btnMergeClick()
@@ -98,7 +105,7 @@ void TfrmMain::mergeFinished()
     case MergeWorker::Outcome::Succeeded:
         ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
                     QStringLiteral("）！"));
-        ShowMergedFile(QFileInfo(m_worker->job().outputPath).absoluteFilePath());
+        ShowMergedFile(absoluteOutput(m_worker->job().outputToWrite()));
         break;
     case MergeWorker::Outcome::Cancelled:
         ShowMessage(QStringLiteral("提示: 合并已取消！"));

@@ -15,9 +15,33 @@ namespace {
 // by then is taken to be absent.
 constexpr int replyTimeoutMs = 5000;
 
-void openFolder(const QString& folder)
+// Asks the file manager to show the file at fileAddress, or has the desktop open folderAddress
+// when none answers.
+void showItem(const QString& fileAddress, const QUrl& folderAddress)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folderAddress);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{fileAddress} << QString(); // no startup notification id
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folderAddress](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError())
+                             QDesktopServices::openUrl(folderAddress);
+                         finished->deleteLater();
+                     });
+}
+
+// A file address for bytes: every byte but the unreserved ones and "/" as its %XX, which QUrl
+// keeps as it is.
+QUrl addressOf(const QByteArray& path)
+{
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
 } // namespace
@@ -25,24 +49,20 @@ void openFolder(const QString& folder)
 void ShowInFileManager(const QString& filePath)
 {
     const QFileInfo file(filePath);
-    const QString folder = file.absolutePath();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openFolder(folder);
+    showItem(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded),
+             QUrl::fromLocalFile(file.absolutePath()));
+}
+
+void ShowInFileManager(const QByteArray& filePath)
+{
+    const QString text = QString::fromUtf8(filePath);
+    if (text.toUtf8() == filePath) {
+        ShowInFileManager(text);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)}
-         << QString(); // no startup notification id
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError())
-                             openFolder(folder);
-                         finished->deleteLater();
-                     });
+    const qsizetype slash = filePath.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? filePath.left(slash) : QByteArray("/");
+    showItem(QString::fromLatin1(addressOf(filePath).toEncoded()), addressOf(folder));
 }
 
 } // namespace txtmerge

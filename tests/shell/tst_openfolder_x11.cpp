@@ -17,9 +17,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -34,6 +38,13 @@ QString textOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The record's bytes; empty while there is none.
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool serviceOnBus()
@@ -53,6 +64,7 @@ private slots:
     void linkFollowsMergesAndDrops();
     void fileManagerShowsTheOutput();
     void withoutFileManagerTheFolderOpens();
+    void folderNamedInGbkIsShownByItsBytes();
 
 private:
     // Lists two files, sets the output to name in a folder with blanks and Chinese in its name,
@@ -174,6 +186,57 @@ void OpenFolderTest::fileManagerShowsTheOutput()
     QCoreApplication::processEvents();
     QVERIFY(textOf(m_openRecord).isNull());
 
+    fileManager.kill();
+    fileManager.waitForFinished();
+}
+
+// An output folder whose name is not UTF-8 is shown and opened by its own bytes.
+void OpenFolderTest::folderNamedInGbkIsShownByItsBytes()
+{
+    WindowFixture fixture;
+    TfrmMain window;
+    QVERIFY(showWindow(window));
+    const QByteArray folder =
+        QFile::encodeName(fixture.filePath(QString())) + '/' + QByteArray::fromHex("cae4b3f6");
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const QByteArray output = folder + "/merged.txt";
+    const auto removeOutput = qScopeGuard([&] {
+        ::unlink(output.constData());
+        ::rmdir(folder.constData());
+    });
+    const QString a = fixture.filePath(QStringLiteral("a.txt"));
+    const QString b = fixture.filePath(QStringLiteral("b.txt"));
+    writeBytes(a, "one\r\n");
+    writeBytes(b, "two\r\n");
+    dropFiles(window, {a, b});
+    window.setOutputFolder(folder);
+    control<QLineEdit>(window, "edtOutputName")->setText(QStringLiteral("merged"));
+    QVERIFY(mergeAndWait(window));
+    QVERIFY2(link(window)->isVisible(), qPrintable(control<QLabel>(window, "lblMsg")->text()));
+
+    // Without a file manager the opener gets the folder; with one, ShowItems gets the file.
+    QTRY_VERIFY_WITH_TIMEOUT(!serviceOnBus(), 10'000);
+    QTest::mouseClick(link(window), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bytesOf(m_openRecord), folder + '\n', 10'000);
+
+    QProcess fileManager;
+    fileManager.start(QStringLiteral(TXTMERGE_FILEMANAGERSTUB), {});
+    QVERIFY(fileManager.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(), 10'000);
+    QTest::mouseClick(link(window), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!textOf(m_showRecord).isEmpty(), 10'000);
+    const QByteArray shown = bytesOf(m_showRecord).trimmed();
+    QVERIFY2(shown.startsWith("file://"), shown.constData());
+    QCOMPARE(QByteArray::fromPercentEncoding(shown.mid(7)), output);
+    // Its answer is in before it goes (see fileManagerShowsTheOutput).
+    QCOMPARE(QDBusConnection::sessionBus()
+                 .call(QDBusMessage::createMethodCall(
+                     fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+                     QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")))
+                 .type(),
+             QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    QCOMPARE(bytesOf(m_openRecord), folder + '\n');
     fileManager.kill();
     fileManager.waitForFinished();
 }
