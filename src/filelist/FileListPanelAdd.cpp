@@ -124,7 +124,8 @@ void FileListPanel::AddFolder(const QString& folder)
         emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
         return;
     }
-    AddFolder(NativePath(QDir(folder).absolutePath()));
+    // A folder whose name is not UTF-8 reaches here as text that lost bytes: it is found again.
+    AddFolder(ExistingNativePath(QDir(folder).absolutePath()));
 }
 
 void FileListPanel::AddFolder(const QByteArray& folder)

@@ -152,6 +152,7 @@ private slots:
     void cleanup();
     void dropListsMergesAndNames();
     void dialogFolderListsByBytes();
+    void dialogFolderNamedInGbk();
     void outputFolderNotUtf8();
     void commandLineMergesByteArguments();
     void commandLineWritesTheOutputByItsBytes_data();
@@ -248,6 +249,21 @@ void TestNonUtf8Names::dialogFolderListsByBytes()
     expected.sort();
     listed.sort();
     QCOMPARE(listed, expected);
+}
+
+// A folder whose own name is GBK bytes, as the folder dialog gives it: text that lost bytes.
+void TestNonUtf8Names::dialogFolderNamedInGbk()
+{
+    const QByteArray chosen = folder() + QByteArray::fromHex("cae4c8eb"); // "输入" in GBK
+    QVERIFY(::mkdir(chosen.constData(), 0755) == 0);
+    const auto removeChosen = qScopeGuard([&] {
+        ::unlink((chosen + "/a.txt").constData());
+        ::rmdir(chosen.constData());
+    });
+    QVERIFY(writeNative(chosen + "/a.txt", "a\n"));
+    m_window->fileList()->AddFolder(QFile::decodeName(chosen));
+    QCOMPARE(gridColumn(*m_window, 1), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(m_window->grid()->NativePath(1), chosen + "/a.txt");
 }
 
 // An output folder whose name is GBK bytes takes the merged file, with and without the removal
