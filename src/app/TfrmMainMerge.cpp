@@ -30,10 +30,13 @@ namespace {
 constexpr int nameColumn = 1;
 constexpr int folderColumn = 3;
 
-// The output's path as the system's bytes, made absolute against the working folder.
+// The output's path as the system's bytes, absolute and clean ("a//b" as "a/b"). The bytes go
+// through Latin-1, which keeps every one of them, so a name that is not UTF-8 is cleaned too.
 QByteArray absoluteOutput(const QByteArray& path)
 {
-    return path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
+    const QByteArray absolute =
+        path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
+    return QDir::cleanPath(QString::fromLatin1(absolute)).toLatin1();
 }
 } // namespace
 

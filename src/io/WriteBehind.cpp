@@ -76,8 +76,8 @@ bool WriteBehind::drain()
     if (m_current.size() > 0)
         handOff();
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return (m_queue.empty() && !m_writing) || m_failed; });
-    m_changed.wait(lock, [this] { return !m_writing; });
+    // A failed write empties the queue too.
+    m_changed.wait(lock, [this] { return m_queue.empty() && !m_writing; });
     return !m_failed;
 }
 

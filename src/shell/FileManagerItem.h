@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 namespace txtmerge {
 
@@ -10,9 +9,7 @@ namespace txtmerge {
 // (no session bus, no such service, an error or no reply within a few seconds), the folder alone
 // goes to the desktop's opener (xdg-open on Linux). Returns at once; the answer is waited for in
 // the event loop.
-void ShowInFileManager(const QString& filePath);
-// The same for an absolute path given as the system's bytes, a name that is not UTF-8 included:
-// the addresses carry those bytes percent-encoded.
+// filePath is absolute, as the system's bytes (see FileAddress).
 void ShowInFileManager(const QByteArray& filePath);
 
 } // namespace txtmerge

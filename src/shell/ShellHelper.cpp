@@ -4,20 +4,17 @@
 
 namespace txtmerge {
 
-void OpenWithShell(const QString& path)
+QUrl FileAddress(const QByteArray& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString text = QString::fromUtf8(path);
+    if (text.toUtf8() == path)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
 void OpenWithShell(const QByteArray& path)
 {
-    const QString text = QString::fromUtf8(path);
-    if (text.toUtf8() == path) {
-        OpenWithShell(text);
-        return;
-    }
-    // Every byte that is not plain ASCII goes as its %XX, which QUrl keeps as it is.
-    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + path.toPercentEncoding("/")));
+    QDesktopServices::openUrl(FileAddress(path));
 }
 
 void OpenAddressWithShell(const QUrl& address)

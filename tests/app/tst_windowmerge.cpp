@@ -229,7 +229,7 @@ void TestWindowMerge::detectionReadsEachFileAndTellsItsEncoding()
 void TestWindowMerge::filesThatDidNotDecodeAreMarked()
 {
     const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
-    const auto lost = std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; });
+    const int lost = nonAsciiBytes(polish);
     dropFiles(*m_window, {makeFile("a.txt", "plain\n"), makeFile("pl.txt", polish)});
     setOptions(false, false, false);
     const FileGridModel& rows = *m_window->grid();

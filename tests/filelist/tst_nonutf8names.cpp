@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -183,8 +182,7 @@ void TestNonUtf8Names::cleanup()
     m_window.reset();
     m_fixture.reset();
     // QTemporaryDir removes by names turned into text, which misses these.
-    for (const Fixture& fixture : fixtures())
-        ::unlink((folder() + fixture.name).constData());
+    removeNativeTree(folder());
     m_dir.reset();
 }
 
@@ -256,10 +254,6 @@ void TestNonUtf8Names::dialogFolderNamedInGbk()
 {
     const QByteArray chosen = folder() + QByteArray::fromHex("cae4c8eb"); // "输入" in GBK
     QVERIFY(::mkdir(chosen.constData(), 0755) == 0);
-    const auto removeChosen = qScopeGuard([&] {
-        ::unlink((chosen + "/a.txt").constData());
-        ::rmdir(chosen.constData());
-    });
     QVERIFY(writeNative(chosen + "/a.txt", "a\n"));
     m_window->fileList()->AddFolder(QFile::decodeName(chosen));
     QCOMPARE(gridColumn(*m_window, 1), QStringList{QStringLiteral("a.txt")});
@@ -273,10 +267,6 @@ void TestNonUtf8Names::outputFolderNotUtf8()
 {
     const QByteArray output = folder() + QByteArray::fromHex("cae4b3f6"); // "输出" in GBK
     QVERIFY(::mkdir(output.constData(), 0755) == 0);
-    const auto removeOutput = qScopeGuard([&] {
-        ::unlink((output + "/merged.txt").constData());
-        ::rmdir(output.constData());
-    });
     control<QComboBox>(*m_window, "chkEncode")->setCurrentIndex(4); // UTF-8
     control<QCheckBox>(*m_window, "chkAddFileName")->setChecked(true);
     control<QCheckBox>(*m_window, "chkAddBlankLine")->setChecked(false);
@@ -350,12 +340,6 @@ void TestNonUtf8Names::commandLineWritesTheOutputByItsBytes()
         arguments << QByteArray(part).replace("NAME", output);
     arguments << "in.txt";
 
-    // QTemporaryDir cannot remove what Qt cannot name.
-    const auto removeOutput = qScopeGuard([&] {
-        ::unlink((folder + output).constData());
-        if (output.contains('/'))
-            ::rmdir((folder + output.split('/').first()).constData());
-    });
     QByteArray errors;
     QVERIFY2(runCliWithBytes(m_dir->path(), arguments, errors) == 0, errors.constData());
 

@@ -14,10 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +49,15 @@ MergeResult runMerge(const MergeJob& job, const std::function<void(MergeControl&
         result.cancelled = true;
     }
     return result;
+}
+
+// Sets LC_ALL (the locale's "ANSI" code page, and detection's preference) until the returned
+// guard goes.
+auto useLocale(const QByteArray& locale)
+{
+    const QByteArray old = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    return qScopeGuard([old] { qputenv("LC_ALL", old); });
 }
 
 // Lines of text with repeats, some long, some empty, in several scripts.
@@ -639,9 +648,7 @@ void TestMergeRun::mixedEncodingsAreEachDetected()
     QFETCH(QByteArray, locale);
     QFETCH(QStringList, encodings);
     QFETCH(QStringList, texts);
-    const QByteArray oldLocale = qgetenv("LC_ALL");
-    qputenv("LC_ALL", locale);
-    auto restore = qScopeGuard([&] { qputenv("LC_ALL", oldLocale); });
+    const auto restore = useLocale(locale);
 
     QStringList names, expectedLines, expectedEncodings;
     for (qsizetype i = 0; i < encodings.size(); ++i) {
@@ -690,7 +697,7 @@ void TestMergeRun::undecodableBytesAreCounted_data()
     const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
     QTest::newRow("windows-1250 read as ASCII")
         << QByteArray("C") << "ASCII" << polish
-        << int(std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; }))
+        << nonAsciiBytes(polish)
         << "windows-1250";
     QTest::newRow("UTF-16 with an odd last byte")
         << QByteArray("C") << "Unicode" << QByteArray("\xFF\xFE" "a\0\n\0b", 7) << 1
@@ -704,9 +711,7 @@ void TestMergeRun::undecodableBytesAreCounted()
     QFETCH(QByteArray, bytes);
     QFETCH(int, undecodable);
     QFETCH(QString, suggested);
-    const QByteArray oldLocale = qgetenv("LC_ALL");
-    qputenv("LC_ALL", locale);
-    auto restore = qScopeGuard([&] { qputenv("LC_ALL", oldLocale); });
+    const auto restore = useLocale(locale);
     // The file comes after a clean one: each count is its own file's.
     writeLines("clean.txt", "clean\n");
     writeLines("in.txt", bytes);

@@ -223,6 +223,42 @@ QString fileAddress(const QByteArray& path)
     return QString::fromLatin1("file://" + path.toPercentEncoding("/"));
 }
 
+// The program that drags files into the window, stopped when this goes.
+class DragSource
+{
+public:
+    explicit DragSource(const QStringList& arguments)
+    {
+        m_process.start(QStringLiteral(TXTMERGE_DRAGSOURCE), arguments);
+    }
+    ~DragSource()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    DragSource(const DragSource&) = delete;
+    DragSource& operator=(const DragSource&) = delete;
+
+    // The centre of its one window once the window manager has it; nothing when it does not
+    // come up so.
+    std::optional<QPoint> centre()
+    {
+        if (!m_process.waitForStarted())
+            return std::nullopt;
+        const QList<WId> windows = visibleWindows(dragSourceTitle, true);
+        if (windows.size() != 1 ||
+            !QTest::qWaitFor([&] { return isManaged(windows.first()); }, 10'000))
+            return std::nullopt;
+        const QRect geometry = screenGeometry(windows.first());
+        if (geometry.isEmpty())
+            return std::nullopt;
+        return geometry.center();
+    }
+
+private:
+    QProcess m_process;
+};
+
 // The centre of a grid cell on the screen.
 QPoint cellOnScreen(const TfrmMain& window, int gridRow, int column)
 {
@@ -381,19 +417,10 @@ void DesktopX11Test::dropFromAnotherProgram()
     const WId id = nativeId(window);
     QTRY_VERIFY_WITH_TIMEOUT(isManaged(id), 10'000);
 
-    QProcess source;
-    source.start(QStringLiteral(TXTMERGE_DRAGSOURCE), paths);
-    QVERIFY(source.waitForStarted());
-    const auto stopSource = qScopeGuard([&] {
-        source.kill();
-        source.waitForFinished();
-    });
-    const QList<WId> sources = visibleWindows(dragSourceTitle, true);
-    QCOMPARE(sources.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(isManaged(sources.first()), 10'000);
-    const QRect sourceGeometry = screenGeometry(sources.first());
-    QVERIFY(!sourceGeometry.isEmpty());
-    const QPoint from = sourceGeometry.center();
+    DragSource source(paths);
+    const std::optional<QPoint> sourceCentre = source.centre();
+    QVERIFY(sourceCentre);
+    const QPoint from = *sourceCentre;
     const QPoint onGrid =
         control<FileGridView>(window, "sg")
             ->viewport()
@@ -438,17 +465,10 @@ void DesktopX11Test::dropOfGbkNameThenEnterMerges()
     control<QLineEdit>(window, "edtOutputFolder")->setText(QFile::decodeName(folder));
     control<QLineEdit>(window, "edtOutputName")->setText(QStringLiteral("merged"));
 
-    QProcess source;
-    source.start(QStringLiteral(TXTMERGE_DRAGSOURCE), {fileAddress(folder + gbkName), utf8Path});
-    QVERIFY(source.waitForStarted());
-    const auto stopSource = qScopeGuard([&] {
-        source.kill();
-        source.waitForFinished();
-    });
-    const QList<WId> sources = visibleWindows(dragSourceTitle, true);
-    QCOMPARE(sources.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(isManaged(sources.first()), 10'000);
-    const QPoint from = screenGeometry(sources.first()).center();
+    DragSource source({fileAddress(folder + gbkName), utf8Path});
+    const std::optional<QPoint> sourceCentre = source.centre();
+    QVERIFY(sourceCentre);
+    const QPoint from = *sourceCentre;
     FileGridView* grid = control<FileGridView>(window, "sg");
     QVERIFY(dragTo(from, grid->viewport()->mapToGlobal(grid->viewport()->rect().center())));
     // The shown name is the GBK bytes read in this locale's code page (1252).

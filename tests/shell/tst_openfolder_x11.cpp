@@ -23,7 +23,6 @@
 #include <QUrl>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -200,10 +199,7 @@ void OpenFolderTest::folderNamedInGbkIsShownByItsBytes()
         QFile::encodeName(fixture.filePath(QString())) + '/' + QByteArray::fromHex("cae4b3f6");
     QVERIFY(::mkdir(folder.constData(), 0755) == 0);
     const QByteArray output = folder + "/merged.txt";
-    const auto removeOutput = qScopeGuard([&] {
-        ::unlink(output.constData());
-        ::rmdir(folder.constData());
-    });
+    const auto removeFolder = qScopeGuard([&] { removeNativeTree(folder); });
     const QString a = fixture.filePath(QStringLiteral("a.txt"));
     const QString b = fixture.filePath(QStringLiteral("b.txt"));
     writeBytes(a, "one\r\n");

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <unistd.h>
 
 namespace txtmerge {
@@ -34,6 +37,20 @@ bool writeNative(const QByteArray& path, const QByteArray& content)
         return false;
     const bool written = ::write(fd, content.constData(), content.size()) == content.size();
     return ::close(fd) == 0 && written;
+}
+
+bool removeNativeTree(const QByteArray& path)
+{
+    // Deepest first, links as links.
+    const auto remove = [](const char* name, const struct stat*, int, FTW*) {
+        return ::remove(name);
+    };
+    return ::nftw(path.constData(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+int nonAsciiBytes(const QByteArray& bytes)
+{
+    return int(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c < 0; }));
 }
 
 QByteArray hexBytes(const char* spaced)

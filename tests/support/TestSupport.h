@@ -15,6 +15,11 @@ QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // Creates a file by its name's bytes, which no QString-taking call could reach.
 bool writeNative(const QByteArray& path, const QByteArray& content);
+// Removes a file or a folder with everything in it by the bytes of the names, which
+// QTemporaryDir misses when they are not UTF-8.
+bool removeNativeTree(const QByteArray& path);
+// How many bytes lie outside ASCII: those an ASCII-only code page cannot decode.
+int nonAsciiBytes(const QByteArray& bytes);
 // Parses "61 0D 0A" into bytes.
 QByteArray hexBytes(const char* spaced);
 

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
 #include <csignal>
 #include <QTemporaryDir>
 #include <QTest>
@@ -548,7 +547,7 @@ void TestCli::verboseNamesEachFile()
     writeBytes(path("a.txt"), "a");
     const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
     writeBytes(path("pl.txt"), polish);
-    const auto lost = std::count_if(polish.begin(), polish.end(), [](char c) { return c < 0; });
+    const int lost = nonAsciiBytes(polish);
 
     const CliResult result =
         run({"--verbose", "-e", "ASCII", "-o", "out.txt", "a.txt", "-", "pl.txt"}, "b");
