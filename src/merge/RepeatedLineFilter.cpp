@@ -306,6 +306,26 @@ bool RepeatedLineFilter::insertOverflow(const LineList::Bytes& line, std::uint32
 
 std::uint64_t RepeatedLineFilter::randomHashKey() { return linehash::randomKey(); }
 
+// A line equal to an earlier one is found at its home slot or a few slots on, most often in the
+// same cache line, which the pipeline has already fetched: the slots up to that line's end are
+// looked at for the first one of the same tag, and the line after is fetched when the chain goes
+// on beyond it.
+std::uint32_t RepeatedLineFilter::firstCandidate(std::uint32_t tag) const
+{
+    constexpr std::size_t slotsPerLine = 64 / sizeof(Slot);
+    const std::size_t home = tag & m_mask;
+    const std::size_t lineEnd = std::min((home | (slotsPerLine - 1)) + 1, m_slots.size());
+    for (std::size_t at = home; at < lineEnd; ++at) {
+        const Slot& slot = m_slots[at];
+        if (slot.indexPlusOne == 0)
+            return 0;
+        if (slot.tag == tag)
+            return slot.indexPlusOne;
+    }
+    prefetch(&m_slots[lineEnd & m_mask]);
+    return 0;
+}
+
 void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts)
 {
     // Thinning leaves only the kept lines behind the ones not yet judged.
@@ -333,8 +353,7 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
         }
         if (step >= stageDistance && step - stageDistance < count) {
             const std::size_t at = (step - stageDistance) % ringSize;
-            const Slot& slot = m_slots[tags[at] & m_mask];
-            candidates[at] = slot.tag == tags[at] ? slot.indexPlusOne : 0;
+            candidates[at] = firstCandidate(tags[at]);
             if (candidates[at])
                 m_lines.prefetchBounds(candidates[at] - 1);
             // Lines of one tag pile up only when they were built to: such a line will most

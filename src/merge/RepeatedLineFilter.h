@@ -146,6 +146,9 @@ private:
     Probe probe(const PodBuffer<SlotType>& table, std::size_t mask, std::uint32_t tag,
                 const LineList::Bytes* line, std::size_t& at) const;
 
+    // The line of the first slot of tag's chain that holds tag, if the fetched part shows one.
+    std::uint32_t firstCandidate(std::uint32_t tag) const;
+
     void makeRoomFor(std::size_t lines, YieldTimer& timer);
     // Makes room in the second table for one more line.
     void makeRoomInSecond();
