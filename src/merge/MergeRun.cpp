@@ -94,11 +94,11 @@ public:
         const qsizetype before = m_distinct.Count();
         if (m_distinct.storedSize() + lines.storedSize() > m_distinct.storedCapacity())
             m_faultAhead.stop();  // the buffer is about to grow, and may move
-        m_distinct.AddStrings(lines);
+        m_distinct.reserveFor(lines);
         m_faultAhead.follow(m_distinct.storedText(0), m_distinct.storedSize(),
                             m_distinct.storedCapacity());
         m_control.checkpoint(MergeStage::RemovalInMemory);
-        m_filter->judgeNewLines(timer);
+        m_filter->judgeIncoming(lines, timer);
         const char* start = m_distinct.storedText(before);
         const std::size_t written = std::size_t(start - m_distinct.storedText(0));
         writer.add(start, m_distinct.storedSize() - written, &timer);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace txtmerge {
 
@@ -249,10 +250,9 @@ void RepeatedLineFilter::placeInSecond(const SecondSlot& slot)
     m_overflow.insert({prefixOf(bytes.data, bytes.size), slot.firstTag, slot.tag, place});
 }
 
-bool RepeatedLineFilter::insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag,
-                                const std::uint32_t* knownSecondTag)
+bool RepeatedLineFilter::insert(const LineList::Bytes& line, std::uint32_t place,
+                                std::uint32_t tag, const std::uint32_t* knownSecondTag)
 {
-    const LineList::Bytes line = m_lines.storedBytes(index);
     std::size_t at;
     switch (probe(m_slots, m_mask, tag, &line, at)) {
     case Probe::Found:
@@ -326,19 +326,11 @@ std::uint32_t RepeatedLineFilter::firstCandidate(std::uint32_t tag) const
     return 0;
 }
 
-void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts)
+template <typename LineAt, typename Decided>
+void RepeatedLineFilter::judgeEach(std::size_t count, LineAt lineAt, Decided decided,
+                                   YieldTimer& timer)
 {
-    // Thinning leaves only the kept lines behind the ones not yet judged.
-    const std::size_t first = m_thinned ? m_stored : m_keep.size();
-    const std::size_t end = std::size_t(m_lines.Count());
-    if (end >= std::numeric_limits<std::uint32_t>::max())
-        throw OutOfMemory();
-    if (end <= first)
-        return;
-    const std::size_t count = end - first;
     makeRoomFor(count, timer);
-    std::uint8_t* const keep = m_thinned ? nullptr : m_keep.appendSpace(count);
-
     std::uint32_t tags[ringSize];
     std::uint32_t candidates[ringSize] = {};
     std::uint32_t seconds[ringSize];
@@ -346,8 +338,7 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
     for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
         if (step < count) {
             const std::uint32_t tag =
-                tagOf(m_constantHash ? m_hashValue
-                                     : hashOf(m_lines.storedBytes(qsizetype(first + step)), m_key));
+                tagOf(m_constantHash ? m_hashValue : hashOf(lineAt(step), m_key));
             tags[step % ringSize] = tag;
             prefetch(&m_slots[tag & m_mask]);
         }
@@ -360,7 +351,7 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
             // likely go on to the second table, whose slot is fetched now.
             hasSecond[at] = candidates[at] && m_secondLive > 0;
             if (hasSecond[at]) {
-                seconds[at] = secondTagOf(m_lines.storedBytes(qsizetype(first + step - stageDistance)));
+                seconds[at] = secondTagOf(lineAt(step - stageDistance));
                 prefetch(&m_second[seconds[at] & m_secondMask]);
             }
         }
@@ -372,29 +363,64 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
         if (step < pipelineDepth)
             continue;
         const std::size_t i = step - pipelineDepth;
-        const std::size_t line = first + i;
-        if (m_thinned) {
-            // A kept line takes the next place among the kept ones, which is where the set will
-            // look for it. Moving it down never touches a line still to be judged.
-            const std::size_t place = m_stored;
-            const bool kept = insert(std::uint32_t(line), std::uint32_t(place), tags[i % ringSize],
-                                     hasSecond[i % ringSize] ? &seconds[i % ringSize] : nullptr);
-            if (kept)
-                m_thinned->moveLineDown(qsizetype(line), qsizetype(place));
-            if (verdicts)
-                verdicts->append(reinterpret_cast<const std::uint8_t*>(kept ? "\1" : "\0"), 1);
-        } else {
-            keep[i] = insert(std::uint32_t(line), std::uint32_t(line), tags[i % ringSize],
-                             hasSecond[i % ringSize] ? &seconds[i % ringSize] : nullptr)
-                          ? 1
-                          : 0;
-        }
+        const LineList::Bytes line = lineAt(i);
+        // A kept line takes the next place among the kept ones when thinning, which is where
+        // the set will look for it; otherwise it stays where it is.
+        const std::size_t place = m_thinned ? m_stored : m_keep.size() + i;
+        const bool kept = insert(line, std::uint32_t(place), tags[i % ringSize],
+                                 hasSecond[i % ringSize] ? &seconds[i % ringSize] : nullptr);
+        decided(i, line, kept);
         timer.tick();
     }
-    if (m_thinned)
+}
+
+void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts)
+{
+    // Thinning leaves only the kept lines behind the ones not yet judged.
+    const std::size_t first = m_thinned ? m_stored : m_keep.size();
+    const std::size_t end = std::size_t(m_lines.Count());
+    if (end >= std::numeric_limits<std::uint32_t>::max())
+        throw OutOfMemory();
+    if (end <= first)
+        return;
+    const std::size_t count = end - first;
+    const auto lineAt = [&](std::size_t i) { return m_lines.storedBytes(qsizetype(first + i)); };
+    if (m_thinned) {
+        // Moving a kept line down never touches a line still to be judged.
+        judgeEach(count, lineAt,
+                  [&](std::size_t i, const LineList::Bytes&, bool kept) {
+                      if (kept)
+                          m_thinned->moveLineDown(qsizetype(first + i), qsizetype(m_stored - 1));
+                      if (verdicts)
+                          verdicts->append(
+                              reinterpret_cast<const std::uint8_t*>(kept ? "\1" : "\0"), 1);
+                  },
+                  timer);
         m_thinned->truncate(qsizetype(m_stored));
-    else
-        m_keep.commit(count);
+        return;
+    }
+    std::uint8_t* const keep = m_keep.appendSpace(count);
+    judgeEach(count, lineAt,
+              [&](std::size_t i, const LineList::Bytes&, bool kept) { keep[i] = kept ? 1 : 0; },
+              timer);
+    m_keep.commit(count);
+}
+
+void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& timer)
+{
+    if (!m_thinned || std::size_t(m_thinned->Count()) != m_stored)
+        throw std::logic_error("judgeIncoming needs a thinning filter with every line judged");
+    const std::size_t count = std::size_t(incoming.Count());
+    if (m_stored + count >= std::numeric_limits<std::uint32_t>::max())
+        throw OutOfMemory();
+    if (count == 0)
+        return;
+    judgeEach(count, [&](std::size_t i) { return incoming.storedBytes(qsizetype(i)); },
+              [&](std::size_t, const LineList::Bytes& line, bool kept) {
+                  if (kept)
+                      m_thinned->AddStored(line.data, line.size);
+              },
+              timer);
 }
 
 } // namespace txtmerge

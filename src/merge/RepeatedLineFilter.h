@@ -44,6 +44,11 @@ public:
     // Throws EOutOfMemory.
     void judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t>* verdicts = nullptr);
 
+    // When thinning: judges the lines of incoming as if they came next in the list, and appends
+    // only the first occurrences among them to it: each kept line is copied once, and no line is
+    // moved. Throws EOutOfMemory.
+    void judgeIncoming(const LineList& incoming, YieldTimer& timer);
+
     // One flag per judged line: 1 for a first occurrence. Not kept when thinning.
     const PodBuffer<std::uint8_t>& firstOccurrences() const { return m_keep; }
     std::size_t judged() const { return m_keep.size(); }
@@ -154,10 +159,14 @@ private:
     void makeRoomInSecond();
     // Puts a line known to differ from all others into the second table or the set.
     void placeInSecond(const SecondSlot& slot);
-    // Inserts the line at index, to be found at place, unless an equal line is there already;
-    // true when inserted. knownSecondTag: the line's tag in the second table, when worked out.
-    bool insert(std::uint32_t index, std::uint32_t place, std::uint32_t tag,
+    // Inserts line, to be found at place, unless an equal line is there already; true when
+    // inserted. knownSecondTag: the line's tag in the second table, when worked out.
+    bool insert(const LineList::Bytes& line, std::uint32_t place, std::uint32_t tag,
                 const std::uint32_t* knownSecondTag);
+    // Judges count lines in order, lineAt(i) giving each one's bytes, and tells decided(i, line,
+    // kept) about each; when thinning, a kept line must be at its place once decided returns.
+    template <typename LineAt, typename Decided>
+    void judgeEach(std::size_t count, LineAt lineAt, Decided decided, YieldTimer& timer);
     bool insertOverflow(const LineList::Bytes& line, std::uint32_t place, std::uint32_t tag,
                         std::uint32_t secondTag);
 

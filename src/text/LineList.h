@@ -80,6 +80,13 @@ public:
         m_ends.append(&end, 1);
     }
 
+    // Makes room for other's lines, so that adding them (or some of them) moves no buffer.
+    void reserveFor(const LineList& other)
+    {
+        m_text.reserve(m_text.size() + other.m_text.size());
+        m_ends.reserve(m_ends.size() + other.m_ends.size());
+    }
+
     // Keeps the lines whose flag is set, in their order, in place and without allocating.
     // The list is in between while timer yields; only its own caller may look at it then.
     void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);

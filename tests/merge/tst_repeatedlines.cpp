@@ -38,6 +38,7 @@ private slots:
     void removal_data();
     void removal();
     void matchesReferenceOnManyRandomLines();
+    void thinningAsLinesArriveMatchesReference_data();
     void thinningAsLinesArriveMatchesReference();
     void linesThatShareTheTagStayApart();
     void linesWithOneHash_data();
@@ -112,8 +113,18 @@ void TestRepeatedLines::matchesReferenceOnManyRandomLines()
 
 // Lines arrive in batches of every size, as the files of a merge do, and the list is thinned
 // after each: it must hold exactly the first occurrences of all lines so far, at every step.
+// Either way: added to the list and judged there, or judged as they come with only the first
+// occurrences appended.
+void TestRepeatedLines::thinningAsLinesArriveMatchesReference_data()
+{
+    QTest::addColumn<bool>("incoming");
+    QTest::addRow("added, then judged") << false;
+    QTest::addRow("judged as they come") << true;
+}
+
 void TestRepeatedLines::thinningAsLinesArriveMatchesReference()
 {
+    QFETCH(bool, incoming);
     QRandomGenerator random(7);
     QStringList all;
     LineList lines;
@@ -122,12 +133,16 @@ void TestRepeatedLines::thinningAsLinesArriveMatchesReference()
     YieldTimer timer(noYield);
     for (int batch = 0; batch < 300; ++batch) {
         const int count = batch % 50 == 0 ? 5000 : random.bounded(0, 200);
+        LineList arriving;
         for (int i = 0; i < count; ++i) {
             const QString line = QString::number(random.bounded(3000)).repeated(random.bounded(1, 4));
             all << line;
-            lines.Add(line);
+            (incoming ? arriving : lines).Add(line);
         }
-        filter.judgeNewLines(timer);
+        if (incoming)
+            filter.judgeIncoming(arriving, timer);
+        else
+            filter.judgeNewLines(timer);
         if (linesOf(lines) != firstOccurrences(all))
             QFAIL(qPrintable(QStringLiteral("differs after batch %1").arg(batch)));
     }
@@ -169,15 +184,15 @@ void TestRepeatedLines::linesThatShareTheTagStayApart()
 
 void TestRepeatedLines::linesWithOneHash_data()
 {
-    QTest::addColumn<bool>("thinning");
+    QTest::addColumn<QString>("mode");  // flags, thinning or incoming
     QTest::addColumn<int>("batches");
     QTest::addColumn<bool>("bothHashes");
     for (bool both : {false, true}) {
         const char* hashes = both ? "both hashes" : "first hash";
-        QTest::addRow("flags, one batch, %s", hashes) << false << 1 << both;
-        QTest::addRow("flags, many batches, %s", hashes) << false << 37 << both;
-        QTest::addRow("thinning, one batch, %s", hashes) << true << 1 << both;
-        QTest::addRow("thinning, many batches, %s", hashes) << true << 37 << both;
+        for (const char* mode : {"flags", "thinning", "incoming"}) {
+            QTest::addRow("%s, one batch, %s", mode, hashes) << QString::fromLatin1(mode) << 1 << both;
+            QTest::addRow("%s, many batches, %s", mode, hashes) << QString::fromLatin1(mode) << 37 << both;
+        }
     }
 }
 
@@ -186,7 +201,7 @@ void TestRepeatedLines::linesWithOneHash_data()
 // the tables' growth, whichever way lines arrive.
 void TestRepeatedLines::linesWithOneHash()
 {
-    QFETCH(bool, thinning);
+    QFETCH(QString, mode);
     QFETCH(int, batches);
     QFETCH(bool, bothHashes);
     // Lines that share long beginnings, are prefixes of one another or differ only after a NUL,
@@ -205,22 +220,26 @@ void TestRepeatedLines::linesWithOneHash()
     const QStringList expected = firstOccurrences(input);
     QVERIFY(expected.size() > 1000);
 
+    const bool flags = mode == u"flags", incoming = mode == u"incoming";
     LineList lines;
-    RepeatedLineFilter filter = thinning ? RepeatedLineFilter::thinning(lines)
-                                         : RepeatedLineFilter(lines);
+    RepeatedLineFilter filter = flags ? RepeatedLineFilter(lines) : RepeatedLineFilter::thinning(lines);
     filter.useConstantHashForTesting(0x0123'4567'89ab'cdef, bothHashes);
     const std::function<void()> noYield;
     YieldTimer timer(noYield);
     const qsizetype perBatch = input.size() / batches + 1;
     for (qsizetype at = 0; at < input.size(); at += perBatch) {
+        LineList arriving;
         for (const QString& line : input.mid(at, perBatch))
-            lines.Add(line);
-        filter.judgeNewLines(timer);
+            (incoming ? arriving : lines).Add(line);
+        if (incoming)
+            filter.judgeIncoming(arriving, timer);
+        else
+            filter.judgeNewLines(timer);
     }
     QVERIFY(bothHashes ? filter.overflowed() > std::size_t(expected.size()) / 2
                        : filter.inSecondTable() > std::size_t(expected.size()) / 2);
     QCOMPARE(filter.kept(), std::size_t(expected.size()));
-    if (!thinning)
+    if (flags)
         lines.KeepOnly(filter.firstOccurrences());
     QCOMPARE(linesOf(lines), expected);
 }
