@@ -408,7 +408,8 @@ void RepeatedLineFilter::judgeNewLines(YieldTimer& timer, PodBuffer<std::uint8_t
 
 void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& timer)
 {
-    if (!m_thinned || std::size_t(m_thinned->Count()) != m_stored)
+    // The kept lines are appended to the list, which must not be the one they are read from.
+    if (!m_thinned || std::size_t(m_thinned->Count()) != m_stored || &incoming == m_thinned)
         throw std::logic_error("judgeIncoming needs a thinning filter with every line judged");
     const std::size_t count = std::size_t(incoming.Count());
     if (m_stored + count >= std::numeric_limits<std::uint32_t>::max())

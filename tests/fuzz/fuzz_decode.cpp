@@ -164,7 +164,8 @@ void checkStableReencoding(const TextEncoding& encoding, const char* bytes, std:
                                               .arg(unitsHex(redecoded), unitsHex(expected)));
         break;
     }
-    case Kind::Ansi: {
+    case Kind::Ansi:
+    case Kind::CodePage: {
         // A character without a place in the code page becomes "?", after which nothing changes.
         const QString third = encoding.GetString(encoding.GetBytes(redecoded));
         FUZZ_CHECK(third == redecoded,
