@@ -28,6 +28,8 @@ std::unique_ptr<TextEncoding> create(TextEncoding::Kind kind)
         return std::make_unique<Utf8Encoding>();
     case Kind::Utf7:
         return IcuCodePageEncoding::create(kind, 65000);
+    case Kind::CodePage:  // one per code page, made by CodePageEncodings, never shared
+        break;
     }
     return nullptr;
 }

@@ -192,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             [[fallthrough]];
         case Kind::Ansi:
+        case Kind::CodePage:
         case Kind::Ascii:
             for (const QString& line : lines)
                 expected << encoding->GetString(encoding->GetBytes(line));
