@@ -17,6 +17,6 @@ class TextEncoding;
 // Returns how many of the bytes formed no character (see TextEncoding::undecodableBytes, with
 // the bytes taken as complete); counting them costs a second look only when something was lost.
 std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
-                        const TextEncoding& encoding, PodBuffer<char16_t>& scratch);
+                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch);
 
 } // namespace txtmerge

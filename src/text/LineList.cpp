@@ -30,7 +30,7 @@ void LineList::AddStrings(const LineList& other)
         return;
     }
     const std::uint64_t base = m_text.size();
-    m_text.reserve(m_text.size() + other.m_text.size());
+    reserveFor(other);
     std::uint64_t* ends = m_ends.appendSpace(other.m_ends.size());
     m_text.append(other.m_text.data(), other.m_text.size());
     for (std::size_t i = 0; i < other.m_ends.size(); ++i)
