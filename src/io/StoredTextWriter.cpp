@@ -7,13 +7,11 @@
 
 #include <QStringView>
 
+#include "base/AsciiRuns.h"
+
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
 
 namespace txtmerge {
-
-#endif
 
 namespace {
 // Bytes are handed to the system in blocks of this size, so the whole encoded text is never held
@@ -26,19 +24,7 @@ constexpr std::size_t asciiRunWorthIt = 16;
 // The number of leading bytes below 0x80.
 std::size_t asciiPrefix(const char* bytes, std::size_t size)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    while (i + 16 <= size) {
-        const unsigned high = unsigned(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
-        if (high)
-            return i + std::size_t(__builtin_ctz(high));
-        i += 16;
-    }
-#endif
-    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80)
-        ++i;
-    return i;
+    return asciiruns::asciiPrefix(reinterpret_cast<const unsigned char*>(bytes), size);
 }
 
 } // namespace

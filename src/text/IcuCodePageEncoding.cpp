@@ -1,8 +1,8 @@
 #include "IcuCodePageEncoding.h"
 
+#include "base/AsciiRuns.h"
 #include "base/Errors.h"
 #include "LineList.h"
-#include "Utf8Codec.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -140,8 +140,9 @@ public:
             convert(source + i, source + i + 1, false, out);  // settle what was left open
         while (i < size) {
             char* at = out.appendSpace(size - i);
-            const std::size_t ascii = narrowAsciiPrefix(
-                reinterpret_cast<const char16_t*>(source) + i, size - i, at);
+            const std::size_t ascii =
+                asciiruns::narrowAscii(reinterpret_cast<const char16_t*>(source) + i, size - i,
+                                       reinterpret_cast<unsigned char*>(at), false);
             out.commit(ascii);
             i += ascii;
             if (i >= size)
@@ -284,7 +285,9 @@ void IcuCodePageEncoding::decode(const char* bytes, std::size_t size,
     // first byte of the next run, after which a new character surely begins.
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t ascii = widenAsciiPrefix(bytes + i, size - i, out.appendSpace(size - i));
+        const std::size_t ascii =
+            asciiruns::widenAscii(reinterpret_cast<const unsigned char*>(bytes) + i, size - i,
+                                  out.appendSpace(size - i));
         out.commit(ascii);
         i += ascii;
         if (i >= size)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "base/Prefetch.h"
 #include "StoredText.h"
 
 #include <QString>
@@ -113,8 +114,8 @@ public:
     void prefetchBounds(qsizetype index) const
     {
         const std::uint64_t* end = m_ends.data() + index;
-        __builtin_prefetch(end);
-        __builtin_prefetch(end - (index > 0));
+        prefetchForRead(end);
+        prefetchForRead(end - (index > 0));
     }
     void prefetchText(qsizetype index) const
     {
@@ -122,7 +123,7 @@ public:
         const char* text = m_text.data() + start;
         const std::size_t bytes = m_ends[std::size_t(index)] - start;
         for (std::size_t at = 0; at < bytes && at < 256; at += 64)
-            __builtin_prefetch(text + at);
+            prefetchForRead(text + at);
     }
 
     // Bytes of memory in use for the lines.

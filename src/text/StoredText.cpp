@@ -1,15 +1,12 @@
 #include "StoredText.h"
 
 #include "Utf8Codec.h"
+#include "base/AsciiRuns.h"
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
 
 namespace txtmerge {
-
-#endif
 
 namespace storedtext {
 
@@ -93,37 +90,6 @@ inline std::size_t storeUnit(const char16_t* units, std::size_t i, std::size_t s
     return i + 1;
 }
 
-// Copies the leading units below 0x80 that are neither CR nor LF (all of them when breaks is
-// false); returns how many it took. out must have room for eight bytes more than that.
-inline std::size_t narrowPlainUnits(const char16_t* units, std::size_t size, unsigned char* out,
-                                    bool breaks)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i highBits = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i cr = _mm_set1_epi16(13), lf = _mm_set1_epi16(10), zero = _mm_setzero_si128();
-    while (i + 8 <= size) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        __m128i special =
-            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(chunk, highBits), zero),
-                          _mm_set1_epi16(-1));
-        if (breaks)
-            special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(chunk, cr),
-                                                         _mm_cmpeq_epi16(chunk, lf)));
-        const unsigned mask = unsigned(_mm_movemask_epi8(special));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chunk, chunk));
-        if (mask)
-            return i + std::size_t(__builtin_ctz(mask)) / 2;
-        i += 8;
-    }
-#endif
-    while (i < size && units[i] < 0x80 && !(breaks && (units[i] == 13 || units[i] == 10))) {
-        out[i] = static_cast<unsigned char>(units[i]);
-        ++i;
-    }
-    return i;
-}
-
 } // namespace
 
 void endLines(PodBuffer<char>& text, PodBuffer<std::uint64_t>& ends, SplitState& state)
@@ -156,28 +122,10 @@ std::size_t appendUtf8LinePiece(const char* bytes, std::size_t size, PodBuffer<c
         const std::uint64_t base = text.size();
         unsigned char* out = start;
         while (i < blockEnd) {
-#if defined(__SSE2__)
-            // Sixteen bytes at a time while they are ASCII with no CR and no LF.
-            const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10);
-            while (i + 16 <= size && i < blockEnd) {
-                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-                const __m128i breaks =
-                    _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-                const unsigned special =
-                    unsigned(_mm_movemask_epi8(chunk)) | unsigned(_mm_movemask_epi8(breaks));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
-                const unsigned plain = special ? unsigned(__builtin_ctz(special)) : 16;
-                out += plain;
-                i += plain;
-                lineOpen |= plain != 0;
-                if (special)
-                    break;
-            }
-#endif
-            while (i < blockEnd && in[i] < 0x80 && in[i] != 13 && in[i] != 10) {
-                *out++ = in[i++];
-                lineOpen = true;
-            }
+            const std::size_t plain = asciiruns::copyPlainAscii(in + i, blockEnd - i, out);
+            out += plain;
+            i += plain;
+            lineOpen |= plain != 0;
             if (i >= blockEnd)
                 break;
             if (in[i] == 13 || in[i] == 10) {
@@ -223,7 +171,7 @@ bool appendUtf16LinePiece(const char16_t* units, std::size_t size, PodBuffer<cha
         const std::uint64_t base = text.size();
         unsigned char* out = start;
         while (i < blockEnd) {
-            const std::size_t plain = narrowPlainUnits(units + i, blockEnd - i, out, true);
+            const std::size_t plain = asciiruns::narrowAscii(units + i, blockEnd - i, out, true);
             out += plain;
             i += plain;
             lineOpen |= plain != 0;
@@ -251,7 +199,7 @@ bool appendUtf16(const char16_t* units, std::size_t size, PodBuffer<char>& text)
     unsigned char* out = start;
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t plain = narrowPlainUnits(units + i, size - i, out, false);
+        const std::size_t plain = asciiruns::narrowAscii(units + i, size - i, out, false);
         out += plain;
         i += plain;
         if (i < size)
@@ -267,7 +215,7 @@ std::size_t toUtf16(const char* bytes, std::size_t size, char16_t* out)
     char16_t* const start = out;
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t ascii = widenAsciiPrefix(bytes + i, size - i, out);
+        const std::size_t ascii = asciiruns::widenAscii(in + i, size - i, out);
         i += ascii;
         out += ascii;
         if (i >= size)

@@ -51,11 +51,6 @@ inline std::size_t utf8SequenceEnd(const unsigned char* in, std::size_t i, std::
 // as Unicode recommends, and decoding goes on after it. Returns the number of units written.
 std::size_t decodeUtf8(const char* bytes, std::size_t size, char16_t* out);
 
-// Widen or narrow the leading run of ASCII (below 0x80) and return its length. out must have
-// room for size values.
-std::size_t widenAsciiPrefix(const char* bytes, std::size_t size, char16_t* out);
-std::size_t narrowAsciiPrefix(const char16_t* text, std::size_t size, char* out);
-
 // Encodes size units into out, which must hold at least 3 * size bytes. A surrogate that is not
 // part of a pair becomes U+FFFD. Returns the number of bytes written.
 std::size_t encodeUtf8(const char16_t* text, std::size_t size, char* out);
