@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxcb1-dev
+    cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxxhash-dev libxcb1-dev
     xvfb openbox x11-utils xdotool fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11

@@ -97,9 +97,10 @@ private:
     std::uint64_t m_read = 0;
 };
 
+// The upper half of the hash scaled to count buckets (count is small).
 std::size_t bucketOf(std::uint64_t hash, std::size_t count)
 {
-    return std::size_t((static_cast<unsigned __int128>(hash) * count) >> 64);
+    return std::size_t(((hash >> 32) * std::uint64_t(count)) >> 32);
 }
 
 } // namespace
