@@ -69,7 +69,8 @@ MergeJob TfrmMain::TakeJob() const
     MergeJob job;
     const FileGridModel& rows = *grid();
     for (int row = 1; row < rows.RowCount(); ++row) {
-        MergeJob::Input input{rows.Cells(folderColumn, row), rows.Cells(nameColumn, row)};
+        MergeJob::Input input{.folder = rows.Cells(folderColumn, row),
+                              .name = rows.Cells(nameColumn, row)};
         // The row's own bytes, unless its texts already give them back.
         const QByteArray path = rows.NativePath(row);
         if (!path.isEmpty() && path != NativePath(input.path()))

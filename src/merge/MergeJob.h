@@ -20,10 +20,10 @@ struct MergeJob
     {
         QString folder;  // ends in a separator
         QString name;    // as shown and written in the file-name line
-        QString readPath;  // where the text is read, when not at folder and name ("-")
+        QString readPath = {};  // where the text is read, when not at folder and name ("-")
         // The file's path as the system's bytes, when the texts above do not turn back into
         // them (a name that is not UTF-8); empty when they do.
-        QByteArray nativePath;
+        QByteArray nativePath = {};
         QString path() const { return folder + name; }
         QByteArray pathToRead() const
         {

@@ -482,7 +482,7 @@ void TestWindowMerge::commandLineWritesTheSameBytes()
                              makeFile("drei.txt", "\xEF\xBB\xBF"
                                                   "drei\rsame")};
     dropFiles(*m_window, inputs);
-    for (const QString& encoding : {"UTF-8", "Unicode", "UTF-7"}) {
+    for (const char* encoding : {"UTF-8", "Unicode", "UTF-7"}) {
         control<QComboBox>(*m_window, "chkEncode")->setCurrentText(encoding);
         setOptions(true, true, true);
         QVERIFY(mergeAndWait(*m_window));

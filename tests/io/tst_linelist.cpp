@@ -214,7 +214,7 @@ void TestLineList::loadRefusesWhatIsNotARegularFile()
     QVERIFY(QDir(m_dir.path()).mkdir("folder.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.txt")).constData(), 0600), 0);
     QVERIFY(QFile::link("/dev/zero", path("zero.txt")));
-    for (const QString& name : {"folder.txt", "fifo.txt", "zero.txt"}) {
+    for (const char* name : {"folder.txt", "fifo.txt", "zero.txt"}) {
         LineList list = listOf({"kept"});
         expectError<EFOpenError>([&] { LoadFromFile(list, path(name), TextEncoding::ANSI()); });
         QCOMPARE(linesOf(list), QStringList{"kept"});

@@ -128,7 +128,10 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    MergeJob::Input row(const QString& name) const { return {m_dir.path() + u'/', name}; }
+    MergeJob::Input row(const QString& name) const
+    {
+        return {.folder = m_dir.path() + u'/', .name = name};
+    }
     void writeLines(const QString& name, const QByteArray& text) { writeBytes(path(name), text); }
     MergeJob job(const QStringList& names, const QString& output,
                  const QString& encoding = QStringLiteral("UTF-8")) const
@@ -312,7 +315,7 @@ void TestMergeRun::entries()
 
 void TestMergeRun::allRowsSkippedStillWritesTheOutput()
 {
-    for (const QString& encoding : {"UTF-8", "ANSI"}) {
+    for (const char* encoding : {"UTF-8", "ANSI"}) {
         MergeJob merge = job({"deleted1.txt", "deleted2.txt"}, path("out.txt"), encoding);
         merge.addFileName = true;
         merge.addBlankLine = true;

@@ -225,7 +225,8 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
     MergeJob job;
     for (const QByteArray& path : std::as_const(options.files)) {
         // The texts show the file; the bytes read it.
-        MergeJob::Input input{FileNameText(NativeFolder(path)), FileNameText(NativeFileName(path))};
+        MergeJob::Input input{.folder = FileNameText(NativeFolder(path)),
+                              .name = FileNameText(NativeFileName(path))};
         if (NativePath(input.path()) != path)
             input.nativePath = path;
         if (path == "-")
