@@ -1,15 +1,48 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the window and the tests need, when any is missing.
+# With arguments, installs those packages instead; --arch ARCH first adds that architecture to
+# dpkg (for packages named PACKAGE:ARCH).
+# Usage: install-deps.sh [--arch ARCH] [PACKAGE...]
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxxhash-dev libxcb1-dev
-    xvfb openbox x11-utils xdotool fonts-wqy-microhei
-    clang-14 libclang-rt-14-dev
-    desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
-    imagemagick x11-apps python3 mawk time
-    groff-base man-db bash-completion ccache
-)
+arch=
+if [ "${1:-}" = --arch ]; then
+    arch=$2
+    shift 2
+fi
+packages=("$@")
+if [ ${#packages[@]} -eq 0 ]; then
+    packages=(
+        cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxxhash-dev libxcb1-dev
+        xvfb openbox x11-utils xdotool fonts-wqy-microhei
+        clang-14 libclang-rt-14-dev
+        desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
+        imagemagick x11-apps python3 mawk time
+        groff-base man-db bash-completion ccache
+    )
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+as_root() {
+    if [ ${#sudo[@]} -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "This needs root, and this is neither root nor has sudo. As root, run:" >&2
+        echo "  $*" >&2
+        exit 1
+    fi
+    "${sudo[@]}" "$@"
+}
+
+updated=
+if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+    [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    echo "Adding the architecture $arch"
+    as_root dpkg --add-architecture "$arch"
+    as_root apt-get update -qq
+    updated=1
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,14 +52,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-        echo "Missing Debian packages, and this is neither root nor has sudo. As root, run:" >&2
-        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    sudo=(sudo)
-fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ -n "$updated" ] || as_root apt-get update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -712,7 +712,7 @@ void TestIniHelper::twoProcessesWritingAtOnceKeepAllKeys()
     writeBytes(iniPath(), "[Main]\nFirst=1\n");
     QProcess a, b;
     for (auto [process, prefix] : {std::pair{&a, "a"}, std::pair{&b, "b"}})
-        process->start(INI_WRITER, {"write", iniPath(), prefix, "200"});
+        startBuiltProgram(*process, INI_WRITER, {"write", iniPath(), prefix, "200"});
     for (QProcess* process : {&a, &b}) {
         QVERIFY(process->waitForFinished(120'000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
@@ -732,7 +732,7 @@ void TestIniHelper::lockOfAKilledProcessIsTakenOver()
     if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
         QSKIP("starts other processes");
     QProcess holder;
-    holder.start(INI_WRITER, {"hold", iniPath()});
+    startBuiltProgram(holder, INI_WRITER, {"hold", iniPath()});
     QVERIFY(holder.waitForReadyRead(30'000));
     QCOMPARE(holder.readAll(), QByteArray("held\n"));
     ::kill(pid_t(holder.processId()), SIGKILL);
@@ -756,7 +756,7 @@ void TestIniHelper::lockOfALiveProcessIsWaitedForThenRefused()
     const QByteArray before = "[Main]\nKey=old\n";
     writeBytes(iniPath(), before);
     QProcess holder;
-    holder.start(INI_WRITER, {"hold", iniPath()});
+    startBuiltProgram(holder, INI_WRITER, {"hold", iniPath()});
     QVERIFY(holder.waitForReadyRead(30'000));
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,7 @@
 #include "base/RegularFile.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -14,6 +15,15 @@
 #include <unistd.h>
 
 namespace txtmerge {
+
+void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    const QString emulator = qEnvironmentVariable("TXTMERGE_TEST_EMULATOR");
+    if (emulator.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(emulator, QStringList{program} + arguments);
+}
 
 QByteArray readBytes(const QString& path)
 {
@@ -50,7 +60,9 @@ bool removeNativeTree(const QByteArray& path)
 
 int nonAsciiBytes(const QByteArray& bytes)
 {
-    return int(std::count_if(bytes.begin(), bytes.end(), [](char c) { return c < 0; }));
+    // Whether char is signed differs between targets.
+    return int(std::count_if(bytes.begin(), bytes.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
 QByteArray hexBytes(const char* spaced)

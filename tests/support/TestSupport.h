@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <sys/resource.h>
+
+class QProcess;
 
 namespace txtmerge {
 
@@ -29,6 +32,10 @@ LineList listOf(const QStringList& lines);
 
 // The bytes a UTF-8 save of these lines gives: the preamble, then each line with CR LF.
 QByteArray utf8Output(const QStringList& lines);
+
+// Starts a program of this build. A build for another processor runs it through the emulator
+// that the test command names in TXTMERGE_TEST_EMULATOR (qemu-user).
+void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments);
 
 // Makes path a name that stat takes for a regular file but that cannot be opened for reading.
 // Root reads any ordinary file, so for root it is a link to a write-only kernel setting.

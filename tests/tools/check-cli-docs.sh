@@ -26,7 +26,8 @@ complete_words() {
         _txtmerge_cli; printf "%s\n" "${COMPREPLY[@]}"' bash "$completion" "$@"
 }
 
-help=$("$cli" --help) || fail "$cli --help failed"
+# A build for another processor runs through the emulator the test command names.
+help=$(${TXTMERGE_TEST_EMULATOR:-} "$cli" --help) || fail "$cli --help failed"
 options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 [ -n "$options" ] || fail "no long option in --help"
 offered=$(complete_words --)

@@ -49,7 +49,7 @@ CliResult runCli(const QStringList& arguments, const QString& workingDirectory,
     QProcess process;
     process.setProcessEnvironment(pinnedEnvironment());
     process.setWorkingDirectory(workingDirectory);
-    process.start(cliPath, arguments);
+    startBuiltProgram(process, cliPath, arguments);
     process.write(input);
     process.closeWriteChannel();
     CliResult result;
@@ -531,7 +531,8 @@ void TestCli::closedPipeEndsTheRunQuietly()
     // The paths reach the shell as its arguments, never inside the command text.
     QProcess shell;
     shell.setProcessEnvironment(pinnedEnvironment());
-    shell.start("bash", {"-c", R"("$0" -e UTF-8 -o - "$1" "$1" 2>"$2" | head -c 10
+    shell.start("bash", {"-c", R"($TXTMERGE_TEST_EMULATOR "$0" -e UTF-8 -o - "$1" "$1" 2>"$2" |
+                                      head -c 10
                                   echo "${PIPESTATUS[0]}" >&2)",
                          cliPath, path("big.txt"), path("errors")});
     shell.closeWriteChannel();
@@ -678,8 +679,9 @@ void TestCli::interruptLeavesTheOutput()
     process.setWorkingDirectory(m_dir.path());
     // On the disk with a tiny memory, so the run lasts; it is under way once its temporary
     // output shows beside the target.
-    process.start(cliPath, {"-o", "out.txt", "-e", "UTF-8", "--delete-repeat", "--memory-limit",
-                            "1M", "big.txt", "big.txt", "big.txt"});
+    startBuiltProgram(process, cliPath,
+                      {"-o", "out.txt", "-e", "UTF-8", "--delete-repeat", "--memory-limit", "1M",
+                       "big.txt", "big.txt", "big.txt"});
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(
         !QDir(m_dir.path()).entryList({".out.txt.txtmerge-*"}, QDir::Files | QDir::Hidden).isEmpty(),
@@ -711,8 +713,9 @@ void TestCli::killedRunIsCleanedUpByTheNextButNotARunningOne()
     const auto startLong = [&](QProcess& process, const QString& output) {
         process.setProcessEnvironment(pinnedEnvironment());
         process.setWorkingDirectory(m_dir.path());
-        process.start(cliPath, {"-o", output, "-e", "UTF-8", "--delete-repeat", "--memory-limit",
-                                "1M", "big.txt", "big.txt", "big.txt"});
+        startBuiltProgram(process, cliPath,
+                          {"-o", output, "-e", "UTF-8", "--delete-repeat", "--memory-limit", "1M",
+                           "big.txt", "big.txt", "big.txt"});
     };
 
     QProcess killed;
