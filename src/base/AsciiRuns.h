@@ -187,16 +187,16 @@ inline std::size_t narrowAscii(const char16_t* in, std::size_t size, unsigned ch
         __m128i flags = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero),
                                       _mm_set1_epi16(-1));
         if (stopAtBreaks)
-            flags = _mm_or_si128(flags,
-                                 _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+            flags = _mm_or_si128(
+                flags, _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
         return flags;
     };
     for (; i + 16 <= size; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
         // Two bits a unit, in order.
-        const unsigned flags = unsigned(_mm_movemask_epi8(special(a))) |
-                               unsigned(_mm_movemask_epi8(special(b))) << 16;
+        const unsigned flags =
+            unsigned(_mm_movemask_epi8(special(a))) | unsigned(_mm_movemask_epi8(special(b))) << 16;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
         if (flags)
             return i + std::size_t(std::countr_zero(flags)) / 2;

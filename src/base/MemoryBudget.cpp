@@ -4,55 +4,145 @@
 
 #include <algorithm>
 #include <limits>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace txtmerge {
 
 namespace {
 
-// The first number in a small system file, or nothing when it holds none ("max").
-std::optional<std::size_t> numberIn(const char* path, const QByteArray& after = {})
+constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
+
+QByteArray contentOf(const QString& path)
 {
-    QFile file(QString::fromLatin1(path));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray text = file.read(1 << 16);
-    if (!after.isEmpty()) {
-        const qsizetype at = text.indexOf(after);
+        return {};
+    return file.read(1 << 16);
+}
+
+// The number in a small system file, or after label in it; nothing when there is none ("max").
+std::optional<std::uint64_t> numberIn(const QString& path, const QByteArray& label = {})
+{
+    QByteArray text = contentOf(path);
+    if (!label.isEmpty()) {
+        const qsizetype at = text.startsWith(label) ? 0 : text.indexOf('\n' + label);
         if (at < 0)
             return std::nullopt;
-        text = text.mid(at + after.size());
+        text = text.mid(text.indexOf(label, at) + label.size());
+        text.truncate(text.indexOf('\n'));
     }
     bool ok = false;
-    const qulonglong value = text.trimmed().split(' ').first().toULongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return std::size_t(value);
+    const std::uint64_t value = text.trimmed().split(' ').first().toULongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// What the limit of the group at path under root leaves, and the same for each group above it, up
+// to root itself (a container's own group, where the limit of a container shows).
+std::uint64_t groupHeadroom(const QString& root, QString path, const QString& limitFile,
+                            const QString& usageFile)
+{
+    std::uint64_t headroom = unlimited;
+    for (;;) {
+        const QString group = root + path + u'/';
+        const auto limit = numberIn(group + limitFile);
+        // Version 1 writes "no limit" as a number near 2^63.
+        if (limit && *limit < (std::uint64_t(1) << 60)) {
+            const std::uint64_t used = numberIn(group + usageFile).value_or(0);
+            headroom = std::min(headroom, *limit - std::min(*limit, used));
+        }
+        if (path.isEmpty())
+            return headroom;
+        path.truncate(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    }
+}
+
+// The process's own groups, from /proc/self/cgroup: "0::/path" for version 2, and
+// "N:memory:/path" (or "N:cpu,memory:/path") for version 1's memory controller.
+std::uint64_t cgroupHeadroom(const MemorySources& sources)
+{
+    std::uint64_t headroom = unlimited;
+    const QList<QByteArray> lines = contentOf(sources.selfCgroup).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        QString path = QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
+        while (path.endsWith(u'/'))
+            path.chop(1);
+        if (fields[0] == "0" && fields[1].isEmpty()) {
+            headroom = std::min(
+                headroom, groupHeadroom(sources.cgroupRoot, path, "memory.max", "memory.current"));
+        } else if (fields[1].split(',').contains("memory")) {
+            headroom =
+                std::min(headroom, groupHeadroom(sources.cgroupRoot + "/memory", path,
+                                                 "memory.limit_in_bytes", "memory.usage_in_bytes"));
+        }
+    }
+    return headroom;
+}
+
+std::uint64_t softLimit(int resource)
+{
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return unlimited;
+    return std::uint64_t(limit.rlim_cur);
+}
+
+// The address space the process maps: the sum of its mappings. (VmSize would say the same, but
+// under qemu-user only the maps show the emulated program's own.)
+std::uint64_t mappedBytes(const QString& maps)
+{
+    QFile file(maps);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    std::uint64_t total = 0;
+    // Read to the end, not to size(): the system gives its files no size.
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        // "start-end perms offset ..."
+        const qsizetype dash = line.indexOf('-'), blank = line.indexOf(' ');
+        bool startOk = false, endOk = false;
+        const std::uint64_t start = line.left(dash).toULongLong(&startOk, 16);
+        const std::uint64_t end = line.mid(dash + 1, blank - dash - 1).toULongLong(&endOk, 16);
+        if (dash > 0 && blank > dash && startOk && endOk && end > start)
+            total += end - start;
+    }
+    return total;
+}
+
+// A third of what is left between a limit and what the process has taken of it.
+std::uint64_t addressHeadroom(std::uint64_t limit, std::uint64_t used)
+{
+    if (limit == unlimited)
+        return unlimited;
+    return (limit - std::min(limit, used)) / 3;
 }
 
 } // namespace
 
-std::size_t AvailableMemory()
+std::uint64_t AvailableMemory(const MemorySources& sources)
 {
-    std::size_t available = std::numeric_limits<std::size_t>::max();
-    if (const auto kib = numberIn("/proc/meminfo", "MemAvailable:"))
+    std::uint64_t available = unlimited;
+    if (const auto kib = numberIn(sources.meminfo, "MemAvailable:"))
         available = *kib * 1024;
     else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES); pages > 0)
-        available = std::size_t(pages) * std::size_t(::sysconf(_SC_PAGESIZE));
-    // A control group's limit (version 2, then version 1) less what the group uses already.
-    const auto limit = numberIn("/sys/fs/cgroup/memory.max")
-                           ? numberIn("/sys/fs/cgroup/memory.max")
-                           : numberIn("/sys/fs/cgroup/memory/memory.limit_in_bytes");
-    if (limit && *limit < (std::size_t(1) << 60)) {
-        const auto used = numberIn("/sys/fs/cgroup/memory.current")
-                              ? numberIn("/sys/fs/cgroup/memory.current")
-                              : numberIn("/sys/fs/cgroup/memory/memory.usage_in_bytes");
-        available = std::min(available, *limit - std::min(*limit, used.value_or(0)));
+        available = std::uint64_t(pages) * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    available = std::min(available, cgroupHeadroom(sources));
+    std::uint64_t addressSpace = softLimit(RLIMIT_AS);
+    if constexpr (sizeof(void*) < 8)
+        addressSpace = std::min(addressSpace, std::uint64_t(3) << 30); // a 32-bit process's
+    if (addressSpace != unlimited)
+        available =
+            std::min(available, addressHeadroom(addressSpace, mappedBytes(sources.selfMaps)));
+    if (const std::uint64_t data = softLimit(RLIMIT_DATA); data != unlimited) {
+        const std::uint64_t used = numberIn(sources.selfStatus, "VmData:").value_or(0) * 1024;
+        available = std::min(available, addressHeadroom(data, used));
     }
     return available;
 }
 
-std::optional<std::size_t> ParseMemorySize(const QString& text)
+std::optional<std::uint64_t> ParseMemorySize(const QString& text)
 {
     QString number = text.trimmed();
     int shift = 0;
@@ -75,10 +165,9 @@ std::optional<std::size_t> ParseMemorySize(const QString& text)
     }
     bool ok = false;
     const qulonglong value = number.toULongLong(&ok);
-    if (!ok || value == 0 || value > (std::numeric_limits<std::size_t>::max() >> shift) ||
-        number.startsWith(u'+'))
+    if (!ok || value == 0 || value > (unlimited >> shift) || number.startsWith(u'+'))
         return std::nullopt;
-    return std::size_t(value) << shift;
+    return std::uint64_t(value) << shift;
 }
 
 } // namespace txtmerge

@@ -19,11 +19,11 @@ public:
     // Throws EFOpenError.
     FileChunkReader(const QByteArray& path, const TextEncoding& encoding, std::size_t chunkBytes);
 
-    std::size_t size() const { return m_file.size(); }
+    std::uint64_t size() const { return m_file.size(); }
     // Replaces chunk with the next piece; false when the file has no more. Throws EFOpenError.
     bool next(PodBuffer<char>& chunk);
     // Bytes of the file read so far.
-    std::size_t bytesRead() const { return m_read; }
+    std::uint64_t bytesRead() const { return m_read; }
 
 private:
     // The end of the last line feed in bytes, 0 when there is none.
@@ -35,7 +35,7 @@ private:
     bool m_bigEndian;
     std::size_t m_chunkBytes;
     PodBuffer<char> m_carry;  // what followed the last cut
-    std::size_t m_read = 0;
+    std::uint64_t m_read = 0;
     bool m_started = false;
     bool m_atEnd = false;
 };

@@ -34,7 +34,7 @@ InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))
         ::close(m_fd);
         throw CannotOpenFile(fileName, QStringLiteral("Not a regular file"));
     }
-    m_size = std::size_t(status.st_size);
+    m_size = std::uint64_t(status.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace txtmerge {
 
@@ -20,14 +21,14 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     // The size at opening.
-    std::size_t size() const { return m_size; }
+    std::uint64_t size() const { return m_size; }
     // Reads up to size bytes; 0 at the end. Throws EFOpenError.
     std::size_t read(char* into, std::size_t size);
 
 private:
     QString m_fileName;
     int m_fd = -1;
-    std::size_t m_size = 0;
+    std::uint64_t m_size = 0;
 };
 
 } // namespace txtmerge

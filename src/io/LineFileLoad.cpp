@@ -11,6 +11,7 @@
 
 
 #include <cstring>
+#include <limits>
 
 namespace txtmerge {
 
@@ -46,11 +47,15 @@ LoadScratch& loadScratch()
 void readWholeFile(const QString& fileName, PodBuffer<char>& bytes)
 {
     InputFile file(NativePath(fileName));
+    // A file larger than the address space cannot be held whole: never a part of it.
+    if (file.size() >= std::numeric_limits<std::size_t>::max() / 2)
+        throw OutOfMemory();
+    const auto size = std::size_t(file.size());
     bytes.clear();
-    char* at = bytes.appendSpace(file.size());
+    char* at = bytes.appendSpace(size);
     std::size_t done = 0;
-    while (done < file.size()) {
-        const std::size_t got = file.read(at + done, file.size() - done);
+    while (done < size) {
+        const std::size_t got = file.read(at + done, size - done);
         if (got == 0)
             break;
         done += got;

@@ -120,7 +120,7 @@ void LineReadAhead::run()
             FileChunkReader reader(input.path, encoding, m_pieceBytes);
             piece->first = true;
             piece->encoding = &encoding;
-            std::size_t consumed = 0;
+            std::uint64_t consumed = 0;
             std::uint64_t undecodable = 0;
             while (!m_openOnly && reader.next(bytes)) {
                 undecodable += AppendDecodedLines(piece->lines, bytes.data(), bytes.size(),

@@ -24,7 +24,7 @@ struct LinePiece
     bool skipped = false;      // the input is not a regular file and is left out
     bool first = false;        // the file's first piece
     bool last = false;         // the file's last piece
-    std::size_t fileBytes = 0; // bytes of the file consumed by this piece
+    std::uint64_t fileBytes = 0; // bytes of the file consumed by this piece
     const TextEncoding* encoding = nullptr;  // the file's text is read in it
     // On a file's last piece: how many of its bytes formed no character in that encoding, and,
     // when there were some, the encoding detection finds in the file (null if it cannot tell).

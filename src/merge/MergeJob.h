@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include <cstddef>
+#include <cstdint>
 
 namespace txtmerge {
 
@@ -52,7 +52,7 @@ struct MergeJob
     int outputDescriptor = -1;
     // Bytes of memory the removal of repeated lines may hold before it goes on on the disk;
     // 0 for a share of the memory the system has available (see RemovalBudgetWithin).
-    std::size_t removalBudget = 0;
+    std::uint64_t removalBudget = 0;
 };
 
 } // namespace txtmerge

@@ -32,7 +32,7 @@ constexpr std::size_t pieceBytes = std::size_t(8) << 20;
 // enough to stay ahead of the merge, little against the peak.
 constexpr std::size_t faultAheadBytes = std::size_t(64) << 20;
 // Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
-constexpr std::size_t otherMemory = std::size_t(128) << 20;
+constexpr std::uint64_t otherMemory = std::uint64_t(128) << 20;
 
 // Swallows the output when it cannot be created: the inputs are still gone through, so that the
 // failure reported is the first one the run meets.
@@ -60,7 +60,7 @@ private:
     MergeControl& m_control;
 };
 
-std::size_t removalBudget(const MergeJob& job)
+std::uint64_t removalBudget(const MergeJob& job)
 {
     return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
 }
@@ -120,7 +120,8 @@ private:
         const std::int64_t left =
             std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
         m_spill = std::make_unique<RepeatedLineSpill>(
-            m_job.outputToWrite(), m_budget, m_distinct.storedSize() + std::size_t(left) * 3 / 2,
+            m_job.outputToWrite(), m_budget,
+            std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2,
             m_control);
         m_spill->addKnown(m_distinct);
         m_filter.reset();
@@ -130,7 +131,7 @@ private:
 
     const MergeJob& m_job;
     MergeControl& m_control;
-    std::size_t m_budget;
+    std::uint64_t m_budget;
     LineList m_distinct; // the first occurrences so far, all written
     // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
     PageFaultAhead m_faultAhead{faultAheadBytes};
@@ -140,7 +141,7 @@ private:
 
 } // namespace
 
-std::size_t RemovalBudgetWithin(std::size_t processBytes)
+std::uint64_t RemovalBudgetWithin(std::uint64_t processBytes)
 {
     return std::max(processBytes > otherMemory ? processBytes - otherMemory : 0, processBytes / 4);
 }

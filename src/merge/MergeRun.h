@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 namespace txtmerge {
 
@@ -24,6 +24,6 @@ struct MergeJob;
 void MergeFiles(const MergeJob& job, MergeControl& control);
 
 // The removal's budget that keeps a whole merge within processBytes of memory.
-std::size_t RemovalBudgetWithin(std::size_t processBytes);
+std::uint64_t RemovalBudgetWithin(std::uint64_t processBytes);
 
 } // namespace txtmerge

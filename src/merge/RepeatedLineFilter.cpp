@@ -1,6 +1,7 @@
 #include "RepeatedLineFilter.h"
 
 #include "base/Errors.h"
+#include "base/Prefetch.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
 #include "base/YieldTimer.h"
@@ -28,8 +29,6 @@ constexpr std::size_t pipelineDepth = 3 * stageDistance;
 // Per-line values of the lines in flight; larger than the pipeline, a power of two.
 constexpr std::size_t ringSize = 32;
 static_assert(ringSize > pipelineDepth && (ringSize & (ringSize - 1)) == 0);
-
-inline void prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
 
 std::uint64_t hashOf(LineList::Bytes line, std::uint64_t key)
 {
@@ -128,12 +127,14 @@ void clearTable(PodBuffer<SlotType>& table, std::size_t capacity, YieldTimer* ti
 std::size_t capacityFor(std::size_t wanted, std::size_t current)
 {
     // A table stays at most three quarters full.
-    std::size_t capacity = std::max<std::size_t>(current, 1024);
+    std::uint64_t capacity = std::max<std::uint64_t>(current, 1024);
     while (wanted > capacity / 4 * 3)
         capacity *= 2;
-    if (capacity > (std::size_t(1) << 32))  // the tag gives the slot: 32 bits at most
+    // The tag gives the slot: 32 bits at most; and the table must fit the address space.
+    if (capacity > (std::uint64_t(1) << 32) ||
+        capacity > std::numeric_limits<std::size_t>::max() / 16)
         throw OutOfMemory();
-    return capacity;
+    return std::size_t(capacity);
 }
 
 } // namespace
@@ -322,7 +323,7 @@ std::uint32_t RepeatedLineFilter::firstCandidate(std::uint32_t tag) const
         if (slot.tag == tag)
             return slot.indexPlusOne;
     }
-    prefetch(&m_slots[lineEnd & m_mask]);
+    prefetchForRead(&m_slots[lineEnd & m_mask]);
     return 0;
 }
 
@@ -340,7 +341,7 @@ void RepeatedLineFilter::judgeEach(std::size_t count, LineAt lineAt, Decided dec
             const std::uint32_t tag =
                 tagOf(m_constantHash ? m_hashValue : hashOf(lineAt(step), m_key));
             tags[step % ringSize] = tag;
-            prefetch(&m_slots[tag & m_mask]);
+            prefetchForRead(&m_slots[tag & m_mask]);
         }
         if (step >= stageDistance && step - stageDistance < count) {
             const std::size_t at = (step - stageDistance) % ringSize;
@@ -352,7 +353,7 @@ void RepeatedLineFilter::judgeEach(std::size_t count, LineAt lineAt, Decided dec
             hasSecond[at] = candidates[at] && m_secondLive > 0;
             if (hasSecond[at]) {
                 seconds[at] = secondTagOf(lineAt(step - stageDistance));
-                prefetch(&m_second[seconds[at] & m_secondMask]);
+                prefetchForRead(&m_second[seconds[at] & m_secondMask]);
             }
         }
         if (step >= 2 * stageDistance && step - 2 * stageDistance < count) {

@@ -157,9 +157,9 @@ struct RepeatedLineSpill::Leaf
     std::vector<std::uint64_t> kept; // a bit per record
 };
 
-RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t budget,
-                                     std::size_t expectedBytes, MergeControl& control)
-    : m_control(control), m_budget(std::max<std::size_t>(budget, std::size_t(64) << 10)),
+RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
+                                     std::uint64_t expectedBytes, MergeControl& control)
+    : m_control(control), m_budget(std::max<std::uint64_t>(budget, std::uint64_t(64) << 10)),
       m_key(linehash::randomKey())
 {
     // Beside the output, on its disk; a stream's spill goes where long-lived temporary files go.
@@ -174,7 +174,8 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::size_t b
     m_folder = pattern;
     m_lockFd = temporaries::openLocked(m_folder, true);
     // Buckets of about half the budget each leave room for the set that judges them.
-    const std::size_t count = std::clamp<std::size_t>(expectedBytes / (m_budget / 2) + 1, 2, 64);
+    const auto count =
+        std::size_t(std::clamp<std::uint64_t>(expectedBytes / (m_budget / 2) + 1, 2, 64));
     m_buckets = makeBuckets(count);
 }
 

@@ -28,8 +28,8 @@ class RepeatedLineSpill
 public:
     // budget: bytes of memory for judging one bucket. expectedBytes: about how many bytes of lines
     // will come. Throws EWriteError when the folder cannot be made.
-    RepeatedLineSpill(const QByteArray& outputPath, std::size_t budget, std::size_t expectedBytes,
-                      MergeControl& control);
+    RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
+                      std::uint64_t expectedBytes, MergeControl& control);
     ~RepeatedLineSpill();
     RepeatedLineSpill(const RepeatedLineSpill&) = delete;
     RepeatedLineSpill& operator=(const RepeatedLineSpill&) = delete;
@@ -60,7 +60,7 @@ private:
     MergeControl& m_control;
     QByteArray m_folder;
     int m_lockFd = -1;  // holds the folder's lock while it lives
-    std::size_t m_budget;
+    std::uint64_t m_budget;
     std::uint64_t m_key;
     std::vector<std::unique_ptr<Bucket>> m_buckets;
     std::uint64_t m_nextPlace = 0;

@@ -77,31 +77,36 @@ void TestAsciiRuns::scansMatchThePlainTwins()
                                         ", alignment " + QByteArray::number(qulonglong(align)) +
                                         ", length " + QByteArray::number(qulonglong(length));
 
-                QVERIFY2(asciiruns::asciiPrefix(b, length) == asciiruns::plain::asciiPrefix(b, length),
+                QVERIFY2(asciiruns::asciiPrefix(b, length) ==
+                             asciiruns::plain::asciiPrefix(b, length),
                          what);
 
                 const auto sameBytes = [&](std::size_t n, std::size_t expected) {
-                    return n == expected && std::equal(bytesOut.begin(), bytesOut.begin() + long(n),
-                                                       expectedBytes.begin()) &&
+                    return n == expected &&
+                           std::equal(bytesOut.begin(), bytesOut.begin() + long(n),
+                                      expectedBytes.begin()) &&
                            guarded(bytesOut, length);
                 };
                 std::fill(bytesOut.begin(), bytesOut.end(), guard);
                 std::size_t n = asciiruns::copyPlainAscii(b, length, bytesOut.data());
-                QVERIFY2(sameBytes(n, asciiruns::plain::copyPlainAscii(b, length, expectedBytes.data())),
-                         "copyPlainAscii, " + what);
+                QVERIFY2(
+                    sameBytes(n, asciiruns::plain::copyPlainAscii(b, length, expectedBytes.data())),
+                    "copyPlainAscii, " + what);
 
                 for (const bool stopAtBreaks : {false, true}) {
                     std::fill(bytesOut.begin(), bytesOut.end(), guard);
                     n = asciiruns::narrowAscii(u, length, bytesOut.data(), stopAtBreaks);
-                    const std::size_t expected =
-                        asciiruns::plain::narrowAscii(u, length, expectedBytes.data(), stopAtBreaks);
+                    const std::size_t expected = asciiruns::plain::narrowAscii(
+                        u, length, expectedBytes.data(), stopAtBreaks);
                     QVERIFY2(sameBytes(n, expected),
-                             "narrowAscii" + QByteArray(stopAtBreaks ? " to breaks, " : ", ") + what);
+                             "narrowAscii" + QByteArray(stopAtBreaks ? " to breaks, " : ", ") +
+                                 what);
                 }
 
                 std::fill(unitsOut.begin(), unitsOut.end(), char16_t(guard));
                 n = asciiruns::widenAscii(b, length, unitsOut.data());
-                const std::size_t expected = asciiruns::plain::widenAscii(b, length, expectedUnits.data());
+                const std::size_t expected =
+                    asciiruns::plain::widenAscii(b, length, expectedUnits.data());
                 QVERIFY2(n == expected &&
                              std::equal(unitsOut.begin(), unitsOut.begin() + long(n),
                                         expectedUnits.begin()) &&

@@ -121,6 +121,7 @@ private slots:
     void cancelAtEachStageLeavesNothing_data();
     void cancelAtEachStageLeavesNothing();
     void progressCountsTheFiles();
+    void inputPastFourGiBIsCountedWhole();
     void mixedEncodingsAreEachDetected_data();
     void mixedEncodingsAreEachDetected();
     void undecodableBytesAreCounted_data();
@@ -622,6 +623,41 @@ void TestMergeRun::progressCountsTheFiles()
     QCOMPARE(files, QList<int>({0, 1}));
     QCOMPARE(total, std::int64_t(300000 * 5 + 100000 * 6));
     QVERIFY(done >= 300000 * 5);
+}
+
+// Sizes, offsets and progress are 64-bit on every target: a file past 4 GiB is read to its end
+// and counted whole, also where size_t has 32 bits. The file is sparse, lines of 16 MiB of NUL
+// characters, all equal, so the removal keeps one of them and the output stays small.
+void TestMergeRun::inputPastFourGiBIsCountedWhole()
+{
+    // What it shows matters on 32-bit targets; under an emulator a 64-bit one would only be slow.
+    if (sizeof(void*) == 8 && !qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
+        QSKIP("4 GiB take minutes under an emulator");
+    constexpr qint64 lineBytes = qint64(16) << 20, size = (qint64(4) << 30) + (qint64(256) << 20);
+    {
+        QFile file(path("sparse.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        for (qint64 end = lineBytes; end <= size; end += lineBytes)
+            QVERIFY(file.seek(end - 1) && file.write("\n", 1) == 1);
+    }
+    MergeJob merge = job({"sparse.txt"}, path("out.txt"));
+    merge.deleteRepeat = true;
+    std::int64_t done = 0, total = 0;
+    bool monotonic = true;
+    const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+        control.atCheckpoint = [&](MergeStage) {
+            monotonic = monotonic && control.bytesDone() >= done;
+            done = control.bytesDone();
+            total = control.bytesTotal();
+        };
+    });
+    QCOMPARE(result.error, QString());
+    QVERIFY(monotonic);
+    QCOMPARE(total, size);
+    QCOMPARE(done, size);  // by the last checkpoint, just before the output is put in place
+    const QByteArray expected = "\xEF\xBB\xBF" + QByteArray(lineBytes - 1, '\0') + "\r\n";
+    QCOMPARE(readBytes(path("out.txt")), expected);
 }
 
 void TestMergeRun::mixedEncodingsAreEachDetected_data()

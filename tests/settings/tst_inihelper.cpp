@@ -659,20 +659,18 @@ void TestIniHelper::fileTooLargeForMemoryGivesFixedResults()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(size));
     }
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    QVERIFY(statm.open(QIODevice::ReadOnly));
-    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-    QVERIFY(pages > 0);
-    struct rlimit old;
-    QCOMPARE(::getrlimit(RLIMIT_AS, &old), 0);
-    struct rlimit limited = old;
-    limited.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + (qint64(512) << 20));
-    QCOMPARE(::setrlimit(RLIMIT_AS, &limited), 0);
-    const QString text = ReadIniString(Main, "Key", "default", iniPath());
-    const qint32 number = ReadIniInteger(Main, "Key", 5, iniPath());
-    const bool flag = ReadIniBool(Main, "Key", true, iniPath());
-    const bool written = WriteIniString(Main, "Key", "2", iniPath());
-    ::setrlimit(RLIMIT_AS, &old);
+    QString text;
+    qint32 number = 0;
+    bool flag = true, written = true;
+    {
+        const AddressSpaceLimit limit(std::uint64_t(512) << 20);
+        if (!limit.enforced())
+            QSKIP("the address-space limit is not enforced here (under an emulator)");
+        text = ReadIniString(Main, "Key", "default", iniPath());
+        number = ReadIniInteger(Main, "Key", 5, iniPath());
+        flag = ReadIniBool(Main, "Key", true, iniPath());
+        written = WriteIniString(Main, "Key", "2", iniPath());
+    }
 
     QCOMPARE(text, QString());
     QCOMPARE(number, -1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <ftw.h>
@@ -124,6 +125,32 @@ FileSizeLimit::~FileSizeLimit()
     if (m_active)
         ::setrlimit(RLIMIT_FSIZE, &m_old);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+AddressSpaceLimit::AddressSpaceLimit(std::uint64_t headroom)
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_old) != 0)
+        return;
+    const std::uint64_t pages = statm.readAll().split(' ').value(0).toULongLong();
+    if (pages == 0)
+        return;
+    m_limit = pages * std::uint64_t(::sysconf(_SC_PAGESIZE)) + headroom;
+    struct rlimit limited = m_old;
+    limited.rlim_cur = rlim_t(m_limit);
+    m_set = ::setrlimit(RLIMIT_AS, &limited) == 0;
+    if (!m_set)
+        return;
+    // A block larger than the headroom cannot be mapped where the limit holds.
+    void* probe = std::malloc(std::size_t(headroom + (std::uint64_t(64) << 20)));
+    m_enforced = probe == nullptr;
+    std::free(probe);
+}
+
+AddressSpaceLimit::~AddressSpaceLimit()
+{
+    if (m_set)
+        ::setrlimit(RLIMIT_AS, &m_old);
 }
 
 } // namespace txtmerge

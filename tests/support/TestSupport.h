@@ -58,4 +58,24 @@ private:
     bool m_active = false;
 };
 
+// While it lives, the process may map no more than what it maps now plus headroom bytes of
+// address space (RLIMIT_AS, as `ulimit -v` sets it). enforced() is false where the system does not
+// hold the process to it, as under qemu-user, which keeps the limit for itself.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(std::uint64_t headroom);
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool enforced() const { return m_enforced; }
+    std::uint64_t limit() const { return m_limit; }
+
+private:
+    struct rlimit m_old {};
+    std::uint64_t m_limit = 0;
+    bool m_set = false;
+    bool m_enforced = false;
+};
+
 } // namespace txtmerge

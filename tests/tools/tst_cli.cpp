@@ -103,6 +103,7 @@ private slots:
     void interruptLeavesTheOutput();
     void killedRunIsCleanedUpByTheNextButNotARunningOne();
     void memoryLimitGivesTheSameBytes();
+    void addressSpaceLimitMakesTheRemovalSpill();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -776,6 +777,33 @@ void TestCli::memoryLimitGivesTheSameBytes()
     QCOMPARE(limited.exitCode, 0);
     QCOMPARE(readBytes(m_dir.filePath("limited.txt")), readBytes(m_dir.filePath("free.txt")));
     QCOMPARE(runCli({"-o", "x.txt", "--memory-limit", "lots", "a.txt"}, m_dir.path()).exitCode, 2);
+}
+
+// Under `ulimit -v` the removal spills to the disk before the address space runs out, and the
+// run succeeds; it once took the system's free memory for its budget and ran out.
+void TestCli::addressSpaceLimitMakesTheRemovalSpill()
+{
+    if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
+        QSKIP("qemu-user does not hold the program to an address-space limit");
+    QByteArray text, expected("\xEF\xBB\xBF");
+    text.reserve(150 << 20);
+    for (qint64 i = 0; i < 5'000'000; ++i) {
+        const QByteArray number = QByteArray::number(i * 7919 % 1000000007);
+        text.append("line ").append(number.rightJustified(10, '0')).append(" distinct text\n");
+    }
+    expected.append(QByteArray(text).replace("\n", "\r\n"));
+    writeBytes(path("distinct.txt"), text);
+    text.clear();
+    QProcess shell;
+    shell.setProcessEnvironment(pinnedEnvironment());
+    shell.setWorkingDirectory(m_dir.path());
+    shell.start("bash", {"-c", R"(ulimit -v 614400 &&
+                                  exec "$0" -e UTF-8 -o out.txt --delete-repeat distinct.txt)",
+                         cliPath});
+    QVERIFY(shell.waitForFinished(120'000));
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+    QVERIFY(readBytes(path("out.txt")) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

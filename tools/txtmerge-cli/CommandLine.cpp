@@ -185,9 +185,9 @@ int RunCommandLine(const QStringList& arguments, const QList<QByteArray>& native
         options.encoding = EncodingListTexts()[autoDetectIndex];
     if (!EncodingListTexts().contains(options.encoding))
         return usageError(parser, QStringLiteral("unknown encoding '%1'").arg(options.encoding));
-    std::size_t removalBudget = 0;
+    std::uint64_t removalBudget = 0;
     if (parser.isSet(memoryLimit)) {
-        const std::optional<std::size_t> limit = ParseMemorySize(parser.value(memoryLimit));
+        const std::optional<std::uint64_t> limit = ParseMemorySize(parser.value(memoryLimit));
         if (!limit)
             return usageError(parser, QStringLiteral("not a memory size: '%1'")
                                           .arg(parser.value(memoryLimit)));
