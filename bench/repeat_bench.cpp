@@ -1,14 +1,11 @@
 // Times the removal of repeated lines on lines that all share one hash, as a file built against
 // the key would give, against random lines of the same length with the real keyed hash; also
-// lines built to share the real hash whatever its key (a first 16-byte block that starts with
-// the hash's own constant folds to zero; such bytes are no valid UTF-8, so only a stored list
-// made by hand can hold them), and lines that share both hashes, which leaves them to the ordered
-// set. Prints the median of a few runs of each in milliseconds and the ratios. Optional
-// arguments: the number of lines and the number of runs.
+// lines that share both hashes, which leaves them to the ordered set. Prints the median of a few
+// runs of each in milliseconds and the ratios. Optional arguments: the number of lines and the
+// number of runs.
 
 #include "base/YieldTimer.h"
 #include "merge/RepeatedLineFilter.h"
-#include "text/LineHash.h"
 #include "text/LineList.h"
 
 #include <QElapsedTimer>
@@ -17,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -63,31 +59,15 @@ int main(int argc, char** argv)
             c = char('a' + random.bounded(26));
         input.AddStored(line, lineLength);
     }
-    // The hash's first constant, as its first 8 bytes read it.
-    constexpr unsigned char foldsToZero[8] = {0x2f, 0x64, 0xbd, 0x78, 0x64, 0x1d, 0x76, 0xa0};
-    LineList crafted;
-    for (int i = 0; i < count; ++i) {
-        std::memcpy(line, foldsToZero, 8);
-        // Distinct: the number in the second 8 bytes, which the zero fold throws away.
-        for (int k = 8, n = i; k < lineLength; ++k, n /= 26)
-            line[k] = k < 16 ? char('a' + n % 26) : 'z';
-        crafted.AddStored(line, lineLength);
-    }
-    const LineList::Bytes a = crafted.storedBytes(0), b = crafted.storedBytes(1);
-    const bool shareHash = linehash::hashBytes(a.data, a.size, 12345) == linehash::hashBytes(b.data, b.size, 12345);
-
-    std::size_t kept[4] = {};
+    std::size_t kept[3] = {};
     const double plain = medianMs(input, Hashes::Real, runs, kept[0]);
     const double oneHash = medianMs(input, Hashes::OneFirst, runs, kept[1]);
-    const double craftedMs = medianMs(crafted, Hashes::Real, runs, kept[2]);
-    const double bothHashes = medianMs(input, Hashes::OneBoth, runs, kept[3]);
+    const double bothHashes = medianMs(input, Hashes::OneBoth, runs, kept[2]);
     std::printf("removal of %d distinct lines of %d bytes, median of %d runs:\n", count,
                 lineLength, runs);
     std::printf("  random lines, keyed hash              %9.1f ms\n", plain);
     std::printf("  all lines share one hash (test seam)  %9.1f ms  %6.2fx  (goal <= 3)  %s\n",
                 oneHash, oneHash / plain, oneHash <= 3 * plain ? "met" : "missed");
-    std::printf("  lines built to share the keyed hash   %9.1f ms  %6.2fx  (%s)\n", craftedMs,
-                craftedMs / plain, shareHash ? "they do" : "they DO NOT share it");
     std::printf("  both hashes one value (ordered set)   %9.1f ms  %6.2fx\n", bothHashes,
                 bothHashes / plain);
     for (std::size_t k : kept) {
