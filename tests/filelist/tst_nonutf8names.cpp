@@ -114,33 +114,6 @@ QList<QByteArray> nativeEntries(const QByteArray& folder)
     return names;
 }
 
-// Runs the command line in folder with arguments given as bytes. The shell makes each one from
-// octal escapes, so no name is ever written into a command string. Returns the exit code, -1
-// when it did not finish; errors gets standard error.
-int runCliWithBytes(const QString& folder, const QList<QByteArray>& cliArguments,
-                    QByteArray& errors)
-{
-    const QString script = QStringLiteral(
-        "cli=$1; shift\n"
-        "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
-        "exec \"$cli\" \"$@\"\n");
-    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh"),
-                          QStringLiteral(TXTMERGE_CLI)};
-    for (const QByteArray& argument : cliArguments) {
-        QString escaped;
-        for (const char byte : argument)
-            escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
-        arguments << escaped;
-    }
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("/bin/sh"), arguments);
-    if (!process.waitForFinished(60'000))
-        return -1;
-    errors = process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 } // namespace
 
 class TestNonUtf8Names final : public QObject
@@ -308,7 +281,7 @@ void TestNonUtf8Names::commandLineMergesByteArguments()
     for (const Fixture& fixture : fixtures())
         arguments << fixture.name;
     QByteArray errors;
-    QVERIFY2(runCliWithBytes(m_dir->path(), arguments, errors) == 0, errors.constData());
+    QVERIFY2(runWithByteArguments(QStringLiteral(TXTMERGE_CLI), m_dir->path(), arguments, errors) == 0, errors.constData());
     QVERIFY2(!errors.contains("txtmerge-cli:"), errors.constData());
     QCOMPARE(linesOfOutput(m_dir->filePath(QStringLiteral("out.txt"))), mergedLines());
 }
@@ -341,7 +314,7 @@ void TestNonUtf8Names::commandLineWritesTheOutputByItsBytes()
     arguments << "in.txt";
 
     QByteArray errors;
-    QVERIFY2(runCliWithBytes(m_dir->path(), arguments, errors) == 0, errors.constData());
+    QVERIFY2(runWithByteArguments(QStringLiteral(TXTMERGE_CLI), m_dir->path(), arguments, errors) == 0, errors.constData());
 
     struct stat status;
     QVERIFY2(::stat((folder + output).constData(), &status) == 0, "no file by the given bytes");

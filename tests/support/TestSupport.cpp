@@ -26,6 +26,29 @@ void startBuiltProgram(QProcess& process, const QString& program, const QStringL
         process.start(emulator, QStringList{program} + arguments);
 }
 
+int runWithByteArguments(const QString& program, const QString& folder,
+                         const QList<QByteArray>& arguments, QByteArray& errors)
+{
+    const QString script = QStringLiteral(
+        "program=$1; shift\n"
+        "for argument do shift; set -- \"$@\" \"$(printf '%b' \"$argument\")\"; done\n"
+        "exec $TXTMERGE_TEST_EMULATOR \"$program\" \"$@\"\n");
+    QStringList shellArguments{QStringLiteral("-c"), script, QStringLiteral("sh"), program};
+    for (const QByteArray& argument : arguments) {
+        QString escaped;
+        for (const char byte : argument)
+            escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        shellArguments << escaped;
+    }
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), shellArguments);
+    if (!process.waitForFinished(60'000))
+        return -1;
+    errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 QByteArray readBytes(const QString& path)
 {
     QFile file(path);

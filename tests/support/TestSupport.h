@@ -37,6 +37,13 @@ QByteArray utf8Output(const QStringList& lines);
 // that the test command names in TXTMERGE_TEST_EMULATOR (qemu-user).
 void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments);
 
+// Runs a program of this build in folder with arguments given as bytes, which QProcess cannot
+// pass (it takes texts). A shell makes each one from octal escapes, so no name is ever written
+// into a command string. Returns the exit code, -1 when it did not finish; errors gets standard
+// error.
+int runWithByteArguments(const QString& program, const QString& folder,
+                         const QList<QByteArray>& arguments, QByteArray& errors);
+
 // Makes path a name that stat takes for a regular file but that cannot be opened for reading.
 // Root reads any ordinary file, so for root it is a link to a write-only kernel setting.
 bool makeUnreadable(const QString& path);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <QTemporaryDir>
@@ -85,6 +86,8 @@ private slots:
     void options_data();
     void options();
     void fileNameLineComesFromTheLastPathPart();
+    void namesAreTheirBytes_data();
+    void namesAreTheirBytes();
     void unreadableInputsStopTheRun_data();
     void unreadableInputsStopTheRun();
     void skipMissingWarnsAndGoesOn();
@@ -307,6 +310,48 @@ void TestCli::fileNameLineComesFromTheLastPathPart()
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readBytes(path("out.rtf")), utf8Output({"note", "n", "rel", "r", "中文", "中"}));
+}
+
+// Each name reaches its file by the bytes it was given as, though every byte that is no UTF-8
+// reads as the same U+FFFD: once, the output's old content was merged in place of an input.
+void TestCli::namesAreTheirBytes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("files");  // name, content, name, content ...
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("output and an input read alike")
+        << QList<QByteArray>{"\xB0.txt", "previous\n", "\xC1.txt", "input\n", "x.txt", "x\n"}
+        << QList<QByteArray>{"-e", "UTF-8", "-o", "\xB0.txt", "\xC1.txt", "x.txt"}
+        << QByteArray("\xB0.txt") << QByteArray("\xEF\xBB\xBFinput\r\nx\r\n");
+    QTest::newRow("two inputs that differ only in bytes that are no UTF-8")
+        << QList<QByteArray>{"\xB0.txt", "first\n", "\xB1.txt", "second\n"}
+        << QList<QByteArray>{"-e", "UTF-8", "\xB1.txt", "--output=out.txt", "\xB0.txt"}
+        << QByteArray("out.txt") << QByteArray("\xEF\xBB\xBFsecond\r\nfirst\r\n");
+}
+
+void TestCli::namesAreTheirBytes()
+{
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, expected);
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
+    // Qt cannot remove names that are not UTF-8: the folder goes by its bytes, whatever happens.
+    const auto removeNames = qScopeGuard([&] {
+        removeNativeTree(folder);
+        QDir().mkpath(m_dir.path());
+    });
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+        QVERIFY(writeNative(folder + files[i], files[i + 1]));
+    QByteArray errors;
+    QCOMPARE(runWithByteArguments(cliPath, m_dir.path(), arguments, errors), 0);
+    QCOMPARE(errors, QByteArray());
+    QFile merged;
+    const int fd = ::open((folder + output).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(merged.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(merged.readAll(), expected);
 }
 
 QString TestCli::makeBadInput(const QString& kind, const QString& name)

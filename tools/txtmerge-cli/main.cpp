@@ -13,8 +13,9 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("txtmerge-cli"));
-    QList<QByteArray> native;
+    // The arguments as the system gave them: a name that is not UTF-8 keeps its bytes.
+    QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
-        native << QByteArray(argv[i]);
-    return txtmerge::RunCommandLine(QCoreApplication::arguments(), native);
+        arguments << QByteArray(argv[i]);
+    return txtmerge::RunCommandLine(arguments);
 }

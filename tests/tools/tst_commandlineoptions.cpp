@@ -1,0 +1,167 @@
+// The command line's arguments as the merge takes them: every spelling of an option, FILEs and
+// options in any order, names kept byte for byte, and each mistake with its message.
+
+#include "CommandLineOptions.h"
+#include "text/EncodingList.h"
+
+#include <QTest>
+
+using namespace txtmerge;
+
+namespace {
+
+// The options that are set, by their long names, then the request when it is not a merge.
+QString summary(const CommandLineOptions& options)
+{
+    QStringList set;
+    const std::pair<bool, const char*> flags[] = {
+        {options.addFileName, "add-file-name"}, {options.addBlankLine, "add-blank-line"},
+        {options.deleteRepeat, "delete-repeat"}, {options.recursive, "recursive"},
+        {options.skipMissing, "skip-missing"},   {options.quiet, "quiet"},
+        {options.verbose, "verbose"},
+    };
+    for (const auto& [on, name] : flags)
+        if (on)
+            set << QString::fromLatin1(name);
+    if (options.removalBudget)
+        set << QStringLiteral("budget");
+    if (options.request == CommandLineOptions::Request::Help)
+        set << QStringLiteral("HELP");
+    if (options.request == CommandLineOptions::Request::Version)
+        set << QStringLiteral("VERSION");
+    return set.join(u' ');
+}
+
+} // namespace
+
+class TestCommandLineOptions final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parses_data();
+    void parses();
+    void usageErrors_data();
+    void usageErrors();
+    void parsingTwiceGivesTheSame();
+};
+
+void TestCommandLineOptions::parses_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");  // after the program's name
+    QTest::addColumn<QList<QByteArray>>("files");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("set");
+
+    QTest::newRow("short options") << QList<QByteArray>{"-o", "out.txt", "-e", "UTF-8", "a.txt"}
+                                   << QList<QByteArray>{"a.txt"} << QByteArray("out.txt")
+                                   << "UTF-8" << "";
+    QTest::newRow("values joined") << QList<QByteArray>{"-oout.txt", "--encoding=Unicode", "a"}
+                                   << QList<QByteArray>{"a"} << QByteArray("out.txt")
+                                   << "Unicode" << "";
+    QTest::newRow("encoding with blanks, default ANSI")
+        << QList<QByteArray>{"--output", "o", "a", "-e", "Unicode big endian"}
+        << QList<QByteArray>{"a"} << QByteArray("o") << "Unicode big endian" << "";
+    QTest::newRow("no encoding given") << QList<QByteArray>{"-o", "o", "a"}
+                                       << QList<QByteArray>{"a"} << QByteArray("o") << "ANSI"
+                                       << "";
+    QTest::newRow("auto") << QList<QByteArray>{"-o", "o", "-e", "auto", "a"}
+                          << QList<QByteArray>{"a"} << QByteArray("o")
+                          << EncodingListTexts()[autoDetectIndex] << "";
+    QTest::newRow("every flag, options after the files")
+        << QList<QByteArray>{"a", "b", "--add-file-name", "--add-blank-line", "--delete-repeat",
+                             "-rq", "--skip-missing", "--verbose", "-o", "o", "--memory-limit",
+                             "512M"}
+        << QList<QByteArray>{"a", "b"} << QByteArray("o") << "ANSI"
+        << "add-file-name add-blank-line delete-repeat recursive skip-missing quiet verbose "
+           "budget";
+    QTest::newRow("long options shortened") << QList<QByteArray>{"--out", "o", "--del", "a"}
+                                            << QList<QByteArray>{"a"} << QByteArray("o")
+                                            << "ANSI" << "delete-repeat";
+    QTest::newRow("after --, names that look like options")
+        << QList<QByteArray>{"-o", "o", "--", "-r", "--verbose", "-"}
+        << QList<QByteArray>{"-r", "--verbose", "-"} << QByteArray("o") << "ANSI" << "";
+    QTest::newRow("standard input and output") << QList<QByteArray>{"-o", "-", "-"}
+                                               << QList<QByteArray>{"-"} << QByteArray("-")
+                                               << "ANSI" << "";
+    QTest::newRow("names by their bytes")
+        << QList<QByteArray>{"-o", "\xB0.txt", "\xC1.txt", "\xC1\x80.txt", "\xB0.txt"}
+        << QList<QByteArray>{"\xC1.txt", "\xC1\x80.txt", "\xB0.txt"} << QByteArray("\xB0.txt")
+        << "ANSI" << "";
+    QTest::newRow("the last output wins") << QList<QByteArray>{"-o", "a", "-o", "b", "f"}
+                                          << QList<QByteArray>{"f"} << QByteArray("b") << "ANSI"
+                                          << "";
+    QTest::newRow("help needs nothing else") << QList<QByteArray>{"--help"} << QList<QByteArray>{}
+                                             << QByteArray() << "ANSI" << "HELP";
+    QTest::newRow("help among other options")
+        << QList<QByteArray>{"-e", "UTF-8", "-h", "--bogus"} << QList<QByteArray>{}
+        << QByteArray() << "UTF-8" << "HELP";
+    QTest::newRow("version") << QList<QByteArray>{"-v"} << QList<QByteArray>{} << QByteArray()
+                             << "ANSI" << "VERSION";
+}
+
+void TestCommandLineOptions::parses()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, encoding);
+    QFETCH(QString, set);
+    QString error;
+    const CommandLineOptions options =
+        ParseCommandLine(QList<QByteArray>{"txtmerge-cli"} + arguments, error);
+    QCOMPARE(error, QString());
+    QCOMPARE(options.files, files);
+    QCOMPARE(options.output, output);
+    QCOMPARE(options.encoding, encoding);
+    QCOMPARE(summary(options), set);
+}
+
+void TestCommandLineOptions::usageErrors_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no output") << QList<QByteArray>{"a"} << "an output file is required (-o PATH)";
+    QTest::newRow("no FILE") << QList<QByteArray>{"-o", "o"} << "no FILE to merge";
+    QTest::newRow("output without a value") << QList<QByteArray>{"a", "-o"}
+                                            << "missing value for '-o'";
+    QTest::newRow("long option without a value") << QList<QByteArray>{"a", "--encoding"}
+                                                 << "missing value for '--encoding'";
+    QTest::newRow("unknown long option") << QList<QByteArray>{"--bogus", "-o", "o", "a"}
+                                         << "unknown option '--bogus'";
+    QTest::newRow("unknown short option") << QList<QByteArray>{"-rx", "-o", "o", "a"}
+                                          << "unknown option '-x'";
+    QTest::newRow("ambiguous shortening") << QList<QByteArray>{"--add", "-o", "o", "a"}
+                                          << "unknown option '--add'";
+    QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
+                                              << "unknown encoding 'utf-8'";
+    QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
+                                       << "not a memory size: 'lots'";
+    QTest::newRow("standard input twice") << QList<QByteArray>{"-o", "o", "-", "a", "-"}
+                                          << "standard input (-) given more than once";
+}
+
+void TestCommandLineOptions::usageErrors()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QString, error);
+    QString reported;
+    ParseCommandLine(QList<QByteArray>{"txtmerge-cli"} + arguments, reported);
+    QCOMPARE(reported, error);
+}
+
+// getopt keeps its place in globals; each parse starts afresh.
+void TestCommandLineOptions::parsingTwiceGivesTheSame()
+{
+    const QList<QByteArray> arguments{"txtmerge-cli", "a", "-o", "o", "b", "--delete-repeat"};
+    QString error;
+    const CommandLineOptions first = ParseCommandLine(arguments, error);
+    const CommandLineOptions second = ParseCommandLine(arguments, error);
+    QCOMPARE(error, QString());
+    QCOMPARE(second.files, first.files);
+    QCOMPARE(second.files, (QList<QByteArray>{"a", "b"}));
+    QCOMPARE(summary(second), summary(first));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLineOptions)
+#include "tst_commandlineoptions.moc"

@@ -1,0 +1,187 @@
+#include "CommandLineOptions.h"
+
+#include "base/MemoryBudget.h"
+#include "merge/MergeRun.h"
+#include "text/EncodingList.h"
+#include "text/FileNameText.h"
+
+#include <getopt.h>
+
+#include <optional>
+#include <vector>
+
+namespace txtmerge {
+
+namespace {
+
+// getopt_long's codes of the options that have no short form.
+enum LongOnly : int {
+    addFileNameOption = 256,
+    addBlankLineOption,
+    deleteRepeatOption,
+    skipMissingOption,
+    verboseOption,
+    memoryLimitOption,
+};
+
+const option longOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"encoding", required_argument, nullptr, 'e'},
+    {"add-file-name", no_argument, nullptr, addFileNameOption},
+    {"add-blank-line", no_argument, nullptr, addBlankLineOption},
+    {"delete-repeat", no_argument, nullptr, deleteRepeatOption},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"skip-missing", no_argument, nullptr, skipMissingOption},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, verboseOption},
+    {"memory-limit", required_argument, nullptr, memoryLimitOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'v'},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' has getopt tell a missing value (':') from an unknown option ('?').
+const char shortOptions[] = ":o:e:rqhv";
+
+// A value as a message shows it.
+QString shown(const char* value) { return FileNameText(QByteArrayView(value)); }
+
+// The checks that need every option: what a merge cannot do without.
+QString missingPart(const CommandLineOptions& options)
+{
+    if (options.output.isEmpty())
+        return QStringLiteral("an output file is required (-o PATH)");
+    if (options.files.isEmpty())
+        return QStringLiteral("no FILE to merge");
+    if (options.files.count("-") > 1)
+        return QStringLiteral("standard input (-) given more than once");
+    return {};
+}
+
+} // namespace
+
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError)
+{
+    CommandLineOptions options;
+    usageError.clear();
+    // getopt_long permutes the pointers, never the bytes; it gets copies it may reorder.
+    QList<QByteArray> copies = arguments;
+    if (copies.isEmpty())
+        copies << QByteArrayLiteral("txtmerge-cli");
+    std::vector<char*> argv;
+    for (QByteArray& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int argc = int(copies.size());
+
+    optind = 0;  // glibc: start afresh, as for a new program
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        const int code = getopt_long(argc, argv.data(), shortOptions, longOptions, nullptr);
+        if (code == -1)
+            break;
+        // The argument that held the option in question: getopt has moved past it.
+        const char* given = argv[std::size_t(std::max(optind - 1, 1))];
+        switch (code) {
+        case 'o':
+            options.output = optarg;
+            break;
+        case 'e': {
+            QString name = QString::fromUtf8(optarg);
+            // "auto" spares the shell the list's own Chinese text, which is taken as well.
+            if (name == QLatin1String("auto"))
+                name = EncodingListTexts()[autoDetectIndex];
+            if (!EncodingListTexts().contains(name)) {
+                usageError = QStringLiteral("unknown encoding '%1'").arg(shown(optarg));
+                return options;
+            }
+            options.encoding = name;
+            break;
+        }
+        case addFileNameOption:
+            options.addFileName = true;
+            break;
+        case addBlankLineOption:
+            options.addBlankLine = true;
+            break;
+        case deleteRepeatOption:
+            options.deleteRepeat = true;
+            break;
+        case 'r':
+            options.recursive = true;
+            break;
+        case skipMissingOption:
+            options.skipMissing = true;
+            break;
+        case 'q':
+            options.quiet = true;
+            break;
+        case verboseOption:
+            options.verbose = true;
+            break;
+        case memoryLimitOption: {
+            const std::optional<std::uint64_t> limit = ParseMemorySize(QString::fromUtf8(optarg));
+            if (!limit) {
+                usageError = QStringLiteral("not a memory size: '%1'").arg(shown(optarg));
+                return options;
+            }
+            options.removalBudget = RemovalBudgetWithin(*limit);
+            break;
+        }
+        case 'h':
+            options.request = CommandLineOptions::Request::Help;
+            return options;
+        case 'v':
+            options.request = CommandLineOptions::Request::Version;
+            return options;
+        case ':':
+            usageError = QStringLiteral("missing value for '%1'").arg(shown(given));
+            return options;
+        default:
+            usageError = optopt ? QStringLiteral("unknown option '-%1'").arg(QChar(optopt))
+                                : QStringLiteral("unknown option '%1'").arg(shown(given));
+            return options;
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        options.files << QByteArray(argv[std::size_t(i)]);
+    usageError = missingPart(options);
+    return options;
+}
+
+QString CommandLineHelp(const QString& programName)
+{
+    return QStringLiteral(
+               "Usage: %1 [options] FILE...\n"
+               "Merges the FILEs, in the order given, into one output file.\n"
+               "\n"
+               "Options:\n"
+               "  -o, --output <PATH>    The output file; replaced if it exists. - is standard\n"
+               "                         output.\n"
+               "  -e, --encoding <NAME>  Encoding of the inputs and the output: ANSI, Unicode,\n"
+               "                         Unicode big endian, ASCII, UTF-8, UTF-7, or auto (each\n"
+               "                         input read in the encoding detected in it, the output\n"
+               "                         in UTF-8). Default: ANSI.\n"
+               "  --add-file-name        Put a file-name line before each file.\n"
+               "  --add-blank-line       Put a separator line after each file.\n"
+               "  --delete-repeat        Remove repeated lines.\n"
+               "  -r, --recursive        Take the .txt and .rtf files of a FILE that is a\n"
+               "                         folder, in natural order of their names, then its\n"
+               "                         subfolders in the same way.\n"
+               "  --skip-missing         Warn about a FILE that cannot be read and merge the\n"
+               "                         rest.\n"
+               "  -q, --quiet            Print no warnings.\n"
+               "  --verbose              Tell, for each file as it is merged, the encoding it\n"
+               "                         is read in and how many of its bytes did not decode.\n"
+               "  --memory-limit <SIZE>  Memory a merge may use; with --delete-repeat, what\n"
+               "                         does not fit goes on on the disk beside the output.\n"
+               "                         Bytes, or with K, M or G (powers of 1024). Default:\n"
+               "                         three quarters of the memory available.\n"
+               "  -h, --help             Show this help.\n"
+               "  -v, --version          Show the version.\n"
+               "\n"
+               "Arguments:\n"
+               "  FILE                   Files to merge; - is standard input.\n")
+        .arg(programName);
+}
+
+} // namespace txtmerge

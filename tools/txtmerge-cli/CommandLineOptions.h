@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace txtmerge {
+
+// What the command line asks for. Paths are kept as the system gave them in argv, byte for
+// byte: two names that read alike (every byte that is no UTF-8 reads as U+FFFD) stay two files.
+struct CommandLineOptions
+{
+    enum class Request { Merge, Help, Version };
+    Request request = Request::Merge;
+    QList<QByteArray> files;  // in the order given; "-" is standard input
+    QByteArray output;        // "-" is standard output
+    QString encoding = QStringLiteral("ANSI");  // a text of the encoding list
+    bool addFileName = false;
+    bool addBlankLine = false;
+    bool deleteRepeat = false;
+    bool recursive = false;
+    bool skipMissing = false;
+    bool quiet = false;  // no warnings
+    bool verbose = false;
+    std::uint64_t removalBudget = 0;  // from --memory-limit; 0 for the default
+};
+
+// Parses the arguments as the system gave them (argv, the program's name first), in the way of
+// getopt_long: options and FILEs in any order, "--" ends the options, -oPATH and --output=PATH
+// as well as -o PATH, and a long option may be shortened while it stays unambiguous. On a usage
+// error, usageError says what is wrong (for "txtmerge-cli: REASON") and the options are not to
+// be used.
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError);
+
+// The text of --help, without the exit statuses.
+QString CommandLineHelp(const QString& programName);
+
+} // namespace txtmerge
