@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,32 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The file a path names once its symbolic links are followed, as the system would follow them
+// to open it: a link's relative target is read from the link's folder, and a dangling link names
+// the file it would create. 0 in error, or the system's reason (ELOOP for a loop or too long a
+// chain).
+QByteArray followLinks(QByteArray path, int& error)
+{
+    error = 0;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;  // the file itself, or none yet
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+        if (length < 0 || length >= target.size()) {
+            error = length < 0 ? errno : ENAMETOOLONG;
+            return path;
+        }
+        target.truncate(length);
+        if (!target.startsWith('/'))
+            target.prepend(path.left(path.lastIndexOf('/') + 1));
+        path = target;
+    }
+    error = ELOOP;
+    return path;
+}
+
 } // namespace
 
 void SafeFileWriter::setDataSyncForTests(DataSync sync)
@@ -41,8 +68,14 @@ SafeFileWriter::SafeFileWriter(const QString& fileName)
 }
 
 SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName)
-    : m_fileName(fileName), m_target(target)
+    : m_fileName(fileName)
 {
+    // An output that is a symbolic link is written through it, as a shell's redirection would:
+    // the file it points to is replaced, and the link stays.
+    int linkError = 0;
+    m_target = followLinks(target, linkError);
+    if (linkError)
+        throw CannotCreateFile(fileName, systemReason(linkError));
     struct stat status;
     const bool exists = ::stat(m_target.constData(), &status) == 0;
     if (exists) {

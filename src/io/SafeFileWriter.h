@@ -17,7 +17,8 @@ namespace txtmerge {
 // target's place by a rename. Nothing is ever written in place: a folder where no temporary file
 // can be created is EFCreateError, and until commit() succeeds the target stays as it was. The
 // bytes reach the system on a thread of its own (WriteBehind); a failure there is thrown by the
-// next write() or by sync().
+// next write() or by sync(). A target that is a symbolic link is written through: the file it
+// points to is replaced (or created, for a dangling link) and the link stays.
 class SafeFileWriter final : public ByteSink
 {
 public:
@@ -53,7 +54,7 @@ private:
     bool writeNow(const char* data, std::size_t size);
 
     QString m_fileName;
-    QByteArray m_target;     // the target's path as the system takes it
+    QByteArray m_target;     // the file replaced, as the system's bytes, its links followed
     void releaseLock();
 
     QByteArray m_temporary;  // empty once committed or discarded

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -108,6 +109,8 @@ private slots:
     void outputMayBeAnInput();
     void existingOutputIsReplaced();
     void rtfOutputIsTheSameText();
+    void outputThatIsALinkIsWrittenThrough_data();
+    void outputThatIsALinkIsWrittenThrough();
     void unreadableInputEndsTheRun_data();
     void unreadableInputEndsTheRun();
     void outputInMissingFolder();
@@ -351,6 +354,77 @@ void TestMergeRun::existingOutputIsReplaced()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(path("out.txt")).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0640));
+}
+
+void TestMergeRun::outputThatIsALinkIsWrittenThrough_data()
+{
+    // Links as "name>target" (ABS/ stands for the test folder), the file the merge must write
+    // (empty: EFCreateError and nothing changed).
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("link to a file") << QStringList{"out.txt>real.txt"} << "real.txt";
+    QTest::newRow("absolute link into another folder")
+        << QStringList{"out.txt>ABS/sub/real.txt"} << "sub/real.txt";
+    QTest::newRow("chain, the second link relative to its own folder")
+        << QStringList{"out.txt>sub/hop.txt", "sub/hop.txt>real.txt"} << "sub/real.txt";
+    QTest::newRow("dangling link: its target is created")
+        << QStringList{"out.txt>sub/new.txt"} << "sub/new.txt";
+    QTest::newRow("loop") << QStringList{"out.txt>loop.txt", "loop.txt>out.txt"} << "";
+    QTest::newRow("target in a folder that is not there")
+        << QStringList{"out.txt>missing/real.txt"} << "";
+}
+
+// An output that is a symbolic link: the file it points to gets the merge, the link stays, as
+// with a shell's redirection. It was once replaced by a plain file, the link's target left old.
+void TestMergeRun::outputThatIsALinkIsWrittenThrough()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, written);
+    QVERIFY(QDir(m_dir.path()).mkdir("sub"));
+    writeLines("in.txt", "new");
+    writeLines("real.txt", "old real");
+    writeLines("sub/real.txt", "old sub");
+    QMap<QString, QByteArray> targets;
+    for (const QString& link : links) {
+        const QString name = link.section(u'>', 0, 0);
+        const QByteArray target =
+            link.section(u'>', 1).replace("ABS/", m_dir.path() + u'/').toUtf8();
+        QCOMPARE(::symlink(target.constData(), QFile::encodeName(path(name)).constData()), 0);
+        targets[name] = target;
+    }
+    // The entries of both folders, hidden ones included.
+    const auto entries = [&] {
+        return folderEntries() + QDir(path("sub")).entryList(QDir::AllEntries | QDir::System |
+                                                             QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList before = entries();
+    const QByteArray realBefore = readBytes(path("real.txt"));
+    const QByteArray subBefore = readBytes(path("sub/real.txt"));
+
+    const MergeResult result = runMerge(job({"in.txt"}, path("out.txt")));
+
+    // The links are as they were.
+    for (auto link = targets.cbegin(); link != targets.cend(); ++link) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(path(link.key())).constData(), target, sizeof target);
+        QCOMPARE(QByteArray(target, int(std::max<ssize_t>(length, 0))), link.value());
+    }
+    QStringList after = entries();
+    if (written.isEmpty()) {
+        QVERIFY2(result.error.startsWith("ClassName: EFCreateError\n"), qPrintable(result.error));
+        QCOMPARE(after, before);
+        QCOMPARE(readBytes(path("real.txt")), realBefore);
+        QCOMPARE(readBytes(path("sub/real.txt")), subBefore);
+        return;
+    }
+    QCOMPARE(result.error, QString());
+    QCOMPARE(readBytes(path(written)), utf8Output({"new"}));
+    // Nothing else is left in either folder: no temporary file, no plain file for the link.
+    after.removeOne(QFileInfo(written).fileName());
+    QStringList expected = before;
+    expected.removeOne(QFileInfo(written).fileName());
+    QCOMPARE(after, expected);
 }
 
 void TestMergeRun::rtfOutputIsTheSameText()
