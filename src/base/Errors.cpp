@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace txtmerge {
 
 const char* Exception::what() const noexcept
@@ -30,9 +32,23 @@ EFCreateError CannotCreateFile(const QString& fileName, const QString& reason)
 
 EWriteError StreamWriteError() { return EWriteError(QStringLiteral("Stream write error")); }
 
+EWriteError CannotWriteFile(const QString& fileName, const QString& reason)
+{
+    return EWriteError(QStringLiteral("Cannot write file \"") + absoluteNativeName(fileName) +
+                       QStringLiteral("\". ") + reason);
+}
+
+EReadError CannotReadFile(const QString& fileName, const QString& reason)
+{
+    return EReadError(QStringLiteral("Cannot read file \"") + absoluteNativeName(fileName) +
+                      QStringLiteral("\". ") + reason);
+}
+
 EEncodingError InvalidCodePage() { return EEncodingError(QStringLiteral("Invalid code page")); }
 
 EOutOfMemory OutOfMemory() { return EOutOfMemory(QStringLiteral("Out of memory")); }
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString ErrorReportText(const Exception& error, QChar lineBreak)
 {

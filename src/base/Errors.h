@@ -33,6 +33,7 @@ private:
 TXTMERGE_ERROR_KIND(EFOpenError)
 TXTMERGE_ERROR_KIND(EFCreateError)
 TXTMERGE_ERROR_KIND(EWriteError)
+TXTMERGE_ERROR_KIND(EReadError)
 TXTMERGE_ERROR_KIND(EEncodingError)
 TXTMERGE_ERROR_KIND(EOutOfMemory)
 
@@ -43,8 +44,15 @@ EFOpenError CannotOpenFile(const QString& fileName, const QString& reason);
 // "Cannot create file "<absolute name>". <reason>"
 EFCreateError CannotCreateFile(const QString& fileName, const QString& reason);
 EWriteError StreamWriteError();
+// For the removal's own files on the disk: "Cannot write file "<absolute name>". <reason>" and
+// "Cannot read file "<absolute name>". <reason>".
+EWriteError CannotWriteFile(const QString& fileName, const QString& reason);
+EReadError CannotReadFile(const QString& fileName, const QString& reason);
 EEncodingError InvalidCodePage();
 EOutOfMemory OutOfMemory();
+
+// The system's words for an errno value, in the user's language where the system has them.
+QString SystemReason(int error);
 
 // The two lines the error box and the command line show for a failure.
 QString ErrorReportText(const Exception& error, QChar lineBreak = QChar(u'\r'));

@@ -11,24 +11,17 @@
 
 namespace txtmerge {
 
-namespace {
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-} // namespace
-
 InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))
 {
     const QString& fileName = m_fileName;
     m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        throw CannotOpenFile(fileName, systemReason(errno));
+        throw CannotOpenFile(fileName, SystemReason(errno));
     struct stat status;
     if (::fstat(m_fd, &status) != 0) {
         const int error = errno;
         ::close(m_fd);
-        throw CannotOpenFile(fileName, systemReason(error));
+        throw CannotOpenFile(fileName, SystemReason(error));
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(m_fd);
@@ -53,7 +46,7 @@ std::size_t InputFile::read(char* into, std::size_t size)
         if (got >= 0)
             return std::size_t(got);
         if (errno != EINTR)
-            throw CannotOpenFile(m_fileName, systemReason(errno));
+            throw CannotOpenFile(m_fileName, SystemReason(errno));
     }
 }
 

@@ -24,10 +24,6 @@ SafeFileWriter::DataSync& dataSync()
     return sync;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The file a path names once its symbolic links are followed, as the system would follow them
 // to open it: a link's relative target is read from the link's folder, and a dangling link names
@@ -75,15 +71,15 @@ SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName
     int linkError = 0;
     m_target = followLinks(target, linkError);
     if (linkError)
-        throw CannotCreateFile(fileName, systemReason(linkError));
+        throw CannotCreateFile(fileName, SystemReason(linkError));
     struct stat status;
     const bool exists = ::stat(m_target.constData(), &status) == 0;
     if (exists) {
         // Replacing the file through a rename would bypass its read-only mark.
         if (S_ISDIR(status.st_mode))
-            throw CannotCreateFile(fileName, systemReason(EISDIR));
+            throw CannotCreateFile(fileName, SystemReason(EISDIR));
         if (::access(m_target.constData(), W_OK) != 0)
-            throw CannotCreateFile(fileName, systemReason(errno));
+            throw CannotCreateFile(fileName, SystemReason(errno));
     }
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = m_target.left(slash + 1);
@@ -97,9 +93,15 @@ SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName
     QByteArray pattern = folder + '.' + name.left(120) + ".txtmerge-XXXXXX";
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0)
-        throw CannotCreateFile(fileName, systemReason(errno));
+        throw CannotCreateFile(fileName, SystemReason(errno));
     m_temporary = pattern;
     m_lockFd = temporaries::openLocked(pattern, false);
+    if (m_lockFd < 0) {
+        // Unlocked, another merge into this folder could take the file for a stale one.
+        const int error = errno;
+        discard();
+        throw CannotCreateFile(fileName, SystemReason(error));
+    }
     // The file keeps the target's permissions, or gets those of a newly created file.
     mode_t mode = status.st_mode & 07777;
     if (!exists) {

@@ -1,5 +1,11 @@
 #include "TemporaryLock.h"
 
+#include "base/Errors.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -32,13 +38,8 @@ bool isOurs(const char* name, const char* marker)
     return true;
 }
 
-bool oldEnough(const struct stat& status)
-{
-    return std::time(nullptr) - status.st_mtime >= minimumAgeSeconds;
-}
-
-// The spill folder holds only plain files; anything else keeps it.
-void removeSpillFolder(int parent, const char* name, int folder)
+// The plain files in a folder; anything else stays.
+void removePlainFiles(int folder)
 {
     if (DIR* entries = ::fdopendir(::dup(folder))) {
         while (const dirent* entry = ::readdir(entries)) {
@@ -50,6 +51,17 @@ void removeSpillFolder(int parent, const char* name, int folder)
         }
         ::closedir(entries);
     }
+}
+
+bool oldEnough(const struct stat& status)
+{
+    return std::time(nullptr) - status.st_mtime >= minimumAgeSeconds;
+}
+
+// The spill folder holds only plain files; anything else keeps it.
+void removeSpillFolder(int parent, const char* name, int folder)
+{
+    removePlainFiles(folder);
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
@@ -65,10 +77,32 @@ int openLocked(const QByteArray& path, bool folder)
     const int fd = ::open(path.constData(),
                           (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0 && !lock(fd)) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+LockedFolder::LockedFolder(QByteArray pattern)
+{
+    if (!::mkdtemp(pattern.data()))
+        throw CannotCreateFile(QFile::decodeName(pattern), SystemReason(errno));
+    m_lockFd = openLocked(pattern, true);
+    if (m_lockFd < 0) {
+        const int error = errno;
+        ::rmdir(pattern.constData());
+        throw CannotCreateFile(QFile::decodeName(pattern), SystemReason(error));
+    }
+    m_path = pattern;
+}
+
+LockedFolder::~LockedFolder()
+{
+    removePlainFiles(m_lockFd);
+    ::rmdir(m_path.constData());
+    ::close(m_lockFd);
 }
 
 void removeStale(const QByteArray& folder)

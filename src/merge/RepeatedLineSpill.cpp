@@ -3,11 +3,12 @@
 #include "io/TemporaryLock.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
-#include "io/DescriptorSink.h"
 #include "MergeControl.h"
 #include "RepeatedLineFilter.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,9 +29,19 @@ constexpr std::size_t linesPerBatch = 4096;
 constexpr std::size_t splitInto = 8;
 constexpr int deepestSplit = 4;
 
-void writeAll(int fd, const char* data, std::size_t size)
+QString nameOf(const QByteArray& path) { return QFile::decodeName(path); }
+
+void writeAll(int fd, const char* data, std::size_t size, const QByteArray& path)
 {
-    DescriptorSink(fd).write(data, size);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw CannotWriteFile(nameOf(path), SystemReason(written < 0 ? errno : ENOSPC));
+        data += written;
+        size -= std::size_t(written);
+    }
 }
 
 // Reads the records of a bucket file in order.
@@ -38,10 +49,10 @@ class RecordReader
 {
 public:
     explicit RecordReader(const QByteArray& path)
-        : m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC))
+        : m_path(path), m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC))
     {
         if (m_fd < 0)
-            throw StreamWriteError();
+            throw CannotReadFile(nameOf(path), SystemReason(errno));
     }
     ~RecordReader() { ::close(m_fd); }
     RecordReader(const RecordReader&) = delete;
@@ -55,7 +66,7 @@ public:
         std::memcpy(&place, m_buffer.data() + m_at, 8);
         std::memcpy(&size, m_buffer.data() + m_at + 8, 4);
         if (!fill(headerSize + size))
-            throw StreamWriteError();
+            throw cutShort();
         bytes = m_buffer.data() + m_at + headerSize;
         m_at += headerSize + size;
         m_read += headerSize + size;
@@ -80,17 +91,24 @@ private:
                 got = ::read(m_fd, into, room);
             while (got < 0 && errno == EINTR);
             if (got < 0)
-                throw StreamWriteError();
+                throw CannotReadFile(nameOf(m_path), SystemReason(errno));
             m_buffer.commit(std::size_t(got));
             if (got == 0) {
                 if (m_buffer.size() == m_at)
                     return false;
-                throw StreamWriteError(); // a record cut short: the disk failed us
+                throw cutShort();
             }
         }
         return true;
     }
 
+    // What was written whole comes back whole: a shorter file lost bytes on the disk.
+    EReadError cutShort() const
+    {
+        return CannotReadFile(nameOf(m_path), QStringLiteral("The file ends inside a record"));
+    }
+
+    QByteArray m_path;
     int m_fd;
     PodBuffer<char> m_buffer;
     std::size_t m_at = 0;
@@ -127,7 +145,7 @@ struct RepeatedLineSpill::Bucket
         buffer.append(header, headerSize);
         if (size > bufferSize) {
             flush();
-            writeAll(fd, bytes, size);
+            writeAll(fd, bytes, size, path);
         } else {
             buffer.append(bytes, size);
         }
@@ -135,18 +153,17 @@ struct RepeatedLineSpill::Bucket
     }
     void flush()
     {
-        writeAll(fd, buffer.data(), buffer.size());
+        writeAll(fd, buffer.data(), buffer.size(), path);
         buffer.clear();
     }
     void close()
     {
         flush();
         buffer.release();
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw StreamWriteError();
-        }
+        const int result = ::close(fd);
         fd = -1;
+        if (result != 0)
+            throw CannotWriteFile(nameOf(path), SystemReason(errno));
     }
 };
 
@@ -157,37 +174,35 @@ struct RepeatedLineSpill::Leaf
     std::vector<std::uint64_t> kept; // a bit per record
 };
 
+// Beside the output, on its disk (not in a /tmp that may live in memory); a stream's spill goes
+// to the folder for temporary files the user names, else where long-lived ones go. Spill folders
+// a killed run left there are removed first.
+QByteArray RepeatedLineSpill::folderPattern(const QByteArray& outputPath)
+{
+    QByteArray output = outputPath;
+    if (outputPath == "-") {
+        const QByteArray temporary = qgetenv("TMPDIR");
+        output = (temporary.isEmpty() ? QByteArray("/var/tmp") : temporary) + "/stdout";
+    }
+    const qsizetype slash = output.lastIndexOf('/');
+    temporaries::removeStale(output.left(slash + 1));
+    return output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) +
+           ".txtmerge-spill-XXXXXX";
+}
+
 RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
                                      std::uint64_t expectedBytes, MergeControl& control)
-    : m_control(control), m_budget(std::max<std::uint64_t>(budget, std::uint64_t(64) << 10)),
+    : m_control(control), m_folder(folderPattern(outputPath)),
+      m_budget(std::max<std::uint64_t>(budget, std::uint64_t(64) << 10)),
       m_key(linehash::randomKey())
 {
-    // Beside the output, on its disk; a stream's spill goes where long-lived temporary files go.
-    const QByteArray output = outputPath == "-" ? QByteArray("/var/tmp/stdout") : outputPath;
-    const qsizetype slash = output.lastIndexOf('/');
-    // Spill folders a killed run left there go first; this one is locked while it lives.
-    temporaries::removeStale(output.left(slash + 1));
-    QByteArray pattern =
-        output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) + ".txtmerge-spill-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw StreamWriteError();
-    m_folder = pattern;
-    m_lockFd = temporaries::openLocked(m_folder, true);
     // Buckets of about half the budget each leave room for the set that judges them.
     const auto count =
         std::size_t(std::clamp<std::uint64_t>(expectedBytes / (m_budget / 2) + 1, 2, 64));
     m_buckets = makeBuckets(count);
 }
 
-RepeatedLineSpill::~RepeatedLineSpill()
-{
-    m_buckets.clear();
-    for (int i = 0; i < m_fileCount; ++i)
-        ::unlink((m_folder + '/' + QByteArray::number(i)).constData());
-    ::rmdir(m_folder.constData());
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-}
+RepeatedLineSpill::~RepeatedLineSpill() = default;
 
 std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>>
 RepeatedLineSpill::makeBuckets(std::size_t count)
@@ -195,11 +210,11 @@ RepeatedLineSpill::makeBuckets(std::size_t count)
     std::vector<std::unique_ptr<Bucket>> buckets;
     for (std::size_t i = 0; i < count; ++i) {
         auto bucket = std::make_unique<Bucket>();
-        bucket->path = m_folder + '/' + QByteArray::number(m_fileCount++);
+        bucket->path = m_folder.path() + '/' + QByteArray::number(m_fileCount++);
         bucket->fd =
             ::open(bucket->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (bucket->fd < 0)
-            throw StreamWriteError();
+            throw CannotCreateFile(nameOf(bucket->path), SystemReason(errno));
         buckets.push_back(std::move(bucket));
     }
     return buckets;
@@ -273,9 +288,11 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
             m_control.addDone(std::int64_t(reader.bytesRead() - counted));
             counted = reader.bytesRead();
             m_control.checkpoint(MergeStage::RemovalOnDisk);
-            if (more && depth < deepestSplit &&
+            // Too many distinct lines for one go: split this bucket. A split parts distinct
+            // lines only; a single line larger than the budget stays whole.
+            if (more && depth < deepestSplit && distinct.Count() > 1 &&
                 distinct.memoryUsed() + filter.memoryUsed() > m_budget)
-                break; // too many distinct lines for one go: split this bucket
+                break;
         }
         if (!more) {
             leaves.push_back(std::move(leaf));

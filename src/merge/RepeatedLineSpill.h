@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "io/TemporaryLock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +28,8 @@ class RepeatedLineSpill
 {
 public:
     // budget: bytes of memory for judging one bucket. expectedBytes: about how many bytes of lines
-    // will come. Throws EWriteError when the folder cannot be made.
+    // will come. outputPath "-" is standard output: the folder is then made in $TMPDIR, else in
+    // /var/tmp. Throws EFCreateError when the folder or a file in it cannot be made.
     RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
                       std::uint64_t expectedBytes, MergeControl& control);
     ~RepeatedLineSpill();
@@ -37,11 +39,11 @@ public:
     // Lines already judged as first occurrences and written: a later equal line is a repeat.
     // All of them come before any line given to add().
     void addKnown(const LineList& lines);
-    // The next lines of the merge, to be judged. Throws EWriteError.
+    // The next lines of the merge, to be judged. Throws EWriteError, naming the file.
     void add(const LineList& lines);
     // Judges what add() was given and hands its first occurrences, in order, as stored text with
-    // line breaks (see StoredText.h), to write. Throws EWriteError, EOutOfMemory,
-    // MergeCancelled.
+    // line breaks (see StoredText.h), to write. Throws EWriteError and EReadError (naming the
+    // file and the system's reason), EOutOfMemory, MergeCancelled.
     void finish(const std::function<void(const char* stored, std::size_t size)>& write);
 
     // Bytes of lines written to the disk so far.
@@ -57,9 +59,11 @@ private:
     void mergeLeaves(std::vector<Leaf>& leaves,
                      const std::function<void(const char*, std::size_t)>& write);
 
+    static QByteArray folderPattern(const QByteArray& outputPath);
+
     MergeControl& m_control;
-    QByteArray m_folder;
-    int m_lockFd = -1;  // holds the folder's lock while it lives
+    // Goes last, after the buckets' files are closed, with everything in it.
+    temporaries::LockedFolder m_folder;
     std::uint64_t m_budget;
     std::uint64_t m_key;
     std::vector<std::unique_ptr<Bucket>> m_buckets;

@@ -32,11 +32,6 @@ QString& programFolderForTests()
     return folder;
 }
 
-QString systemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool isWritableFolder(const QString& path)
 {
     return QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK) == 0;
@@ -142,9 +137,9 @@ void writeStored(const QString& section, const QString& key, const QString& stor
     const QFileInfo info(path);
     if (fileName == QStringView(SettingsFileName) && isUserConfigPath(path) &&
         !QDir().mkpath(info.absolutePath()))
-        throw CannotCreateFile(path, systemMessage(errno));
+        throw CannotCreateFile(path, SystemReason(errno));
     if (!info.absoluteDir().exists())
-        throw CannotCreateFile(path, systemMessage(ENOENT));
+        throw CannotCreateFile(path, SystemReason(ENOENT));
     // Held from the read to the replacement, so that a second copy of the program writing at
     // the same moment neither works from the file as it was before this write nor overwrites it.
     // A lock left by a copy that died is taken over at once; a live one is waited for a while.
@@ -156,7 +151,7 @@ void writeStored(const QString& section, const QString& key, const QString& stor
     const std::optional<QByteArray> before = readFileBytes(path);
     // Replacing the file by a rename would pass over its read-only mark.
     if (before && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        throw CannotCreateFile(path, systemMessage(errno));
+        throw CannotCreateFile(path, SystemReason(errno));
 
     IniFile ini(before.value_or(QByteArray()));
     // The names go into the file too: a lone surrogate in one would not survive UTF-8.

@@ -1,5 +1,6 @@
 #include "InputFiles.h"
 
+#include "base/Errors.h"
 #include "base/NativePath.h"
 #include "text/FileNameText.h"
 #include "text/NaturalOrder.h"
@@ -22,11 +23,6 @@ namespace txtmerge {
 
 namespace {
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 enum class Kind { File, Folder, Problem };
 
 // Tells a file from a folder without opening anything but a regular file: opening a FIFO would
@@ -35,11 +31,11 @@ Kind inspect(const QByteArray& name, QString& reason)
 {
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
-        reason = systemReason(errno);
+        reason = SystemReason(errno);
         return Kind::Problem;
     }
     if (S_ISDIR(status.st_mode)) {
-        reason = systemReason(EISDIR);
+        reason = SystemReason(EISDIR);
         return Kind::Folder;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -48,7 +44,7 @@ Kind inspect(const QByteArray& name, QString& reason)
     }
     const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        reason = systemReason(errno);
+        reason = SystemReason(errno);
         return Kind::Problem;
     }
     ::close(descriptor);
@@ -93,7 +89,7 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
     if (!dir) {
-        inputs.problems << InputFiles::Problem{folder, systemReason(errno)};
+        inputs.problems << InputFiles::Problem{folder, SystemReason(errno)};
         return;
     }
     // The folder as written for its files: a text folder cleaned as QDir cleans it, so that the

@@ -1,5 +1,7 @@
 #include "StandardInputCopy.h"
 
+#include "base/Errors.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -23,7 +25,7 @@ bool StandardInputCopy::read(QString& reason)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            reason = QString::fromLocal8Bit(std::strerror(errno));
+            reason = SystemReason(errno);
             return false;
         }
         if (got == 0)
