@@ -3,17 +3,19 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace txtmerge {
 
 // Runs the caller's yield once about 20 ms have passed since it last ran, so that long work keeps
 // the window responsive at almost no cost. The work ticks it once per step; the clock is read
-// only every `stride` ticks. Without a yield function ticking does nothing.
+// only every `stride` ticks. Without a yield function ticking does nothing. The timer keeps its
+// own copy of the yield, so a lambda written in place is safe.
 class YieldTimer
 {
 public:
-    explicit YieldTimer(const std::function<void()>& yield, std::size_t stride = 4096)
-        : m_yield(yield), m_stride(stride), m_last(std::chrono::steady_clock::now())
+    explicit YieldTimer(std::function<void()> yield, std::size_t stride = 4096)
+        : m_yield(std::move(yield)), m_stride(stride), m_last(std::chrono::steady_clock::now())
     {
     }
 
@@ -38,7 +40,7 @@ public:
     const std::function<void()>& yieldFunction() const { return m_yield; }
 
 private:
-    const std::function<void()>& m_yield;
+    std::function<void()> m_yield;
     std::size_t m_stride;
     std::size_t m_ticks = 0;
     std::chrono::steady_clock::time_point m_last;

@@ -40,6 +40,9 @@ void TestNaturalOrder::sortsNaturally_data()
         {"a01.txt", "a1.txt", "a001.txt"});
     row("number before text", {"ab.txt", "a1.txt"}, {"a1.txt", "ab.txt"});
     row("longer after its prefix", {"part 1 b.txt", "part 1.txt"}, {"part 1 b.txt", "part 1.txt"});
+    row("chinese numerals too large for 64 bits saturate",
+        {"第一万万万万万万章", "第二章", "第九千万万万万万万万章", "第一千章"},
+        {"第二章", "第一千章", "第一万万万万万万章", "第九千万万万万万万万章"});
     row("numbers beyond 64 bits", {"x99999999999999999999999", "x100000000000000000000000", "x2"},
         {"x2", "x99999999999999999999999", "x100000000000000000000000"});
 }
