@@ -17,6 +17,7 @@ namespace txtmerge {
 
 class FileGridModel;
 class FileListPanel;
+class MergeControl;
 class MergeWorker;
 struct MergeJob;
 class TextEncoding;
@@ -38,6 +39,8 @@ public:
     FileGridModel* grid() const;
     // From the press of the merge button until its run has ended and been reported.
     bool isMerging() const { return m_merging; }
+    // The running (or last) merge's progress and cancel; null before the first.
+    const MergeControl* mergeControl() const;
 
     // The choices of steps 2 and 3 as the controls show them now.
     bool addFileName() const;

@@ -26,6 +26,8 @@
 
 namespace txtmerge {
 
+const MergeControl* TfrmMain::mergeControl() const { return m_worker->control(); }
+
 namespace {
 constexpr int nameColumn = 1;
 constexpr int folderColumn = 3;

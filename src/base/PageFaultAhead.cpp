@@ -6,6 +6,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace txtmerge {
@@ -16,12 +17,12 @@ namespace {
 constexpr std::size_t pieceBytes = std::size_t(2) << 20;
 // Smaller buffers live on the heap, among other blocks: their pages are not this one's.
 constexpr std::size_t smallestBuffer = std::size_t(4) << 20;
-constexpr std::uintptr_t pageBytes = 4096;
-
 // False when the kernel cannot do it.
 bool populate(const char* from, const char* to)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // 4 KiB on x86; 4, 16 or 64 KiB on ARM, as the kernel was built.
+    static const auto pageBytes = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(from) & ~(pageBytes - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(pageBytes - 1);
     if (end <= begin)

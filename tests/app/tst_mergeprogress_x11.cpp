@@ -4,7 +4,7 @@
 // is saved there (docs/merge-progress.png is made so).
 
 #include "app/TfrmMain.h"
-#include "io/SafeFileWriter.h"
+#include "merge/MergeControl.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
@@ -17,9 +17,6 @@
 #include <QTest>
 #include <QWindow>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 using namespace txtmerge;
@@ -52,17 +49,13 @@ void TestMergeProgress::progressShowsAndEscapeCancels()
     const QString output = fixture.filePath(QStringLiteral("新文件名.txt"));
     writeBytes(output, "previous");
 
-    // The merge waits at the disk until Esc has been typed.
-    std::atomic<bool> waiting{false}, release{false};
-    SafeFileWriter::setDataSyncForTests([&](int fd) {
-        waiting = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!release && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return ::fdatasync(fd);
+    // The merge waits at the disk until Esc has cancelled it.
+    const SyncHold hold([&window] {
+        const MergeControl* control = window.mergeControl();
+        return control && control->cancelled();
     });
     window.btnMergeClick();
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(hold.held());
     auto* progress = control<QProgressBar>(window, "pbMerge");
     auto* cancel = control<QPushButton>(window, "btnCancel");
     QTRY_COMPARE(progress->value(), progress->maximum());
@@ -77,9 +70,7 @@ void TestMergeProgress::progressShowsAndEscapeCancels()
     const QString id = QString::number(window.windowHandle()->winId());
     QVERIFY(runWhileHandlingEvents(QStringLiteral("xdotool"), {"key", "--window", id, "Escape"}));
     QTRY_VERIFY(!cancel->isEnabled()); // the window took Esc and told the merge to stop
-    release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!window.isMerging(), 30000);
-    SafeFileWriter::setDataSyncForTests({});
     QCOMPARE(control<QLabel>(window, "lblMsg")->text(), QStringLiteral("提示: 合并已取消！"));
     QVERIFY(!progress->isVisible() && !cancel->isVisible());
     QCOMPARE(readBytes(output), QByteArray("previous"));

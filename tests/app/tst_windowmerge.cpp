@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
+#include "merge/MergeControl.h"
 #include "TestPaths.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
@@ -23,12 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "io/SafeFileWriter.h"
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 using namespace txtmerge;
@@ -62,22 +58,6 @@ void answerNextBox(ShownBox& shown)
 }
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
-
-// Notes, for another thread to see, that a widget has been told to close.
-class CloseWatch final : public QObject
-{
-public:
-    explicit CloseWatch(QWidget* widget) { widget->installEventFilter(this); }
-    std::atomic<bool> seen{false};
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            seen = true;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -418,25 +398,20 @@ void TestWindowMerge::escapeCancelsARunningMerge()
     setOptions(false, false, false);
     const QString output = m_fixture->filePath("merged.txt");
     writeBytes(output, "previous");
-    // The merge waits at the disk until the test has pressed Esc.
-    std::atomic<bool> waiting{false}, release{false};
-    SafeFileWriter::setDataSyncForTests([&](int fd) {
-        waiting = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return ::fdatasync(fd);
+    // The merge waits at the disk until Esc has cancelled it.
+    const SyncHold hold([this] {
+        const MergeControl* control = m_window->mergeControl();
+        return control && control->cancelled();
     });
     m_window->btnMergeClick();
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(hold.held());
     auto* progress = control<QProgressBar>(*m_window, "pbMerge");
     QVERIFY(progress->isVisible());
     QVERIFY(control<QPushButton>(*m_window, "btnCancel")->isVisible());
     QTRY_COMPARE(progress->value(), progress->maximum());  // every byte read
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!control<QPushButton>(*m_window, "btnCancel")->isEnabled());
-    release = true;
     QTRY_VERIFY(!m_window->isMerging());
-    SafeFileWriter::setDataSyncForTests({});
     QCOMPARE(control<QLabel>(*m_window, "lblMsg")->text(), QStringLiteral("提示: 合并已取消！"));
     QVERIFY(!progress->isVisible());
     QCOMPARE(readBytes(output), QByteArray("previous"));
@@ -452,23 +427,15 @@ void TestWindowMerge::closingTheWindowCancelsTheMerge()
     setOptions(false, false, false);
     const QString output = m_fixture->filePath("merged.txt");
     writeBytes(output, "previous");
-    // The merge waits at the disk until the window has been told to close. The window cancels the
-    // merge a few steps after that, with nothing between for a test to see, and the merge must not
-    // go on to the rename before: it is given a short grace past the close.
-    std::atomic<bool> waiting{false};
-    CloseWatch closing(m_window.get());
-    SafeFileWriter::setDataSyncForTests([&](int fd) {
-        waiting = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!closing.seen && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return ::fdatasync(fd);
+    // The merge waits at the disk until the closing window has cancelled it: the close waits for
+    // the merge, which must not have gone on to the rename.
+    const SyncHold hold([this] {
+        const MergeControl* control = m_window->mergeControl();
+        return control && control->cancelled();
     });
     m_window->btnMergeClick();
-    QTRY_VERIFY(waiting);
+    QTRY_VERIFY(hold.held());
     m_window->close();
-    SafeFileWriter::setDataSyncForTests({});
     QVERIFY(!m_window->isMerging());
     QCOMPARE(readBytes(output), QByteArray("previous"));
     QCOMPARE(QDir(m_fixture->filePath(QString())).entryList(QDir::Files | QDir::Hidden),

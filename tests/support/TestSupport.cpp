@@ -1,18 +1,22 @@
 #include "TestSupport.h"
 
-#include "text/LineList.h"
 #include "base/RegularFile.h"
+#include "io/SafeFileWriter.h"
+#include "text/LineList.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace txtmerge {
@@ -24,6 +28,62 @@ void startBuiltProgram(QProcess& process, const QString& program, const QStringL
         process.start(program, arguments);
     else
         process.start(emulator, QStringList{program} + arguments);
+}
+
+struct SyncHold::State
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    int inside = 0;
+    std::function<bool()> releaseWhen;
+};
+
+SyncHold::SyncHold(std::function<bool()> releaseWhen) : m_state(std::make_shared<State>())
+{
+    m_state->releaseWhen = std::move(releaseWhen);
+    // The hook shares the state, so it stays valid for a save still inside it.
+    SafeFileWriter::setDataSyncForTests([state = m_state](int fd) {
+        {
+            std::unique_lock lock(state->mutex);
+            ++state->inside;
+            state->held = true;
+            state->changed.notify_all();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!state->released && !(state->releaseWhen && state->releaseWhen()) &&
+                   std::chrono::steady_clock::now() < deadline)
+                state->changed.wait_for(lock, std::chrono::milliseconds(1));
+            --state->inside;
+            state->changed.notify_all();
+        }
+        return ::fdatasync(fd);
+    });
+}
+
+SyncHold::~SyncHold()
+{
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+        m_state->changed.wait_for(lock, std::chrono::seconds(30),
+                                  [this] { return m_state->inside == 0; });
+    }
+    SafeFileWriter::setDataSyncForTests({});
+}
+
+bool SyncHold::held() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->held;
+}
+
+void SyncHold::release()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->released = true;
+    m_state->changed.notify_all();
 }
 
 int runWithByteArguments(const QString& program, const QString& folder,

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 class QProcess;
@@ -63,6 +65,28 @@ private:
     struct rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = false;
+};
+
+// While it lives, every save waits at its sync to the disk, so that a test can act on a merge
+// under way; the save goes on once release() is called or releaseWhen() (asked every
+// millisecond) says so, and after 60 s at the latest. However the test ends, the guard's end
+// lets any waiting save go on, waits until it has left the hook and removes the hook: no thread
+// is ever left waiting on a test that is gone.
+class SyncHold
+{
+public:
+    explicit SyncHold(std::function<bool()> releaseWhen = {});
+    ~SyncHold();
+    SyncHold(const SyncHold&) = delete;
+    SyncHold& operator=(const SyncHold&) = delete;
+
+    // A save has come to the sync and waits there.
+    bool held() const;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 // While it lives, the process may map no more than what it maps now plus headroom bytes of
