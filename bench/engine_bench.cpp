@@ -11,9 +11,10 @@
 // temporary folder).
 
 #include "text/IcuCodePageEncoding.h"
-#include "io/LineFile.h"
+#include "LineFile.h"
 #include "text/LineList.h"
-#include "merge/RepeatedLineRemoval.h"
+#include "base/YieldTimer.h"
+#include "merge/RepeatedLineFilter.h"
 #include "text/TextEncoding.h"
 
 #include <QCoreApplication>
@@ -182,12 +183,14 @@ int main(int argc, char* argv[])
     std::vector<double> removals;
     qsizetype kept = 0;
     for (int run = 0; run < options.runs; ++run) {
-        LineList copy(loaded);
+        LineList distinct;
+        RepeatedLineFilter filter(distinct);
+        YieldTimer noYield({});
         QElapsedTimer clock;
         clock.start();
-        DeleteRepeatLines(copy);
+        filter.judgeIncoming(loaded, noYield);
         removals.push_back(double(clock.nsecsElapsed()) / double(loaded.Count()));
-        kept = copy.Count();
+        kept = distinct.Count();
     }
     std::printf("removal of repeated lines: %.0f ns per line (%lld lines, %lld kept)\n",
                 median(removals), static_cast<long long>(loaded.Count()),

@@ -28,16 +28,15 @@ enum class Hashes { Real, OneFirst, OneBoth };
 double medianMs(const LineList& input, Hashes hashes, int runs, std::size_t& kept)
 {
     std::vector<double> times;
-    const std::function<void()> noYield;
     for (int run = 0; run < runs; ++run) {
-        LineList lines = input;
-        YieldTimer timer(noYield);
+        LineList distinct;
+        YieldTimer timer({});
         QElapsedTimer clock;
         clock.start();
-        RepeatedLineFilter filter = RepeatedLineFilter::thinning(lines);
+        RepeatedLineFilter filter(distinct);
         if (hashes != Hashes::Real)
             filter.useConstantHashForTesting(0x9e37'79b9'7f4a'7c15, hashes == Hashes::OneBoth);
-        filter.judgeNewLines(timer);
+        filter.judgeIncoming(input, timer);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         kept = filter.kept();
     }

@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/MemoryBudget.h"
-#include "base/PageFaultAhead.h"
 #include "base/YieldTimer.h"
 #include "FileNameLine.h"
 #include "io/ByteSink.h"
@@ -12,8 +11,7 @@
 #include "io/StoredTextWriter.h"
 #include "MergeControl.h"
 #include "MergeJob.h"
-#include "RepeatedLineFilter.h"
-#include "RepeatedLineSpill.h"
+#include "RepeatedLineRemoval.h"
 #include "text/LineList.h"
 
 #include <algorithm>
@@ -28,9 +26,6 @@ namespace {
 const QString separatorLine = QStringLiteral("  ");
 // Pieces of this size are read, decoded and written at a time.
 constexpr std::size_t pieceBytes = std::size_t(8) << 20;
-// The first occurrences' store has its next pages faulted in this far ahead of its end: far
-// enough to stay ahead of the merge, little against the peak.
-constexpr std::size_t faultAheadBytes = std::size_t(64) << 20;
 // Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
 constexpr std::uint64_t otherMemory = std::uint64_t(128) << 20;
 
@@ -60,10 +55,6 @@ private:
     MergeControl& m_control;
 };
 
-std::uint64_t removalBudget(const MergeJob& job)
-{
-    return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
-}
 
 std::int64_t sizeOf(const QByteArray& path)
 {
@@ -72,72 +63,6 @@ std::int64_t sizeOf(const QByteArray& path)
         return 0;
     return status.st_size;
 }
-
-// The removal of repeated lines as the lines come: in memory while the distinct lines fit the
-// budget, then on the disk.
-class Removal
-{
-public:
-    Removal(const MergeJob& job, MergeControl& control)
-        : m_job(job), m_control(control), m_budget(removalBudget(job)),
-          m_filter(std::in_place, RepeatedLineFilter::thinning(m_distinct))
-    {
-    }
-
-    // Judges lines, writing the first occurrences it can tell at once.
-    void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
-    {
-        if (m_spill) {
-            m_spill->add(lines);
-            return;
-        }
-        const qsizetype before = m_distinct.Count();
-        if (m_distinct.storedSize() + lines.storedSize() > m_distinct.storedCapacity())
-            m_faultAhead.stop();  // the buffer is about to grow, and may move
-        m_distinct.reserveFor(lines);
-        m_faultAhead.follow(m_distinct.storedText(0), m_distinct.storedSize(),
-                            m_distinct.storedCapacity());
-        m_control.checkpoint(MergeStage::RemovalInMemory);
-        m_filter->judgeIncoming(lines, timer);
-        const char* start = m_distinct.storedText(before);
-        const std::size_t written = std::size_t(start - m_distinct.storedText(0));
-        writer.add(start, m_distinct.storedSize() - written, &timer);
-        if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
-            goToDisk();
-    }
-
-    // Writes the first occurrences not written yet.
-    void finish(StoredTextWriter& writer, YieldTimer& timer)
-    {
-        if (m_spill)
-            m_spill->finish(
-                [&](const char* stored, std::size_t size) { writer.add(stored, size, &timer); });
-    }
-
-private:
-    void goToDisk()
-    {
-        const std::int64_t left =
-            std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
-        m_spill = std::make_unique<RepeatedLineSpill>(
-            m_job.outputToWrite(), m_budget,
-            std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2,
-            m_control);
-        m_spill->addKnown(m_distinct);
-        m_filter.reset();
-        m_faultAhead.stop();
-        m_distinct = LineList();
-    }
-
-    const MergeJob& m_job;
-    MergeControl& m_control;
-    std::uint64_t m_budget;
-    LineList m_distinct; // the first occurrences so far, all written
-    // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
-    PageFaultAhead m_faultAhead{faultAheadBytes};
-    std::optional<RepeatedLineFilter> m_filter;
-    std::unique_ptr<RepeatedLineSpill> m_spill;
-};
 
 } // namespace
 
@@ -175,9 +100,9 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         NoOutput nowhere;
         CheckedSink sink(output ? *output : nowhere, control);
         StoredTextWriter writer(sink, encoding, false);
-        std::optional<Removal> removal;
+        std::optional<DeleteRepeatLines> removal;
         if (job.deleteRepeat && output)
-            removal.emplace(job, control);
+            removal.emplace(job, control, std::uint64_t(total));
         const std::function<void()> yield = [&control] { control.checkpoint(control.stage()); };
         YieldTimer timer(yield);
         LineList extra; // a file-name or separator line

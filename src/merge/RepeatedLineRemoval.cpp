@@ -1,17 +1,77 @@
 #include "RepeatedLineRemoval.h"
 
-#include "text/LineList.h"
-#include "RepeatedLineFilter.h"
-#include "base/YieldTimer.h"
+#include "base/MemoryBudget.h"
+#include "io/StoredTextWriter.h"
+#include "MergeControl.h"
+#include "MergeJob.h"
+#include "MergeRun.h"
+
+#include <algorithm>
 
 namespace txtmerge {
 
-void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield)
+namespace {
+
+// The first occurrences' store has its next pages faulted in this far ahead of its end: far
+// enough to stay ahead of the merge, little against the peak.
+constexpr std::size_t faultAheadBytes = std::size_t(64) << 20;
+
+std::size_t faultAheadFor(std::uint64_t) { return faultAheadBytes; }
+
+std::uint64_t budgetOf(const MergeJob& job)
 {
-    YieldTimer timer(yield);
-    RepeatedLineFilter filter(lines);
-    filter.judgeNewLines(timer);
-    lines.KeepOnly(filter.firstOccurrences(), &timer);
+    return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
+}
+
+} // namespace
+
+DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
+                                     std::uint64_t inputBytes)
+    : m_job(job), m_control(control), m_budget(budgetOf(job)),
+      m_faultAhead(faultAheadFor(inputBytes)),
+      m_filter(std::make_unique<RepeatedLineFilter>(m_distinct))
+{
+}
+
+void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
+{
+    if (m_spill) {
+        m_spill->add(lines);
+        return;
+    }
+    const qsizetype before = m_distinct.Count();
+    if (m_distinct.storedSize() + lines.storedSize() > m_distinct.storedCapacity())
+        m_faultAhead.stop();  // the buffer is about to grow, and may move
+    m_distinct.reserveFor(lines);
+    m_faultAhead.follow(m_distinct.storedText(0), m_distinct.storedSize(),
+                        m_distinct.storedCapacity());
+    m_control.checkpoint(MergeStage::RemovalInMemory);
+    m_filter->judgeIncoming(lines, timer);
+    const char* start = m_distinct.storedText(before);
+    const std::size_t written = std::size_t(start - m_distinct.storedText(0));
+    writer.add(start, m_distinct.storedSize() - written, &timer);
+    if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
+        goToDisk();
+}
+
+void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
+{
+    if (m_spill)
+        m_spill->finish(
+            [&](const char* stored, std::size_t size) { writer.add(stored, size, &timer); });
+}
+
+void DeleteRepeatLines::goToDisk()
+{
+    const std::int64_t left =
+        std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
+    m_spill = std::make_unique<RepeatedLineSpill>(
+        m_job.outputToWrite(), m_budget,
+        std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2, m_control);
+    m_spill->addKnown(m_distinct);
+    m_filter.reset();
+    m_faultAhead.stop();
+    m_distinct = LineList();
 }
 
 } // namespace txtmerge

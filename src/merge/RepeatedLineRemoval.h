@@ -1,15 +1,50 @@
 #pragma once
 
-#include <functional>
+#include "base/PageFaultAhead.h"
+#include "RepeatedLineFilter.h"
+#include "RepeatedLineSpill.h"
+#include "text/LineList.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace txtmerge {
 
-class LineList;
+class MergeControl;
+struct MergeJob;
+class StoredTextWriter;
+class YieldTimer;
 
-// Removes every line that equals an earlier line, code unit for code unit (no trimming, no case
-// folding), so the first occurrence of each line survives and the order is kept. Linear time
-// with a hash set over the stored lines. yield is called every few milliseconds. The list
-// changes only at the end, in one step that cannot fail; until then it is as it was.
-void DeleteRepeatLines(LineList& lines, const std::function<void()>& yield = {});
+// The removal of repeated lines as a merge runs: every line that equals an earlier line, code
+// unit for code unit (no trimming, no case folding), is left out, so the first occurrence of each
+// stays and the order is kept. The lines are judged piece by piece as the files are read, and the
+// first occurrences are written at once. They are held in memory while they fit the job's budget;
+// past it, the removal goes on on the disk (RepeatedLineSpill), with the same result.
+class DeleteRepeatLines
+{
+public:
+    // inputBytes: the size of the job's inputs, which bounds how far the store of first
+    // occurrences can grow.
+    DeleteRepeatLines(const MergeJob& job, MergeControl& control, std::uint64_t inputBytes);
+    DeleteRepeatLines(const DeleteRepeatLines&) = delete;
+    DeleteRepeatLines& operator=(const DeleteRepeatLines&) = delete;
+
+    // Judges the next lines of the merge, writing the first occurrences it can tell at once.
+    void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
+    // Writes the first occurrences not written yet.
+    void finish(StoredTextWriter& writer, YieldTimer& timer);
+
+private:
+    void goToDisk();
+
+    const MergeJob& m_job;
+    MergeControl& m_control;
+    std::uint64_t m_budget;
+    LineList m_distinct;  // the first occurrences so far, all written
+    // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
+    PageFaultAhead m_faultAhead;
+    std::unique_ptr<RepeatedLineFilter> m_filter;
+    std::unique_ptr<RepeatedLineSpill> m_spill;
+};
 
 } // namespace txtmerge

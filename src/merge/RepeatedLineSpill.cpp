@@ -265,8 +265,8 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
     Leaf leaf{bucket->path, bucket->records, {}};
     leaf.kept.assign(std::size_t((bucket->records + 63) / 64), 0);
     {
-        LineList distinct;
-        RepeatedLineFilter filter = RepeatedLineFilter::thinning(distinct);
+        LineList distinct, batchLines;
+        RepeatedLineFilter filter(distinct);
         PodBuffer<std::uint8_t> verdicts;
         RecordReader reader(bucket->path);
         std::uint64_t judged = 0, counted = 0;
@@ -275,13 +275,12 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
         std::uint32_t size;
         bool more = true;
         while (more) {
-            std::size_t batch = 0;
-            while (batch < linesPerBatch && (more = reader.next(place, bytes, size))) {
-                distinct.AddStored(bytes, size);
-                ++batch;
-            }
+            batchLines.Clear();
+            while (std::size_t(batchLines.Count()) < linesPerBatch &&
+                   (more = reader.next(place, bytes, size)))
+                batchLines.AddStored(bytes, size);
             verdicts.clear();
-            filter.judgeNewLines(timer, &verdicts);
+            filter.judgeIncoming(batchLines, timer, &verdicts);
             for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
                 if (verdicts[i])
                     leaf.kept[judged / 64] |= std::uint64_t(1) << (judged % 64);

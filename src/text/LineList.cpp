@@ -1,6 +1,5 @@
 #include "LineList.h"
 
-#include "base/YieldTimer.h"
 
 #include <cstring>
 
@@ -83,37 +82,9 @@ void LineList::AddUtf8Text(const char* bytes, std::size_t size)
     storedtext::appendUtf8Lines(bytes, size, m_text, m_ends);
 }
 
-void LineList::KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer)
-{
-    std::size_t textOut = 0, linesOut = 0, start = 0;
-    for (std::size_t i = 0; i < m_ends.size(); ++i) {
-        const std::size_t end = m_ends[i];
-        if (keep[i]) {
-            if (textOut != start)
-                std::memmove(m_text.data() + textOut, m_text.data() + start, end - start);
-            textOut += end - start;
-            m_ends[linesOut++] = textOut;
-        }
-        start = end;
-        if (timer)
-            timer->tick();
-    }
-    m_text.resize(textOut);
-    m_ends.resize(linesOut);
-}
-
 std::size_t LineList::memoryUsed() const
 {
     return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t);
-}
-
-void LineList::releaseSpare()
-{
-    constexpr std::size_t keepBytes = std::size_t(128) << 20;
-    if (m_text.capacity() > keepBytes && m_text.capacity() > 2 * m_text.size()) {
-        LineList compact(*this);
-        swap(compact);
-    }
 }
 
 } // namespace txtmerge

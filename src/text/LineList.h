@@ -13,7 +13,6 @@
 namespace txtmerge {
 
 class TextEncoding;
-class YieldTimer;
 
 // An ordered list of text lines that keeps duplicates and never sorts. The lines are held
 // compactly: all of them in one buffer in their stored form (UTF-8 that also keeps lone
@@ -88,27 +87,6 @@ public:
         m_ends.reserve(m_ends.size() + other.m_ends.size());
     }
 
-    // Keeps the lines whose flag is set, in their order, in place and without allocating.
-    // The list is in between while timer yields; only its own caller may look at it then.
-    void KeepOnly(const PodBuffer<std::uint8_t>& keep, YieldTimer* timer = nullptr);
-
-    // For thinning the list while its lines are judged in order: makes the line at index from the
-    // line at index to (to <= from), when the lines before to are already in place and nothing
-    // after from has been moved. truncate() then ends the list after count lines.
-    void moveLineDown(qsizetype from, qsizetype to)
-    {
-        const std::size_t start = startOf(std::size_t(from)), end = m_ends[std::size_t(from)];
-        const std::size_t newStart = startOf(std::size_t(to));
-        if (newStart != start)
-            std::memmove(m_text.data() + newStart, m_text.data() + start, end - start);
-        m_ends[std::size_t(to)] = newStart + (end - start);
-    }
-    void truncate(qsizetype count)
-    {
-        m_ends.resize(std::size_t(count));
-        m_text.resize(count > 0 ? m_ends[std::size_t(count - 1)] : 0);
-    }
-
     // Hints that the line at index is about to be read: first its offsets, then, once those have
     // arrived, its text. Nothing is read or changed.
     void prefetchBounds(qsizetype index) const
@@ -135,9 +113,6 @@ public:
     std::size_t storedSize() const { return m_text.size(); }
     // Bytes the stored form may grow to before its buffer moves.
     std::size_t storedCapacity() const { return m_text.capacity(); }
-
-    // Shrinks the buffers' capacity down when they hold far more than the content.
-    void releaseSpare();
 
     void swap(LineList& other) noexcept
     {

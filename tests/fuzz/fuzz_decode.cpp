@@ -4,7 +4,7 @@
 // decoder, and a re-encoding of the decoded text must decode to a stable result.
 
 #include "FuzzSupport.h"
-#include "io/LineFile.h"
+#include "LineFile.h"
 
 #include "text/IcuCodePageEncoding.h"
 #include "text/LineList.h"

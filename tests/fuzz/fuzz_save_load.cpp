@@ -4,7 +4,7 @@
 // be the lines themselves, up to the replacements that a lossy encoding makes.
 
 #include "FuzzSupport.h"
-#include "io/LineFile.h"
+#include "LineFile.h"
 
 #include "text/IcuCodePageEncoding.h"
 #include "text/LineList.h"

@@ -1,7 +1,7 @@
 #include "base/Errors.h"
 #include "base/NativePath.h"
 #include "io/FileChunkReader.h"
-#include "io/LineFile.h"
+#include "LineFile.h"
 #include "TestSupport.h"
 #include "text/EncodingList.h"
 #include "text/LineDecoding.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "PlainIcu.h"
-#include "io/LineFile.h"
+#include "LineFile.h"
 #include "text/EncodingList.h"
 #include "base/Errors.h"
 #include "text/IcuCodePageEncoding.h"

@@ -1,11 +1,12 @@
-#include "text/LineHash.h"
-#include "TestSupport.h"
-#include "text/LineList.h"
-#include "merge/RepeatedLineFilter.h"
-#include "merge/RepeatedLineRemoval.h"
-#include "base/YieldTimer.h"
+// The removal's judge: a line is kept when no earlier line equals it, whatever the lines, however
+// they arrive, and however their hashes were chosen.
 
-#include <QElapsedTimer>
+#include "base/YieldTimer.h"
+#include "merge/RepeatedLineFilter.h"
+#include "TestSupport.h"
+#include "text/LineHash.h"
+#include "text/LineList.h"
+
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -15,8 +16,6 @@
 using namespace txtmerge;
 
 namespace {
-
-
 
 // The plain definition: a line survives when no earlier line equals it.
 QStringList firstOccurrences(const QStringList& lines)
@@ -29,6 +28,16 @@ QStringList firstOccurrences(const QStringList& lines)
     return kept;
 }
 
+// The first occurrences of input, judged in one go by a filter of its own.
+QStringList judgedAtOnce(const QStringList& input, std::uint64_t key = RepeatedLineFilter::randomHashKey())
+{
+    LineList kept;
+    RepeatedLineFilter filter(kept, key);
+    YieldTimer timer({});
+    filter.judgeIncoming(listOf(input), timer);
+    return linesOf(kept);
+}
+
 } // namespace
 
 class TestRepeatedLines final : public QObject
@@ -38,12 +47,11 @@ private slots:
     void removal_data();
     void removal();
     void matchesReferenceOnManyRandomLines();
-    void thinningAsLinesArriveMatchesReference_data();
-    void thinningAsLinesArriveMatchesReference();
+    void linesArrivingInBatchesMatchReference();
     void linesThatShareTheTagStayApart();
     void linesWithOneHash_data();
     void linesWithOneHash();
-    void longListYieldsAndChangesOnlyAtTheEnd();
+    void listReadAsItIsFilledIsRefused();
 };
 
 void TestRepeatedLines::removal_data()
@@ -80,12 +88,9 @@ void TestRepeatedLines::removal()
 {
     QFETCH(QStringList, input);
     QFETCH(QStringList, output);
-    LineList lines = listOf(input);
-    DeleteRepeatLines(lines);
-    QCOMPARE(linesOf(lines), output);
+    QCOMPARE(judgedAtOnce(input), output);
     // Nothing is left to remove the second time.
-    DeleteRepeatLines(lines, [] {});
-    QCOMPARE(linesOf(lines), output);
+    QCOMPARE(judgedAtOnce(output), output);
 }
 
 void TestRepeatedLines::matchesReferenceOnManyRandomLines()
@@ -105,48 +110,37 @@ void TestRepeatedLines::matchesReferenceOnManyRandomLines()
     const QStringList expected = firstOccurrences(input);
     QVERIFY(expected.size() > 1000 && expected.size() < input.size() / 2);
 
-    LineList lines = listOf(input);
-    DeleteRepeatLines(lines);
-    QCOMPARE(lines.Count(), expected.size());
-    QCOMPARE(linesOf(lines), expected);
+    QCOMPARE(judgedAtOnce(input), expected);
 }
 
-// Lines arrive in batches of every size, as the files of a merge do, and the list is thinned
-// after each: it must hold exactly the first occurrences of all lines so far, at every step.
-// Either way: added to the list and judged there, or judged as they come with only the first
-// occurrences appended.
-void TestRepeatedLines::thinningAsLinesArriveMatchesReference_data()
+// Lines arrive in batches of every size, as the files of a merge do: after each, the kept list
+// must hold exactly the first occurrences of all lines so far, and each verdict must be right.
+void TestRepeatedLines::linesArrivingInBatchesMatchReference()
 {
-    QTest::addColumn<bool>("incoming");
-    QTest::addRow("added, then judged") << false;
-    QTest::addRow("judged as they come") << true;
-}
-
-void TestRepeatedLines::thinningAsLinesArriveMatchesReference()
-{
-    QFETCH(bool, incoming);
     QRandomGenerator random(7);
     QStringList all;
-    LineList lines;
-    RepeatedLineFilter filter = RepeatedLineFilter::thinning(lines);
-    const std::function<void()> noYield;
-    YieldTimer timer(noYield);
+    std::set<QString> seen;
+    LineList kept;
+    RepeatedLineFilter filter(kept);
+    YieldTimer timer({});
+    PodBuffer<std::uint8_t> verdicts;
     for (int batch = 0; batch < 300; ++batch) {
         const int count = batch % 50 == 0 ? 5000 : random.bounded(0, 200);
         LineList arriving;
+        QList<std::uint8_t> expectedVerdicts;
         for (int i = 0; i < count; ++i) {
             const QString line = QString::number(random.bounded(3000)).repeated(random.bounded(1, 4));
             all << line;
-            (incoming ? arriving : lines).Add(line);
+            arriving.Add(line);
+            expectedVerdicts << (seen.insert(line).second ? 1 : 0);
         }
-        if (incoming)
-            filter.judgeIncoming(arriving, timer);
-        else
-            filter.judgeNewLines(timer);
-        if (linesOf(lines) != firstOccurrences(all))
+        verdicts.clear();
+        filter.judgeIncoming(arriving, timer, &verdicts);
+        if (linesOf(kept) != firstOccurrences(all))
             QFAIL(qPrintable(QStringLiteral("differs after batch %1").arg(batch)));
+        QCOMPARE(QList<std::uint8_t>(verdicts.begin(), verdicts.end()), expectedVerdicts);
     }
-    QCOMPARE(filter.kept(), std::size_t(lines.Count()));
+    QCOMPARE(filter.kept(), std::size_t(kept.Count()));
 }
 
 void TestRepeatedLines::linesThatShareTheTagStayApart()
@@ -172,27 +166,22 @@ void TestRepeatedLines::linesThatShareTheTagStayApart()
     const QString a = candidates[first], b = candidates[second];
     qInfo("%s and %s share a tag", qPrintable(a), qPrintable(b));
 
-    LineList lines = listOf({a, b, a, b, b});
-    RepeatedLineFilter filter(lines, key);
-    const std::function<void()> noYield;
-    YieldTimer timer(noYield);
-    filter.judgeNewLines(timer);
+    LineList kept;
+    RepeatedLineFilter filter(kept, key);
+    YieldTimer timer({});
+    filter.judgeIncoming(listOf({a, b, a, b, b}), timer);
     QCOMPARE(filter.overflowed(), std::size_t(0));
-    lines.KeepOnly(filter.firstOccurrences());
-    QCOMPARE(linesOf(lines), QStringList({a, b}));
+    QCOMPARE(linesOf(kept), QStringList({a, b}));
 }
 
 void TestRepeatedLines::linesWithOneHash_data()
 {
-    QTest::addColumn<QString>("mode");  // flags, thinning or incoming
     QTest::addColumn<int>("batches");
     QTest::addColumn<bool>("bothHashes");
     for (bool both : {false, true}) {
         const char* hashes = both ? "both hashes" : "first hash";
-        for (const char* mode : {"flags", "thinning", "incoming"}) {
-            QTest::addRow("%s, one batch, %s", mode, hashes) << QString::fromLatin1(mode) << 1 << both;
-            QTest::addRow("%s, many batches, %s", mode, hashes) << QString::fromLatin1(mode) << 37 << both;
-        }
+        QTest::addRow("one batch, %s", hashes) << 1 << both;
+        QTest::addRow("many batches, %s", hashes) << 37 << both;
     }
 }
 
@@ -201,7 +190,6 @@ void TestRepeatedLines::linesWithOneHash_data()
 // the tables' growth, whichever way lines arrive.
 void TestRepeatedLines::linesWithOneHash()
 {
-    QFETCH(QString, mode);
     QFETCH(int, batches);
     QFETCH(bool, bothHashes);
     // Lines that share long beginnings, are prefixes of one another or differ only after a NUL,
@@ -220,59 +208,28 @@ void TestRepeatedLines::linesWithOneHash()
     const QStringList expected = firstOccurrences(input);
     QVERIFY(expected.size() > 1000);
 
-    const bool flags = mode == u"flags", incoming = mode == u"incoming";
-    LineList lines;
-    RepeatedLineFilter filter = flags ? RepeatedLineFilter(lines) : RepeatedLineFilter::thinning(lines);
+    LineList kept;
+    RepeatedLineFilter filter(kept);
     filter.useConstantHashForTesting(0x0123'4567'89ab'cdef, bothHashes);
-    const std::function<void()> noYield;
-    YieldTimer timer(noYield);
+    YieldTimer timer({});
     const qsizetype perBatch = input.size() / batches + 1;
-    for (qsizetype at = 0; at < input.size(); at += perBatch) {
-        LineList arriving;
-        for (const QString& line : input.mid(at, perBatch))
-            (incoming ? arriving : lines).Add(line);
-        if (incoming)
-            filter.judgeIncoming(arriving, timer);
-        else
-            filter.judgeNewLines(timer);
-    }
+    for (qsizetype at = 0; at < input.size(); at += perBatch)
+        filter.judgeIncoming(listOf(input.mid(at, perBatch)), timer);
     QVERIFY(bothHashes ? filter.overflowed() > std::size_t(expected.size()) / 2
                        : filter.inSecondTable() > std::size_t(expected.size()) / 2);
     QCOMPARE(filter.kept(), std::size_t(expected.size()));
-    if (flags)
-        lines.KeepOnly(filter.firstOccurrences());
-    QCOMPARE(linesOf(lines), expected);
+    QCOMPARE(linesOf(kept), expected);
 }
 
-void TestRepeatedLines::longListYieldsAndChangesOnlyAtTheEnd()
+// The kept lines are appended to the kept list: judging that list itself would read lines that
+// the appends move.
+void TestRepeatedLines::listReadAsItIsFilledIsRefused()
 {
-    constexpr int count = 3'000'000;
-    constexpr int distinct = 1'000'000;
-    LineList lines;
-    for (int i = 0; i < count; ++i)
-        lines.Add(QString::number(i % distinct));
-
-    int yields = 0;
-    bool unchangedDuringYields = true;
-    QElapsedTimer timer;
-    timer.start();
-    DeleteRepeatLines(lines, [&] {
-        ++yields;
-        unchangedDuringYields = unchangedDuringYields && lines.Count() == count &&
-                                lines[count - 1] == QString::number((count - 1) % distinct);
-    });
-    const qint64 elapsed = timer.elapsed();
-
-    QCOMPARE(lines.Count(), distinct);
-    for (int i : {0, 1, 12345, distinct - 1})
-        QCOMPARE(lines[i], QString::number(i));
-    QVERIFY(unchangedDuringYields);
-    // The yields come on a budget of about 20 ms, never more often. The scan makes up most of a
-    // run that lasts this long, so at least one of them must have come.
-    QVERIFY2(yields <= elapsed / 20 + 1, qPrintable(QString::number(yields)));
-    if (elapsed >= 100)
-        QVERIFY2(yields >= 1, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
-    qInfo("%d yields in %lld ms", yields, elapsed);
+    LineList kept = listOf({"a"});
+    RepeatedLineFilter filter(kept);
+    YieldTimer timer({});
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, filter.judgeIncoming(kept, timer));
+    QCOMPARE(linesOf(kept), QStringList{"a"});
 }
 
 QTEST_GUILESS_MAIN(TestRepeatedLines)

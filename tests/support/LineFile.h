@@ -9,7 +9,7 @@ namespace txtmerge {
 class LineList;
 class TextEncoding;
 
-// Reading and writing a list of lines as a whole file.
+// Reading and writing a list of lines as a whole file, for the tests (see LineFile.cpp).
 
 // Replaces the content of lines with the lines of the file, decoded with encoding. Only a regular
 // file is read. Throws EFOpenError (the list is then unchanged) or EOutOfMemory.
