@@ -24,8 +24,10 @@ namespace txtmerge {
 namespace {
 
 const QString separatorLine = QStringLiteral("  ");
-// Pieces of this size are read, decoded and written at a time.
-constexpr std::size_t pieceBytes = std::size_t(8) << 20;
+// Pieces of up to this size are read, decoded and written at a time; a small job takes smaller
+// ones, so that its few pieces in flight stay small beside it.
+constexpr std::uint64_t mostPieceBytes = std::uint64_t(8) << 20;
+constexpr std::uint64_t leastPieceBytes = std::uint64_t(2) << 20;
 // Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
 constexpr std::uint64_t otherMemory = std::uint64_t(128) << 20;
 
@@ -115,6 +117,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 writer.add(lines.storedText(0), lines.storedSize(), &timer);
         };
 
+        const auto pieceBytes =
+            std::size_t(std::clamp(std::uint64_t(total) / 16, leastPieceBytes, mostPieceBytes));
         LineReadAhead reader(std::move(inputs), pieceBytes, !output);
         while (std::unique_ptr<LinePiece> piece = reader.next()) {
             control.setCurrentFile(int(piece->file));

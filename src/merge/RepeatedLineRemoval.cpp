@@ -13,10 +13,14 @@ namespace txtmerge {
 namespace {
 
 // The first occurrences' store has its next pages faulted in this far ahead of its end: far
-// enough to stay ahead of the merge, little against the peak.
-constexpr std::size_t faultAheadBytes = std::size_t(64) << 20;
+// enough to stay ahead of the merge, little against the peak; never more than an eighth of what
+// the inputs can add to the store, so that a small job takes in few pages it will not use.
+constexpr std::uint64_t faultAheadBytes = std::uint64_t(64) << 20;
 
-std::size_t faultAheadFor(std::uint64_t) { return faultAheadBytes; }
+std::size_t faultAheadFor(std::uint64_t inputBytes)
+{
+    return std::size_t(std::min(faultAheadBytes, inputBytes / 8));
+}
 
 std::uint64_t budgetOf(const MergeJob& job)
 {
