@@ -5,7 +5,7 @@
 #include "FileGridModel.h"
 #include "FileGridView.h"
 #include "FileSize.h"
-#include "ListedType.h"
+#include "text/ListedType.h"
 #include "shell/ShellHelper.h"
 #include "text/FileNameText.h"
 

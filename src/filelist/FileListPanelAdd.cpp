@@ -6,13 +6,12 @@
 #include "base/NativePath.h"
 #include "base/RegularFile.h"
 #include "FileGridModel.h"
-#include "ListedType.h"
+#include "text/ListedType.h"
 #include "text/FileNameText.h"
 #include "text/NaturalOrder.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QHash>
 
 #include <memory>
 
@@ -24,26 +23,6 @@ namespace {
 
 constexpr int numberColumn = 0;
 constexpr int nameColumn = 1;
-
-// The places (from 0) of the keys in natural order, equal keys keeping their order. The shared
-// sort works on the texts alone; each sorted text is traced back to the next unused place that
-// holds it.
-QList<int> naturalOrderOf(const QStringList& keys)
-{
-    QHash<QString, QList<int>> placesOf;
-    placesOf.reserve(keys.size());
-    for (int place = 0; place < keys.size(); ++place)
-        placesOf[keys[place]].append(place);
-    QStringList sorted = keys;
-    SortNaturally(sorted);
-    QHash<QString, int> used;
-    used.reserve(placesOf.size());
-    QList<int> order;
-    order.reserve(keys.size());
-    for (const QString& key : sorted)
-        order << placesOf[key][used[key]++];
-    return order;
-}
 
 } // namespace
 
@@ -113,7 +92,7 @@ void FileListPanel::AddFiles(const QList<QByteArray>& paths)
         names << FileNameText(NativeFileName(path));
     QList<QByteArray> sorted;
     sorted.reserve(paths.size());
-    for (const int place : naturalOrderOf(names))
+    for (const int place : NaturalOrderOf(names))
         sorted << paths[place];
     WMDropFiles(sorted);
 }
@@ -141,13 +120,11 @@ void FileListPanel::AddFolder(const QByteArray& folder)
     // same. Hidden names are left out; FIFOs, sockets, devices and broken links are not regular
     // files; a link is listed and checked by what it points to.
     QList<QByteArray> names;
-    QStringList shown;
     while (const dirent* entry = ::readdir(dir.get())) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.') || !IsListedType(name) || !IsRegularFile(prefix + name))
             continue;
         names << name;
-        shown << FileNameText(name);
     }
     if (names.isEmpty()) {
         emit messageShown(QStringLiteral("提示: 所选文件夹中没有.txt或.rtf文件！"));
@@ -155,8 +132,8 @@ void FileListPanel::AddFolder(const QByteArray& folder)
     }
     QList<QByteArray> paths;
     paths.reserve(names.size());
-    for (const int place : naturalOrderOf(shown))
-        paths << prefix + names[place];
+    for (const QByteArray& name : SortedNaturally(names))
+        paths << prefix + name;
     WMDropFiles(paths);
 }
 
@@ -167,7 +144,7 @@ void FileListPanel::miSortByNameClick()
     names.reserve(rows);
     for (int row = 1; row <= rows; ++row)
         names << m_grid->Cells(nameColumn, row);
-    QList<int> order = naturalOrderOf(names);
+    QList<int> order = NaturalOrderOf(names);
     for (int& place : order)
         ++place;  // places from 0 to grid rows from 1
     m_grid->ReorderRows(order);

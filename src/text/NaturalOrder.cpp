@@ -1,5 +1,7 @@
 #include "NaturalOrder.h"
 
+#include "FileNameText.h"
+
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
@@ -198,22 +200,40 @@ int CompareNaturally(const QString& a, const QString& b)
     return comparePieces(piecesOf(a), piecesOf(b));
 }
 
-void SortNaturally(QStringList& names)
+QList<int> NaturalOrderOf(const QStringList& names)
 {
     std::vector<std::vector<Piece>> keys;
     keys.reserve(std::size_t(names.size()));
     for (const QString& name : names)
         keys.push_back(piecesOf(name));
-    std::vector<qsizetype> order(std::size_t(names.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+    QList<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         return comparePieces(keys[std::size_t(x)], keys[std::size_t(y)]) < 0;
     });
+    return order;
+}
+
+void SortNaturally(QStringList& names)
+{
     QStringList sorted;
     sorted.reserve(names.size());
-    for (qsizetype index : order)
-        sorted << names[index];
+    for (const int place : NaturalOrderOf(names))
+        sorted << names[place];
     names.swap(sorted);
+}
+
+QList<QByteArray> SortedNaturally(const QList<QByteArray>& names)
+{
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QByteArray& name : names)
+        shown << FileNameText(name);
+    QList<QByteArray> sorted;
+    sorted.reserve(names.size());
+    for (const int place : NaturalOrderOf(shown))
+        sorted << names[place];
+    return sorted;
 }
 
 } // namespace txtmerge

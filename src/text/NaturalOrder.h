@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,14 @@ namespace txtmerge {
 // ways this order ignores compare equal.
 int CompareNaturally(const QString& a, const QString& b);
 
+// The places (from 0) of names in natural order; equal names keep their order.
+QList<int> NaturalOrderOf(const QStringList& names);
+
 // Sorts names into natural order; equal names keep their order.
 void SortNaturally(QStringList& names);
+
+// File names given as the system's bytes, in natural order of the texts they are shown as
+// (FileNameText); names that show alike keep their order.
+QList<QByteArray> SortedNaturally(const QList<QByteArray>& names);
 
 } // namespace txtmerge

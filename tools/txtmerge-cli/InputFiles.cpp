@@ -3,12 +3,11 @@
 #include "base/Errors.h"
 #include "base/NativePath.h"
 #include "text/FileNameText.h"
+#include "text/ListedType.h"
 #include "text/NaturalOrder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QStringList>
 
 #include <memory>
 
@@ -60,31 +59,6 @@ void addFile(const QByteArray& path, InputFiles& inputs)
         inputs.problems << InputFiles::Problem{path, reason};
 }
 
-// The names in natural order of the texts they are shown as.
-QList<QByteArray> sortedNaturally(const QList<QByteArray>& names)
-{
-    QHash<QString, QList<QByteArray>> byText;
-    QStringList texts;
-    for (const QByteArray& name : names) {
-        const QString text = FileNameText(name);
-        if (!byText.contains(text))
-            texts << text;
-        byText[text] << name;
-    }
-    SortNaturally(texts);
-    QList<QByteArray> sorted;
-    sorted.reserve(names.size());
-    for (const QString& text : std::as_const(texts))
-        sorted << byText.value(text);
-    return sorted;
-}
-
-bool hasListedType(const QByteArray& name)
-{
-    const QByteArray key = name.right(4).toLower();
-    return key == ".txt" || key == ".rtf";
-}
-
 void addFolder(const QByteArray& folder, InputFiles& inputs)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
@@ -109,16 +83,16 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
         struct stat status
         {
         };
-        if (hasListedType(name) && ::stat(path.constData(), &status) == 0 &&
+        if (IsListedType(name) && ::stat(path.constData(), &status) == 0 &&
             S_ISREG(status.st_mode))
             files << name;
         else if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
             folders << name;
     }
     dir.reset();
-    for (const QByteArray& name : sortedNaturally(files))
+    for (const QByteArray& name : SortedNaturally(files))
         addFile(base + name, inputs);
-    for (const QByteArray& name : sortedNaturally(folders))
+    for (const QByteArray& name : SortedNaturally(folders))
         addFolder(base + name, inputs);
 }
 

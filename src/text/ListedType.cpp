@@ -1,12 +1,10 @@
 #include "ListedType.h"
 
-#include "FileSize.h"
-
 namespace txtmerge {
 
 bool IsListedType(const QString& fileName)
 {
-    QString key = RightChars(fileName, 4);
+    QString key = fileName.right(4);
     for (QChar& c : key)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - (u'a' - u'A'));
