@@ -1,16 +1,16 @@
 // Times the settings file's lock against a second copy of the program: a write that finds the
 // lock of a killed copy takes it over at once (goal: under 2 s), and one that finds a live copy
 // holding it gives up after a bounded wait (goal: 4 to 20 s), leaving the file as it was.
-// "inilock_bench hold FILE" is that second copy: it takes the lock, prints "held" and waits.
+//   bench_inilock HOLDER
+// HOLDER is the tests' second copy (build/tests/ini_writer): "HOLDER hold FILE" takes the lock,
+// prints "held" and waits.
 
 #include "settings/IniHelper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -19,9 +19,9 @@ using namespace txtmerge;
 
 namespace {
 
-bool startHolder(QProcess& holder, const QString& file)
+bool startHolder(QProcess& holder, const QString& program, const QString& file)
 {
-    holder.start(QCoreApplication::applicationFilePath(), {"hold", file});
+    holder.start(program, {"hold", file});
     return holder.waitForReadyRead(30'000) && holder.readAll() == "held\n";
 }
 
@@ -31,22 +31,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == "hold") {
-        QLockFile lock(args[2] + ".lock");
-        if (!lock.tryLock(0))
-            return 1;
-        std::printf("held\n");
-        std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: bench_inilock HOLDER\n");
+        return 2;
     }
+    const QString& holder = args[1];
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Config.ini"));
     QElapsedTimer clock;
     int failures = 0;
 
     QProcess killed;
-    if (!startHolder(killed, file))
+    if (!startHolder(killed, holder, file))
         return 2;
     ::kill(pid_t(killed.processId()), SIGKILL);
     killed.waitForFinished(30'000);
@@ -59,7 +55,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(takeOver), takeOverMet ? "met" : "missed");
 
     QProcess live;
-    if (!startHolder(live, file))
+    if (!startHolder(live, holder, file))
         return 2;
     clock.restart();
     const bool written = WriteIniString("Main", "Key", "new", file);

@@ -7,13 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-}
-case $arch in
-    arm64 | i386) ;;
-    *)
-        echo "usage: $0 arm64|i386 [CMAKE OPTION...]" >&2
-        exit 2
-        ;;
-esac
+[[ $arch == arm64 || $arch == i386 ]] || { echo "usage: $0 arm64|i386 [CMAKE OPTION...]" >&2; exit 2; }
 shift
 build=${TXTMERGE_ARCH_BUILD_DIR:-$root/build-$arch}
 as_root() {

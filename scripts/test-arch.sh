@@ -1,19 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test that needs no window (base, text, io, merge, settings and the command line) on
 # the build that scripts/build-arch.sh made for another architecture: under qemu-user for arm64,
-# natively for i386. Then checks that architecture's Debian package as the amd64 one is checked
+# natively for i386 where the kernel runs 32-bit programs (else under qemu-user too). Then checks that architecture's Debian package as the amd64 one is checked
 # (lintian, contents).
 # Usage: test-arch.sh arm64|i386
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-}
-case $arch in
-    arm64 | i386) ;;
-    *)
-        echo "usage: $0 arm64|i386" >&2
-        exit 2
-        ;;
-esac
+[[ $arch == arm64 || $arch == i386 ]] || { echo "usage: $0 arm64|i386" >&2; exit 2; }
 build=${TXTMERGE_ARCH_BUILD_DIR:-$root/build-$arch}
 [ -f "$build/CTestTestfile.cmake" ] || {
     echo "no build at $build: run scripts/build-arch.sh $arch first" >&2
