@@ -20,15 +20,6 @@
 
 using namespace txtmerge;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TXTMERGE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TXTMERGE_ASAN 1
-#endif
-
 namespace {
 
 const QString Main = QStringLiteral("Main");

@@ -11,6 +11,16 @@
 
 class QProcess;
 
+// Defined in a build with AddressSanitizer, whose shadow memory of terabytes cannot be mapped
+// under an address-space limit: a program of that build does not start under `ulimit -v`.
+#if defined(__SANITIZE_ADDRESS__)
+#define TXTMERGE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TXTMERGE_ASAN 1
+#endif
+#endif
+
 namespace txtmerge {
 
 class LineList;

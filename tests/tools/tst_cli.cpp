@@ -830,6 +830,9 @@ void TestCli::addressSpaceLimitMakesTheRemovalSpill()
 {
     if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
         QSKIP("qemu-user does not hold the program to an address-space limit");
+#ifdef TXTMERGE_ASAN
+    QSKIP("the address sanitizer does not start under an address-space limit");
+#endif
     QByteArray text, expected("\xEF\xBB\xBF");
     text.reserve(150 << 20);
     for (qint64 i = 0; i < 5'000'000; ++i) {
