@@ -13,12 +13,13 @@ fi
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
     packages=(
-        cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxxhash-dev libxcb1-dev
+        cmake g++ make pkg-config qt6-base-dev libicu-dev libuchardet-dev libxxhash-dev libminizip-dev libxcb1-dev
         xvfb openbox x11-utils xdotool fonts-wqy-microhei
         clang-14 libclang-rt-14-dev
         desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
         imagemagick x11-apps python3 mawk time
         groff-base man-db bash-completion ccache
+        epubcheck default-jre-headless pandoc
     )
 fi
 

@@ -115,7 +115,8 @@ void TfrmMain::createControls()
     edtOutputName = new QLineEdit(QStringLiteral("新文件名"), grp3);
     btnBrowse = new QPushButton(QStringLiteral("选择目录"), grp3);
     cbbFileType = new QComboBox(grp3);
-    cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});
+    // ".epub" makes a book of the files, a chapter each (see BookOutput).
+    cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf"), QStringLiteral(".epub")});
     for (QWidget* w : {static_cast<QWidget*>(edtOutputFolder), static_cast<QWidget*>(edtOutputName),
                        static_cast<QWidget*>(btnBrowse), static_cast<QWidget*>(cbbFileType)})
         w->setFont(controlFont);

@@ -86,6 +86,9 @@ MergeJob TfrmMain::TakeJob() const
     job.detectEncodings = IsAutoDetectListText(chkEncode->currentText());
     job.outputPath = outputPath();
     job.outputNativePath = outputNativePath();
+    // A book takes its title from the output's name, as the field shows it.
+    job.book = cbbFileType->currentText() == QLatin1String(".epub");
+    job.bookTitle = job.book ? edtOutputName->text() : QString();
     return job;
 }
 

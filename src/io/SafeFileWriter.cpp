@@ -126,6 +126,7 @@ void SafeFileWriter::discard()
     if (!m_temporary.isEmpty())
         ::unlink(m_temporary.constData());
     m_temporary.clear();
+    m_patches.clear();
     releaseLock();
 }
 
@@ -182,13 +183,58 @@ bool SafeFileWriter::writeNow(const char* data, std::size_t size)
     return true;
 }
 
+void SafeFileWriter::patch(std::uint64_t offset, const char* data, std::size_t size)
+{
+    if (m_fd < 0)
+        throw StreamWriteError();
+    m_patches.emplace_back(offset, QByteArray(data, qsizetype(size)));
+}
+
+bool SafeFileWriter::settle()
+{
+    if (m_behind && !m_behind->drain())
+        return false;
+    m_behind.reset();
+    for (const auto& [offset, bytes] : m_patches)
+        if (::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(offset)) !=
+            ssize_t(bytes.size()))
+            return false;
+    m_patches.clear();
+    return true;
+}
+
+void SafeFileWriter::sendTo(int descriptor)
+{
+    if (m_fd < 0 || !settle())
+        fail();
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(m_fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail();
+        if (got == 0)
+            break;
+        at += got;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t put = ::write(descriptor, buffer + sent, std::size_t(got - sent));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                fail();
+            sent += put;
+        }
+    }
+    discard();
+}
+
 void SafeFileWriter::sync()
 {
     if (m_fd < 0)
         throw StreamWriteError();
-    if (m_behind && !m_behind->drain())
+    if (!settle())
         fail();
-    m_behind.reset();
     if (dataSync()(m_fd) != 0)
         fail();
     const int fd = m_fd;

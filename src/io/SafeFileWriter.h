@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace txtmerge {
 
@@ -19,7 +22,7 @@ namespace txtmerge {
 // bytes reach the system on a thread of its own (WriteBehind); a failure there is thrown by the
 // next write() or by sync(). A target that is a symbolic link is written through: the file it
 // points to is replaced (or created, for a dangling link) and the link stays.
-class SafeFileWriter final : public ByteSink
+class SafeFileWriter final : public PatchableSink
 {
 public:
     // Throws EFCreateError when the file cannot be created; an existing read-only file counts.
@@ -32,6 +35,8 @@ public:
 
     // Throws EWriteError when the system takes fewer bytes than given.
     void write(const char* data, std::size_t size) override;
+    // Rewrites bytes already written; applied before the sync.
+    void patch(std::uint64_t offset, const char* data, std::size_t size) override;
     // Waits until every byte is on the disk, then puts the file in the target's place. Throws
     // EWriteError; the target is then unchanged and the temporary file gone.
     void commit()
@@ -44,6 +49,10 @@ public:
     void replace();
     // Drops the temporary file now; the target stays as it was.
     void discard();
+    // Instead of taking the target's place: hands the whole file to descriptor (standard output,
+    // for an output that must be made whole before it can go out), then drops it. Throws
+    // EWriteError.
+    void sendTo(int descriptor);
 
     // The call that waits for a file's data to reach the disk; tests replace it to see a failure.
     using DataSync = std::function<int(int fd)>;
@@ -52,6 +61,8 @@ public:
 private:
     void fail();
     bool writeNow(const char* data, std::size_t size);
+    // Writes everything handed over and the patches; false on a failure.
+    bool settle();
 
     QString m_fileName;
     QByteArray m_target;     // the file replaced, as the system's bytes, its links followed
@@ -64,6 +75,7 @@ private:
     qint64 m_written = 0;
     qint64 m_handedToDisk = 0;  // bytes whose writing to the disk has been started
     std::unique_ptr<WriteBehind> m_behind;  // hands the bytes to the system as they come
+    std::vector<std::pair<std::uint64_t, QByteArray>> m_patches;
 };
 
 } // namespace txtmerge

@@ -53,6 +53,15 @@ struct MergeJob
     // Bytes of memory the removal of repeated lines may hold before it goes on on the disk;
     // 0 for a share of the memory the system has available (see RemovalBudgetWithin).
     std::uint64_t removalBudget = 0;
+
+    // A book (EPUB) instead of a text file: one chapter per file, the lines as paragraphs, the
+    // headings in a table of contents (see BookOutput). The file-name and separator lines do not
+    // apply; the removal of repeated lines works on the paragraphs.
+    bool book = false;
+    QString bookTitle;   // empty: the output's name without its extension
+    QString bookAuthor;  // none when empty
+    // An ICU regular expression for the headings; empty for the default ones (ChapterHeading).
+    QString chapterPattern;
 };
 
 } // namespace txtmerge

@@ -1,29 +1,26 @@
 #include "MergeRun.h"
 
 #include "base/Errors.h"
-#include "base/MemoryBudget.h"
-#include "base/YieldTimer.h"
-#include "FileNameLine.h"
+#include "BookOutput.h"
 #include "io/ByteSink.h"
 #include "io/DescriptorSink.h"
 #include "io/LineReadAhead.h"
 #include "io/SafeFileWriter.h"
-#include "io/StoredTextWriter.h"
 #include "MergeControl.h"
 #include "MergeJob.h"
-#include "RepeatedLineRemoval.h"
+#include "TextOutput.h"
+#include "text/ChapterHeading.h"
 #include "text/LineList.h"
 
 #include <algorithm>
 #include <new>
-#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace txtmerge {
 
 namespace {
 
-const QString separatorLine = QStringLiteral("  ");
 // Pieces of up to this size are read, decoded and written at a time; a small job takes smaller
 // ones, so that its few pieces in flight stay small beside it.
 constexpr std::uint64_t mostPieceBytes = std::uint64_t(8) << 20;
@@ -33,17 +30,22 @@ constexpr std::uint64_t otherMemory = std::uint64_t(128) << 20;
 
 // Swallows the output when it cannot be created: the inputs are still gone through, so that the
 // failure reported is the first one the run meets.
-class NoOutput final : public ByteSink
+class NoOutput final : public PatchableSink
 {
 public:
     void write(const char*, std::size_t) override {}
+    void patch(std::uint64_t, const char*, std::size_t) override {}
 };
 
-// Hands the output's bytes on; a cancel stops the run between two blocks.
-class CheckedSink final : public ByteSink
+// Hands the output's bytes on; a cancel stops the run between two blocks. Patches go to a sink
+// that takes them (a file; a book never goes to a stream straight).
+class CheckedSink final : public PatchableSink
 {
 public:
-    CheckedSink(ByteSink& to, MergeControl& control) : m_to(to), m_control(control) {}
+    CheckedSink(ByteSink& to, PatchableSink* patchable, MergeControl& control)
+        : m_to(to), m_patchable(patchable), m_control(control)
+    {
+    }
     void write(const char* data, std::size_t size) override
     {
         const MergeStage stage = m_control.stage();
@@ -51,11 +53,37 @@ public:
         m_to.write(data, size);
         m_control.checkpoint(stage);
     }
+    void patch(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        if (!m_patchable)
+            throw StreamWriteError();
+        m_patchable->patch(offset, data, size);
+    }
 
 private:
     ByteSink& m_to;
+    PatchableSink* m_patchable;
     MergeControl& m_control;
 };
+
+// Where a book for standard output is made whole first: a zip archive's entries have their
+// sizes written into them afterwards, which a stream cannot take.
+QByteArray bookSpoolPath()
+{
+    const QByteArray folder = qgetenv("TMPDIR");
+    return (folder.isEmpty() ? QByteArray("/var/tmp") : folder) + "/stdout.epub";
+}
+
+ChapterHeading headingsOf(const MergeJob& job)
+{
+    if (job.chapterPattern.isEmpty())
+        return ChapterHeading();
+    QString error;
+    std::optional<ChapterHeading> headings = ChapterHeading::fromPattern(job.chapterPattern, error);
+    if (!headings)
+        throw Exception(QStringLiteral("Invalid chapter pattern: ") + error);
+    return std::move(*headings);
+}
 
 
 std::int64_t sizeOf(const QByteArray& path)
@@ -77,14 +105,18 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
 {
     try {
         const TextEncoding& encoding = *job.encoding;
+        // A book for standard output is made whole in a file first, then handed out.
+        const bool toStream = job.outputDescriptor >= 0;
         std::unique_ptr<SafeFileWriter> file;
         std::unique_ptr<DescriptorSink> stream;
         std::exception_ptr cannotCreate;
-        if (job.outputDescriptor >= 0) {
+        if (toStream && !job.book) {
             stream = std::make_unique<DescriptorSink>(job.outputDescriptor);
         } else {
             try {
-                file = std::make_unique<SafeFileWriter>(job.outputToWrite(), job.outputPath);
+                file = toStream ? std::make_unique<SafeFileWriter>(bookSpoolPath(), job.outputPath)
+                                : std::make_unique<SafeFileWriter>(job.outputToWrite(),
+                                                                   job.outputPath);
             } catch (const Exception&) {
                 cannotCreate = std::current_exception();
             }
@@ -100,22 +132,16 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         control.addToTotal(total);
 
         NoOutput nowhere;
-        CheckedSink sink(output ? *output : nowhere, control);
-        StoredTextWriter writer(sink, encoding, false);
-        std::optional<DeleteRepeatLines> removal;
-        if (job.deleteRepeat && output)
-            removal.emplace(job, control, std::uint64_t(total));
-        const std::function<void()> yield = [&control] { control.checkpoint(control.stage()); };
-        YieldTimer timer(yield);
-        LineList extra; // a file-name or separator line
-        auto put = [&](const LineList& lines) {
-            if (lines.mayHoldLoneSurrogates())
-                writer.noteLoneSurrogates();
-            if (removal)
-                removal->take(lines, writer, timer);
-            else
-                writer.add(lines.storedText(0), lines.storedSize(), &timer);
-        };
+        PatchableSink* const patchable =
+            output ? static_cast<PatchableSink*>(file.get()) : static_cast<PatchableSink*>(&nowhere);
+        CheckedSink sink(output ? *output : nowhere, patchable, control);
+        const bool removal = job.deleteRepeat && output;
+        std::unique_ptr<MergeOutput> merged;
+        if (job.book)
+            merged = std::make_unique<BookOutput>(sink, job, control, removal, std::uint64_t(total),
+                                                  headingsOf(job));
+        else
+            merged = std::make_unique<TextOutput>(sink, job, control, removal, std::uint64_t(total));
 
         const auto pieceBytes =
             std::size_t(std::clamp(std::uint64_t(total) / 16, leastPieceBytes, mostPieceBytes));
@@ -128,17 +154,11 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (control.fileSkipped)
                     control.fileSkipped(input.path());
             } else {
-                if (piece->first && job.addFileName) {
-                    extra.Clear();
-                    extra.Add(FileNameLine(input.name));
-                    put(extra);
-                }
-                put(piece->lines);
-                if (piece->last && job.addBlankLine) {
-                    extra.Clear();
-                    extra.Add(separatorLine);
-                    put(extra);
-                }
+                if (piece->first)
+                    merged->fileBegins(input);
+                merged->take(piece->lines);
+                if (piece->last)
+                    merged->fileEnds();
                 control.addDone(std::int64_t(piece->fileBytes));
                 if (piece->last && output && control.fileRead)
                     control.fileRead(int(piece->file), {piece->encoding, piece->undecodableBytes,
@@ -148,10 +168,11 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         }
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);
-        if (removal)
-            removal->finish(writer, timer);
-        writer.finish();
-        if (file) {
+        merged->finish();
+        if (file && toStream) {
+            control.checkpoint(MergeStage::Replacing);
+            file->sendTo(job.outputDescriptor);
+        } else if (file) {
             file->sync();
             control.checkpoint(MergeStage::Replacing);
             file->replace();

@@ -37,6 +37,7 @@ int chineseDigit(QChar c)
         return 1;
     case u'二':
     case u'两':
+    case u'兩':
         return 2;
     case u'三':
         return 3;
@@ -67,6 +68,7 @@ int chineseUnit(QChar c)
     case u'千':
         return 1000;
     case u'万':
+    case u'萬':
         return 10000;
     default:
         return 0;
@@ -194,6 +196,21 @@ int comparePieces(const std::vector<Piece>& a, const std::vector<Piece>& b)
 }
 
 } // namespace
+
+qsizetype NumberLength(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    qsizetype end = 0;
+    if (arabicDigit(text[0]) >= 0) {
+        while (end < text.size() && arabicDigit(text[end]) >= 0)
+            ++end;
+    } else {
+        while (end < text.size() && isChineseNumeral(text[end]))
+            ++end;
+    }
+    return end;
+}
 
 int CompareNaturally(const QString& a, const QString& b)
 {

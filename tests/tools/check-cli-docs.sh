@@ -12,8 +12,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-warnings=$(groff -ww -z -man "$page" 2>&1)
-[ -z "$warnings" ] || fail "groff -ww -z -man $page: $warnings"
+warnings=$(groff -Tutf8 -ww -z -man "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff -Tutf8 -ww -z -man $page: $warnings"
 lexgrog "$page" | grep -q ': "txtmerge-cli - ' || fail "lexgrog finds no name section in $page"
 
 registered=$(bash -c 'source "$1" && complete -p txtmerge-cli' bash "$completion" 2>&1)

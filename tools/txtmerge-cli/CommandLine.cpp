@@ -84,6 +84,10 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
     else if (NativePath(job.outputPath) != options.output)
         job.outputNativePath = options.output;
     job.removalBudget = options.removalBudget;
+    job.book = options.book;
+    job.bookTitle = options.title;
+    job.bookAuthor = options.author;
+    job.chapterPattern = options.chapterPattern;
     return job;
 }
 

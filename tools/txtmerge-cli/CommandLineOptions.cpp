@@ -2,6 +2,7 @@
 
 #include "base/MemoryBudget.h"
 #include "merge/MergeRun.h"
+#include "text/ChapterHeading.h"
 #include "text/EncodingList.h"
 #include "text/FileNameText.h"
 
@@ -22,6 +23,10 @@ enum LongOnly : int {
     skipMissingOption,
     verboseOption,
     memoryLimitOption,
+    epubOption,
+    titleOption,
+    authorOption,
+    chapterPatternOption,
 };
 
 const option longOptions[] = {
@@ -35,6 +40,10 @@ const option longOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, verboseOption},
     {"memory-limit", required_argument, nullptr, memoryLimitOption},
+    {"epub", no_argument, nullptr, epubOption},
+    {"title", required_argument, nullptr, titleOption},
+    {"author", required_argument, nullptr, authorOption},
+    {"chapter-pattern", required_argument, nullptr, chapterPatternOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
@@ -54,6 +63,10 @@ QString missingPart(const CommandLineOptions& options)
         return QStringLiteral("no FILE to merge");
     if (options.files.count("-") > 1)
         return QStringLiteral("standard input (-) given more than once");
+    if (!options.book && !(options.title.isEmpty() && options.author.isEmpty() &&
+                           options.chapterPattern.isEmpty()))
+        return QStringLiteral("--title, --author and --chapter-pattern are for a book "
+                              "(an output ending in .epub, or --epub)");
     return {};
 }
 
@@ -127,6 +140,25 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
             options.removalBudget = RemovalBudgetWithin(*limit);
             break;
         }
+        case epubOption:
+            options.book = true;
+            break;
+        case titleOption:
+            options.title = QString::fromUtf8(optarg);
+            break;
+        case authorOption:
+            options.author = QString::fromUtf8(optarg);
+            break;
+        case chapterPatternOption: {
+            QString error;
+            if (!ChapterHeading::fromPattern(QString::fromUtf8(optarg), error)) {
+                usageError = QStringLiteral("invalid chapter pattern '%1': %2")
+                                 .arg(shown(optarg), error);
+                return options;
+            }
+            options.chapterPattern = QString::fromUtf8(optarg);
+            break;
+        }
         case 'h':
             options.request = CommandLineOptions::Request::Help;
             return options;
@@ -144,6 +176,7 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
     }
     for (int i = optind; i < argc; ++i)
         options.files << QByteArray(argv[std::size_t(i)]);
+    options.book = options.book || options.output.toLower().endsWith(".epub");
     usageError = missingPart(options);
     return options;
 }
@@ -176,6 +209,17 @@ QString CommandLineHelp(const QString& programName)
                "                         does not fit goes on on the disk beside the output.\n"
                "                         Bytes, or with K, M or G (powers of 1024). Default:\n"
                "                         three quarters of the memory available.\n"
+               "  --epub                 Write a book (EPUB 3) whatever the output's name; an\n"
+               "                         output whose name ends in .epub is one anyway. With\n"
+               "                         -o - the book goes to standard output, made whole in\n"
+               "                         $TMPDIR (else /var/tmp) first.\n"
+               "  --title <TEXT>         The book's title. Default: the output's name without\n"
+               "                         .epub.\n"
+               "  --author <TEXT>        The book's author.\n"
+               "  --chapter-pattern <REGEX>  An ICU regular expression for the book's headings\n"
+               "                         (lines of at most 40 characters), in place of the\n"
+               "                         default: 第 + a number + 章回节卷部篇集, Chapter N, 序章,\n"
+               "                         楔子, 番外, 后记, 尾声.\n"
                "  -h, --help             Show this help.\n"
                "  -v, --version          Show the version.\n"
                "\n"

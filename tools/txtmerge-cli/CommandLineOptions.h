@@ -25,6 +25,11 @@ struct CommandLineOptions
     bool quiet = false;  // no warnings
     bool verbose = false;
     std::uint64_t removalBudget = 0;  // from --memory-limit; 0 for the default
+    // A book (EPUB): the output's name ends in .epub (any case), or --epub.
+    bool book = false;
+    QString title;           // --title; empty: the output's name without .epub
+    QString author;          // --author
+    QString chapterPattern;  // --chapter-pattern, checked; empty: the default headings
 };
 
 // Parses the arguments as the system gave them (argv, the program's name first), in the way of

@@ -1,0 +1,146 @@
+#include "BookOutput.h"
+
+#include "MergeControl.h"
+#include "text/StoredText.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstring>
+
+namespace txtmerge {
+
+namespace {
+
+// Up to this size a book is compressed; a larger one is stored: deflating runs at a few tens of
+// megabytes a second, far below the speed of the merge itself.
+constexpr std::uint64_t compressUpTo = std::uint64_t(32) << 20;
+
+// The name a list shows, without its extension; the whole name when nothing else is left.
+QString titleOfName(const QString& name)
+{
+    const QString base = QFileInfo(name).completeBaseName();
+    return base.isEmpty() ? name : base;
+}
+
+BookDetails detailsOf(const MergeJob& job)
+{
+    BookDetails details;
+    details.title = job.bookTitle;
+    if (details.title.isEmpty())
+        details.title = job.outputDescriptor < 0 ? titleOfName(QFileInfo(job.outputPath).fileName())
+                        : job.files.isEmpty()    ? QStringLiteral("…")
+                                                 : titleOfName(job.files.first().name);
+    details.author = job.bookAuthor;
+    details.fallbackLanguage = QLocale().bcp47Name();
+    details.modified = QDateTime::currentDateTimeUtc();
+    details.modified.setTime(details.modified.time().addMSecs(-details.modified.time().msec()));
+    return details;
+}
+
+bool isBlank(const LineList::Bytes& line)
+{
+    for (std::size_t i = 0; i < line.size;) {
+        if (line.data[i] == ' ' || line.data[i] == '\t')
+            ++i;
+        else if (line.size - i >= 3 && std::memcmp(line.data + i, "\xE3\x80\x80", 3) == 0)
+            i += 3;
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
+                       bool removal, std::uint64_t inputBytes, ChapterHeading headings)
+    : m_control(control), m_zip(sink), m_book(m_zip, detailsOf(job), inputBytes <= compressUpTo),
+      m_headings(std::move(headings)),
+      m_timer([&control] { control.checkpoint(control.stage()); })
+{
+    if (removal)
+        m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
+}
+
+void BookOutput::fileBegins(const MergeJob::Input& input)
+{
+    m_chapterPending = true;
+    m_fallbackTitle = titleOfName(input.name);
+}
+
+void BookOutput::beginPendingChapter()
+{
+    m_book.beginChapter(m_fallbackTitle);
+    m_chapterPending = false;
+}
+
+BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& heading) const
+{
+    if (isBlank(line))
+        return Kind::Blank;
+    if (m_headings.mayMatch(line.data, line.size) &&
+        m_headings.matches(QString::fromUtf8(line.data, qsizetype(line.size)), &heading))
+        return Kind::Heading;
+    return Kind::Paragraph;
+}
+
+void BookOutput::take(const LineList& lines)
+{
+    // The kinds first, so that the piece's paragraphs are judged at once.
+    const qsizetype count = lines.Count();
+    m_kinds.resize(std::size_t(count));
+    m_headingTitles.clear();
+    m_paragraphs.Clear();
+    for (qsizetype i = 0; i < count; ++i) {
+        const LineList::Bytes line = lines.storedBytes(i);
+        QString heading;
+        m_kinds[std::size_t(i)] = kindOf(line, heading);
+        if (m_kinds[std::size_t(i)] == Kind::Heading)
+            m_headingTitles.push_back(heading);
+        else if (m_filter && m_kinds[std::size_t(i)] == Kind::Paragraph)
+            m_paragraphs.AddStored(line.data, line.size);
+        m_timer.tick();
+    }
+    m_verdicts.clear();
+    if (m_filter) {
+        m_control.checkpoint(MergeStage::RemovalInMemory);
+        m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+        m_control.checkpoint(MergeStage::Reading);
+    }
+    std::size_t paragraph = 0, heading = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Kind kind = m_kinds[std::size_t(i)];
+        if (kind == Kind::Blank)
+            continue;
+        if (kind == Kind::Heading) {
+            // The first non-empty line of a file names its chapter when it is a heading.
+            if (m_chapterPending) {
+                m_book.beginChapter(m_headingTitles[heading++]);
+                m_chapterPending = false;
+            } else {
+                m_book.addSection(m_headingTitles[heading++]);
+            }
+            continue;
+        }
+        if (m_chapterPending)
+            beginPendingChapter();
+        const bool kept = !m_filter || m_verdicts[paragraph++];
+        if (kept) {
+            const LineList::Bytes line = lines.storedBytes(i);
+            m_book.addParagraph(line.data, line.size);
+        }
+        m_timer.tick();
+    }
+}
+
+void BookOutput::fileEnds()
+{
+    // A file with no text at all still has its chapter, its title alone.
+    if (m_chapterPending)
+        beginPendingChapter();
+}
+
+void BookOutput::finish() { m_book.finish(); }
+
+} // namespace txtmerge

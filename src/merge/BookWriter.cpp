@@ -1,0 +1,433 @@
+#include "BookWriter.h"
+
+#include <QLocale>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstring>
+
+namespace txtmerge {
+
+namespace {
+
+// Readers load one file at a time: a chapter goes on in a new one past this many bytes.
+constexpr std::uint64_t fileBytes = std::uint64_t(256) << 10;
+// The XHTML is handed to the archive in blocks of about this size.
+constexpr std::size_t blockBytes = std::size_t(64) << 10;
+// The script of the book is told from this many bytes of its paragraphs.
+constexpr std::uint64_t sampleBytes = std::uint64_t(1) << 20;
+
+const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
+
+void append(PodBuffer<char>& out, const char* text)
+{
+    out.append(text, std::strlen(text));
+}
+
+void append(PodBuffer<char>& out, const QByteArray& bytes)
+{
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// Whether a stored character at bytes[i] can stand in XML 1.0: not a control character other
+// than tab, not a lone surrogate (ED A0..BF in the stored form), not U+FFFE or U+FFFF.
+std::size_t unfitLength(const unsigned char* bytes, std::size_t i, std::size_t size)
+{
+    const unsigned char c = bytes[i];
+    if (c < 0x20)
+        return c == '\t' ? 0 : 1;
+    if (c == 0xED && size - i >= 3 && bytes[i + 1] >= 0xA0)
+        return 3;
+    if (c == 0xEF && size - i >= 3 && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE)
+        return 3;
+    return 0;
+}
+
+// Appends stored UTF-8 as XML text: markup characters escaped, what XML cannot hold as U+FFFD.
+void appendEscaped(PodBuffer<char>& out, const char* data, std::size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    std::size_t plain = 0;  // start of the run not yet copied
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        const char* replacement = nullptr;
+        std::size_t length = 1;
+        if (c == '&')
+            replacement = "&amp;";
+        else if (c == '<')
+            replacement = "&lt;";
+        else if (c == '>')
+            replacement = "&gt;";
+        else if ((c < 0x20 || c == 0xED || c == 0xEF) && (length = unfitLength(bytes, i, size)))
+            replacement = "\xEF\xBF\xBD";
+        if (!replacement) {
+            ++i;
+            continue;
+        }
+        out.append(data + plain, i - plain);
+        append(out, replacement);
+        i += length;
+        plain = i;
+    }
+    out.append(data + plain, size - plain);
+}
+
+QByteArray escaped(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    PodBuffer<char> out;
+    appendEscaped(out, utf8.constData(), std::size_t(utf8.size()));
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// The stored bytes without the blanks (space, tab, ideographic space) at either end.
+void trimBlanks(const char*& data, std::size_t& size)
+{
+    const auto blankAt = [&](std::size_t i, std::size_t& length) {
+        if (data[i] == ' ' || data[i] == '\t')
+            return (length = 1), true;
+        if (size - i >= 3 && std::memcmp(data + i, "\xE3\x80\x80", 3) == 0)
+            return (length = 3), true;
+        return false;
+    };
+    std::size_t length = 0;
+    while (size > 0 && blankAt(0, length)) {
+        data += length;
+        size -= length;
+    }
+    for (;;) {
+        if (size >= 1 && (data[size - 1] == ' ' || data[size - 1] == '\t'))
+            size -= 1;
+        else if (size >= 3 && std::memcmp(data + size - 3, "\xE3\x80\x80", 3) == 0)
+            size -= 3;
+        else
+            break;
+    }
+}
+
+QByteArray chapterFile(std::size_t chapter, int part)
+{
+    QByteArray name = "text/c" + QByteArray::number(qulonglong(chapter)).rightJustified(4, '0');
+    if (part > 1)
+        name += '-' + QByteArray::number(part);
+    return name + ".xhtml";
+}
+
+// The manifest id of a chapter file: its name without folder and extension.
+QByteArray idOf(const QString& file)
+{
+    return file.section(u'/', -1).section(u'.', 0, 0).toUtf8();
+}
+
+} // namespace
+
+BookWriter::BookWriter(ZipWriter& zip, BookDetails details, bool compress)
+    : m_zip(zip), m_details(std::move(details)),
+      m_method(compress ? ZipWriter::Method::Deflated : ZipWriter::Method::Stored),
+      m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
+    m_zip.beginEntry("mimetype", ZipWriter::Method::Stored, m_details.modified);
+    m_zip.write("application/epub+zip", 20);
+    m_zip.endEntry();
+    addEntry("META-INF/container.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+             "  <rootfiles>\n"
+             "    <rootfile full-path=\"EPUB/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
+             "  </rootfiles>\n"
+             "</container>\n");
+}
+
+void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
+{
+    m_zip.beginEntry(name, m_method, m_details.modified);
+    m_zip.write(content.constData(), std::size_t(content.size()));
+    m_zip.endEntry();
+}
+
+void BookWriter::beginChapter(const QString& title)
+{
+    closeFile();
+    // A title must say something: an empty one would leave an empty entry in the contents.
+    m_chapters.push_back({title.isEmpty() ? QStringLiteral("…") : title, {}, {}});
+    m_part = 1;
+    openFile(true);
+}
+
+void BookWriter::openFile(bool withTitle)
+{
+    Chapter& chapter = m_chapters.back();
+    const QByteArray file = chapterFile(m_chapters.size(), m_part);
+    if (m_part == 1)
+        chapter.file = file;
+    m_files << QString::fromLatin1(file);
+    // A single paragraph may be large: the entry may pass 4 GiB only when one does.
+    m_zip.beginEntry(packageFolder + file, m_method, m_details.modified, true);
+    m_fileOpen = true;
+    m_fileBytes = 0;
+    const QByteArray title = escaped(chapter.title);
+    append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+                  "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"UTF-8\"/>\n"
+                  "<title>");
+    append(m_out, title);
+    append(m_out, "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../style.css\"/>\n"
+                  "</head>\n<body>\n");
+    if (withTitle) {
+        append(m_out, "<h1>");
+        append(m_out, title);
+        append(m_out, "</h1>\n");
+    }
+}
+
+void BookWriter::closeFile()
+{
+    if (!m_fileOpen)
+        return;
+    append(m_out, "</body>\n</html>\n");
+    m_zip.write(m_out.data(), m_out.size());
+    m_out.clear();
+    m_zip.endEntry();
+    m_fileOpen = false;
+}
+
+void BookWriter::flush()
+{
+    if (m_out.size() >= blockBytes) {
+        m_zip.write(m_out.data(), m_out.size());
+        m_out.clear();
+    }
+}
+
+void BookWriter::addSection(const QString& title)
+{
+    if (m_chapters.empty())
+        beginChapter(m_details.title);
+    const QByteArray anchor = "s" + QByteArray::number(++m_anchors);
+    m_chapters.back().sections.push_back(
+        {title, m_files.last().toLatin1() + '#' + anchor});
+    const std::size_t before = m_out.size();
+    append(m_out, "<h2 id=\"" + anchor + "\">");
+    append(m_out, escaped(title));
+    append(m_out, "</h2>\n");
+    m_fileBytes += m_out.size() - before;
+    flush();
+}
+
+void BookWriter::addParagraph(const char* stored, std::size_t size)
+{
+    trimBlanks(stored, size);
+    if (size == 0)
+        return;
+    if (m_chapters.empty())
+        beginChapter(m_details.title);
+    countScript(stored, size);
+    const std::size_t before = m_out.size();
+    append(m_out, "<p>");
+    appendEscaped(m_out, stored, size);
+    append(m_out, "</p>\n");
+    m_fileBytes += m_out.size() - before;
+    if (m_fileBytes >= fileBytes) {
+        closeFile();
+        ++m_part;
+        openFile(false);
+    }
+    flush();
+}
+
+// Counts the letters of a sample of the text by script, by their code points.
+void BookWriter::countScript(const char* data, std::size_t size)
+{
+    if (m_sampled >= sampleBytes)
+        return;
+    m_sampled += size;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned c = bytes[i];
+        std::uint32_t cp = c;
+        std::size_t length = 1;
+        if (c >= 0xF0 && i + 3 < size) {
+            cp = ((c & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
+                 (bytes[i + 3] & 0x3F);
+            length = 4;
+        } else if (c >= 0xE0 && i + 2 < size) {
+            cp = ((c & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            length = 3;
+        } else if (c >= 0xC0 && i + 1 < size) {
+            cp = ((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+            length = 2;
+        }
+        i += length;
+        if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+            (cp >= 0x20000 && cp <= 0x2FFFF))
+            ++m_scripts[Han];
+        else if (cp >= 0x3040 && cp <= 0x30FF)
+            ++m_scripts[Kana];
+        else if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF))
+            ++m_scripts[Hangul];
+        else if (cp >= 0x0400 && cp <= 0x04FF)
+            ++m_scripts[Cyrillic];
+        else if (cp >= 0x0370 && cp <= 0x03FF)
+            ++m_scripts[Greek];
+        else if (cp >= 0x0600 && cp <= 0x06FF)
+            ++m_scripts[Arabic];
+        else if (cp >= 0x0590 && cp <= 0x05FF)
+            ++m_scripts[Hebrew];
+        else if (cp >= 0x0E00 && cp <= 0x0E7F)
+            ++m_scripts[Thai];
+        else if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F))
+            ++m_scripts[Latin];
+    }
+}
+
+QString BookWriter::language() const
+{
+    // A Chinese, Japanese or Korean character says about as much as a word of three letters.
+    std::array<std::uint64_t, scriptCount> weight = m_scripts;
+    for (Script script : {Han, Kana, Hangul})
+        weight[script] *= 3;
+    const auto most = std::max_element(weight.begin(), weight.end());
+    if (*most == 0)
+        return m_details.fallbackLanguage;
+    Script script = Script(most - weight.begin());
+    // Japanese writes Han and kana; a tenth of kana among the Han tells it from Chinese.
+    if (script == Han && m_scripts[Kana] * 10 >= m_scripts[Han])
+        script = Kana;
+    // The user's own language when it is written in that script, else the script's first.
+    struct Choice
+    {
+        QLocale::Script script;
+        const char* language;
+    };
+    const Choice choices[scriptCount] = {
+        {QLocale::SimplifiedHanScript, "zh"}, {QLocale::JapaneseScript, "ja"},
+        {QLocale::KoreanScript, "ko"},        {QLocale::CyrillicScript, "ru"},
+        {QLocale::GreekScript, "el"},         {QLocale::ArabicScript, "ar"},
+        {QLocale::HebrewScript, "he"},        {QLocale::ThaiScript, "th"},
+        {QLocale::LatinScript, "en"},
+    };
+    const QLocale user(m_details.fallbackLanguage);
+    const QLocale::Script userScript = user.script();
+    const bool userHan = userScript == QLocale::SimplifiedHanScript ||
+                         userScript == QLocale::TraditionalHanScript;
+    if (userScript == choices[script].script || (script == Han && userHan) ||
+        (script == Kana && user.language() == QLocale::Japanese))
+        return m_details.fallbackLanguage;
+    return QString::fromLatin1(choices[script].language);
+}
+
+void BookWriter::finish()
+{
+    closeFile();
+    if (m_chapters.empty()) {
+        beginChapter(m_details.title);
+        closeFile();
+    }
+    addEntry(packageFolder + "style.css", stylesheet());
+    addEntry(packageFolder + "nav.xhtml", navigation());
+    addEntry(packageFolder + "toc.ncx", ncx());
+    addEntry(packageFolder + "content.opf", package());
+    m_zip.finish();
+}
+
+QByteArray BookWriter::stylesheet() const
+{
+    QByteArray css = "body { margin: 0 5%; line-height: 1.6; }\n"
+                     "h1 { font-size: 1.4em; text-align: center; margin: 2em 0 1.5em; }\n"
+                     "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }\n"
+                     "nav ol { list-style: none; padding-left: 1em; }\n";
+    // Chinese and Japanese indent the first line of a paragraph by two characters, and leave no
+    // space between paragraphs.
+    const QString language = this->language();
+    if (language.startsWith(u"zh") || language.startsWith(u"ja"))
+        css += "p { text-indent: 2em; margin: 0; }\n";
+    else
+        css += "p { margin: 0 0 0.6em; }\n";
+    return css;
+}
+
+QByteArray BookWriter::navigation() const
+{
+    const QByteArray language = escaped(this->language());
+    const QString heading = language.startsWith("zh-Hant") || language.startsWith("zh-TW") ||
+                                    language.startsWith("zh-HK") || language.startsWith("zh-MO")
+                                ? QStringLiteral("目錄")
+                            : language.startsWith("zh") ? QStringLiteral("目录")
+                            : language.startsWith("ja") ? QStringLiteral("目次")
+                                                        : QStringLiteral("Contents");
+    QByteArray nav = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+                     "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                     "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
+                     language + "\" xml:lang=\"" + language +
+                     "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" + escaped(heading) +
+                     "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\n"
+                     "</head>\n<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" +
+                     escaped(heading) + "</h1>\n<ol>\n";
+    for (const Chapter& chapter : m_chapters) {
+        nav += "<li><a href=\"" + chapter.file + "\">" + escaped(chapter.title) + "</a>";
+        if (!chapter.sections.empty()) {
+            nav += "\n<ol>\n";
+            for (const Section& section : chapter.sections)
+                nav += "<li><a href=\"" + section.target + "\">" + escaped(section.title) +
+                       "</a></li>\n";
+            nav += "</ol>\n";
+        }
+        nav += "</li>\n";
+    }
+    return nav + "</ol>\n</nav>\n</body>\n</html>\n";
+}
+
+QByteArray BookWriter::ncx() const
+{
+    QByteArray ncx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
+                     "<head>\n<meta name=\"dtb:uid\" content=\"urn:uuid:" +
+                     m_identifier.toLatin1() + "\"/>\n<meta name=\"dtb:depth\" content=\"2\"/>\n"
+                     "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
+                     "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n</head>\n"
+                     "<docTitle><text>" + escaped(m_details.title) + "</text></docTitle>\n<navMap>\n";
+    int order = 0;
+    const auto point = [&](const QString& title, const QByteArray& target) {
+        const QByteArray number = QByteArray::number(++order);
+        return "<navPoint id=\"n" + number + "\" playOrder=\"" + number +
+               "\"><navLabel><text>" + escaped(title) + "</text></navLabel><content src=\"" +
+               target + "\"/>";
+    };
+    for (const Chapter& chapter : m_chapters) {
+        ncx += point(chapter.title, chapter.file) + "\n";
+        for (const Section& section : chapter.sections)
+            ncx += "  " + point(section.title, section.target) + "</navPoint>\n";
+        ncx += "</navPoint>\n";
+    }
+    return ncx + "</navMap>\n</ncx>\n";
+}
+
+QByteArray BookWriter::package() const
+{
+    const QByteArray language = escaped(this->language());
+    QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
+                     "unique-identifier=\"book-id\" xml:lang=\"" + language + "\">\n"
+                     "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                     "<dc:identifier id=\"book-id\">urn:uuid:" + m_identifier.toLatin1() +
+                     "</dc:identifier>\n<dc:title>" + escaped(m_details.title) + "</dc:title>\n"
+                     "<dc:language>" + language + "</dc:language>\n";
+    if (!m_details.author.isEmpty())
+        opf += "<dc:creator>" + escaped(m_details.author) + "</dc:creator>\n";
+    opf += "<meta property=\"dcterms:modified\">" +
+           m_details.modified.toUTC().toString(Qt::ISODate).toLatin1() + "</meta>\n</metadata>\n"
+           "<manifest>\n"
+           "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
+           "properties=\"nav\"/>\n"
+           "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+           "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n";
+    for (const QString& file : m_files)
+        opf += "<item id=\"" + idOf(file) + "\" href=\"" + file.toLatin1() +
+               "\" media-type=\"application/xhtml+xml\"/>\n";
+    opf += "</manifest>\n<spine toc=\"ncx\">\n";
+    for (const QString& file : m_files)
+        opf += "<itemref idref=\"" + idOf(file) + "\"/>\n";
+    return opf + "</spine>\n</package>\n";
+}
+
+} // namespace txtmerge

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+#include "io/ZipWriter.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace txtmerge {
+
+// What a book says about itself.
+struct BookDetails
+{
+    QString title;
+    QString author;  // none when empty
+    // Where the text's script does not tell the language: the user's language (a BCP 47 tag).
+    QString fallbackLanguage;
+    QDateTime modified;
+};
+
+// Writes an EPUB 3 book as its text comes, chapter by chapter, into a zip archive: the
+// mimetype first and stored, the container, a chapter's XHTML files as its paragraphs come (a
+// new file past about 256 KiB, cut at a paragraph's end), and last the stylesheet, the
+// navigation document, an NCX for older readers and the package document with the metadata,
+// which need the whole book. Memory stays small whatever the size of the book: only the titles
+// of its chapters and sections are held.
+class BookWriter
+{
+public:
+    // compress: deflate the entries (a large book is stored, to be written as fast as text).
+    BookWriter(ZipWriter& zip, BookDetails details, bool compress);
+
+    // Starts a chapter: a file of its own with the title as its heading.
+    void beginChapter(const QString& title);
+    // A heading inside the chapter, listed under it in the table of contents.
+    void addSection(const QString& title);
+    // A paragraph, as the stored UTF-8 bytes of its line (see StoredText.h); blanks at both ends
+    // are left out. An empty one is left out whole.
+    void addParagraph(const char* stored, std::size_t size);
+    // Ends the last chapter and writes the parts that need the whole book. Throws what the
+    // archive throws.
+    void finish();
+
+    // The book's language, as the script of its paragraphs tells it (the fallback when they tell
+    // nothing).
+    QString language() const;
+
+private:
+    struct Section
+    {
+        QString title;
+        QByteArray target;  // file#anchor, from the package folder
+    };
+    struct Chapter
+    {
+        QString title;
+        QByteArray file;  // the first of its files
+        std::vector<Section> sections;
+    };
+
+    void openFile(bool withTitle);
+    void closeFile();
+    void flush();
+    void addEntry(const QByteArray& name, const QByteArray& content);
+    void countScript(const char* bytes, std::size_t size);
+    QByteArray navigation() const;
+    QByteArray ncx() const;
+    QByteArray package() const;
+    QByteArray stylesheet() const;
+
+    ZipWriter& m_zip;
+    BookDetails m_details;
+    ZipWriter::Method m_method;
+    QString m_identifier;
+    std::vector<Chapter> m_chapters;
+    QStringList m_files;       // every chapter file, in reading order
+    bool m_fileOpen = false;
+    int m_part = 0;            // of the current chapter
+    std::uint64_t m_fileBytes = 0;
+    int m_anchors = 0;
+    PodBuffer<char> m_out;     // XHTML not yet handed to the archive
+    // Characters of the paragraphs by script, from a sample of the text.
+    enum Script { Han, Kana, Hangul, Cyrillic, Greek, Arabic, Hebrew, Thai, Latin, scriptCount };
+    std::array<std::uint64_t, scriptCount> m_scripts{};
+    std::uint64_t m_sampled = 0;
+};
+
+} // namespace txtmerge

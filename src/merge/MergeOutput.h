@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MergeJob.h"
+
+namespace txtmerge {
+
+class LineList;
+
+// What a merge makes of the lines it reads, file after file: a text file (TextOutput) or a book
+// (BookOutput). The merge hands each file's lines over in pieces, in order, between
+// fileBegins() and fileEnds(), and calls finish() once every file is through; each throws what
+// the writing throws, and MergeCancelled where the merge may stop.
+class MergeOutput
+{
+public:
+    virtual ~MergeOutput() = default;
+    virtual void fileBegins(const MergeJob::Input& input) = 0;
+    virtual void take(const LineList& lines) = 0;
+    virtual void fileEnds() = 0;
+    virtual void finish() = 0;
+};
+
+} // namespace txtmerge

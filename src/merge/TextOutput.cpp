@@ -1,0 +1,58 @@
+#include "TextOutput.h"
+
+#include "FileNameLine.h"
+#include "MergeControl.h"
+
+namespace txtmerge {
+
+namespace {
+const QString separatorLine = QStringLiteral("  ");
+} // namespace
+
+TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control, bool removal,
+                       std::uint64_t inputBytes)
+    : m_job(job), m_writer(sink, *job.encoding, false),
+      m_timer([&control] { control.checkpoint(control.stage()); })
+{
+    if (removal)
+        m_removal.emplace(job, control, inputBytes);
+}
+
+void TextOutput::put(const LineList& lines)
+{
+    if (lines.mayHoldLoneSurrogates())
+        m_writer.noteLoneSurrogates();
+    if (m_removal)
+        m_removal->take(lines, m_writer, m_timer);
+    else
+        m_writer.add(lines.storedText(0), lines.storedSize(), &m_timer);
+}
+
+void TextOutput::fileBegins(const MergeJob::Input& input)
+{
+    if (!m_job.addFileName)
+        return;
+    m_extra.Clear();
+    m_extra.Add(FileNameLine(input.name));
+    put(m_extra);
+}
+
+void TextOutput::take(const LineList& lines) { put(lines); }
+
+void TextOutput::fileEnds()
+{
+    if (!m_job.addBlankLine)
+        return;
+    m_extra.Clear();
+    m_extra.Add(separatorLine);
+    put(m_extra);
+}
+
+void TextOutput::finish()
+{
+    if (m_removal)
+        m_removal->finish(m_writer, m_timer);
+    m_writer.finish();
+}
+
+} // namespace txtmerge

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "MergeOutput.h"
+#include "RepeatedLineRemoval.h"
+#include "base/YieldTimer.h"
+#include "io/StoredTextWriter.h"
+#include "text/LineList.h"
+
+#include <optional>
+
+namespace txtmerge {
+
+class ByteSink;
+class MergeControl;
+
+// The merge as a text file in the job's encoding: for each file its file-name line (when asked
+// for), its lines and the separator line (when asked for), repeated lines removed (when asked
+// for), the first occurrence of each staying.
+class TextOutput final : public MergeOutput
+{
+public:
+    // removal: whether repeated lines go (off when there is no output to write).
+    TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control, bool removal,
+               std::uint64_t inputBytes);
+
+    void fileBegins(const MergeJob::Input& input) override;
+    void take(const LineList& lines) override;
+    void fileEnds() override;
+    void finish() override;
+
+private:
+    void put(const LineList& lines);
+
+    const MergeJob& m_job;
+    StoredTextWriter m_writer;
+    std::optional<DeleteRepeatLines> m_removal;
+    YieldTimer m_timer;
+    LineList m_extra;  // a file-name or separator line
+};
+
+} // namespace txtmerge
