@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace txtmerge {
 //
 // Each function returns n, the length of the leading run, and has written out[0, n). It may also
 // write to out[n, size), never further; the caller overwrites those values or ignores them.
+// One more scan of the kind lives here: the run of UTF-8 that XML text takes as it is.
 namespace asciiruns {
 
 namespace plain {
@@ -44,6 +46,23 @@ inline std::size_t copyPlainAscii(const unsigned char* in, std::size_t size, uns
         out[i] = in[i];
         ++i;
     }
+    return i;
+}
+
+// Whether XML text may need more than this byte as it is: a markup character, a control
+// character, or the first byte of a character XML cannot hold (a lone surrogate, ED A0..BF, in
+// the stored form of text; U+FFFE and U+FFFF, EF BF BE and EF BF BF).
+inline bool mayNeedEscaping(unsigned char c)
+{
+    return c < 0x20 || c == '&' || c == '<' || c == '>' || c == 0xED || c == 0xEF;
+}
+
+// The leading bytes that XML text takes as they are.
+inline std::size_t xmlTextPrefix(const unsigned char* in, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size && !mayNeedEscaping(in[i]))
+        ++i;
     return i;
 }
 
@@ -123,6 +142,34 @@ inline std::size_t asciiPrefix(const unsigned char* in, std::size_t size)
     }
 #endif
     return i + plain::asciiPrefix(in + i, size - i);
+}
+
+inline std::size_t xmlTextPrefix(const unsigned char* in, std::size_t size)
+{
+    std::size_t i = 0;
+#if defined(TXTMERGE_ASCII_RUNS_SSE2)
+    const __m128i flip = _mm_set1_epi8(char(0x80)), below = _mm_set1_epi8(char(0x20 ^ 0x80));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Unsigned "below 0x20" as a signed comparison of the bytes with their top bit flipped.
+        __m128i special = _mm_cmplt_epi8(_mm_xor_si128(chunk, flip), below);
+        for (const char c : {'&', '<', '>', char(0xED), char(0xEF)})
+            special = _mm_or_si128(special, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
+            return i + std::size_t(std::countr_zero(mask));
+    }
+#elif defined(TXTMERGE_ASCII_RUNS_NEON)
+    for (; i + 16 <= size; i += 16) {
+        const uint8x16_t chunk = vld1q_u8(in + i);
+        uint8x16_t special = vcltq_u8(chunk, vdupq_n_u8(0x20));
+        for (const std::uint8_t c : {std::uint8_t('&'), std::uint8_t('<'), std::uint8_t('>'),
+                                     std::uint8_t(0xED), std::uint8_t(0xEF)})
+            special = vorrq_u8(special, vceqq_u8(chunk, vdupq_n_u8(c)));
+        if (vmaxvq_u8(special))
+            return i + neon::firstFlagged(special);
+    }
+#endif
+    return i + plain::xmlTextPrefix(in + i, size - i);
 }
 
 inline std::size_t copyPlainAscii(const unsigned char* in, std::size_t size, unsigned char* out)

@@ -5,19 +5,30 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include "base/PodBuffer.h"
+
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 namespace txtmerge {
 
 // Writes a zip archive entry after entry through minizip (Debian's libminizip): each entry's
 // bytes go to the sink as they come, compressed or stored, and only the sizes and checksum in its
-// header are patched once it ends; the directory goes last. Throws what the sink throws, or
-// EWriteError when minizip fails.
+// header are patched once it ends; the directory goes last. The work of the zip (the checksum,
+// the copies, the compression, the sink) is done on a thread of its own, so that it runs beside
+// whoever makes the entries; a few blocks wait for it at most. Throws what the sink throws, or
+// EWriteError when minizip fails: from the call after the failure, or from finish().
 class ZipWriter
 {
 public:
-    enum class Method { Stored, Deflated };
+    // Uncompressed: stored, the zip's own way, for small entries such as a book's mimetype;
+    // deflate's blocks of raw bytes, for large ones (zlib copies them whole, where minizip's
+    // stored entries go through a byte-by-byte copy). Deflated: compressed.
+    enum class Method { Stored, Uncompressed, Deflated };
 
     explicit ZipWriter(PatchableSink& sink);
     ~ZipWriter();
@@ -34,19 +45,42 @@ public:
     // Writes the directory; nothing may be added after.
     void finish();
 
-    // Bytes handed to the sink so far.
-    std::uint64_t size() const { return m_end; }
-
 private:
     struct Functions;
+    // What the thread is to do, in order.
+    struct Step
+    {
+        enum class Kind { Begin, Data, End } kind;
+        QByteArray name;
+        Method method = Method::Stored;
+        QDateTime modified;
+        bool large = false;
+        PodBuffer<char> bytes;
+    };
+    void hand(Step step);    // waits while enough waits already; rethrows the thread's failure
+    void handData();         // the data gathered so far, as a step
+    void run();              // the thread
+    void perform(Step& step);  // on the thread: the minizip calls
     // Throws the sink's failure if there was one, else EWriteError, when result is an error.
     void check(int result);
+    void rethrowFailure();   // on the caller's thread
 
     PatchableSink& m_sink;
     void* m_zip = nullptr;
-    std::uint64_t m_position = 0;  // where minizip writes next
-    std::uint64_t m_end = 0;       // what the sink has taken
-    std::exception_ptr m_failure;  // the sink's, kept while minizip unwinds its own way
+    // On the thread only.
+    std::uint64_t m_position = 0;    // where minizip writes next
+    std::uint64_t m_end = 0;         // what the sink has taken
+    std::exception_ptr m_sinkFailure;  // kept while minizip unwinds its own way
+    // Shared.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Step> m_steps;
+    bool m_busy = false;  // the thread is performing a step
+    bool m_stop = false;
+    std::exception_ptr m_failure;  // the thread's; it does nothing more after one
+    std::thread m_thread;
+    // On the caller's thread: the data of the entry not yet handed over.
+    PodBuffer<char> m_gathered;
 };
 
 } // namespace txtmerge

@@ -87,8 +87,12 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& headin
 
 void BookOutput::take(const LineList& lines)
 {
-    // The kinds first, so that the piece's paragraphs are judged at once.
+    if (!m_filter) {
+        takeInOrder(lines);
+        return;
+    }
     const qsizetype count = lines.Count();
+    // With the removal, the kinds first, so that the piece's paragraphs are judged at once.
     m_kinds.resize(std::size_t(count));
     m_headingTitles.clear();
     m_paragraphs.Clear();
@@ -98,39 +102,63 @@ void BookOutput::take(const LineList& lines)
         m_kinds[std::size_t(i)] = kindOf(line, heading);
         if (m_kinds[std::size_t(i)] == Kind::Heading)
             m_headingTitles.push_back(heading);
-        else if (m_filter && m_kinds[std::size_t(i)] == Kind::Paragraph)
+        else if (m_kinds[std::size_t(i)] == Kind::Paragraph)
             m_paragraphs.AddStored(line.data, line.size);
         m_timer.tick();
     }
     m_verdicts.clear();
-    if (m_filter) {
-        m_control.checkpoint(MergeStage::RemovalInMemory);
-        m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
-        m_control.checkpoint(MergeStage::Reading);
-    }
+    m_control.checkpoint(MergeStage::RemovalInMemory);
+    m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+    m_control.checkpoint(MergeStage::Reading);
     std::size_t paragraph = 0, heading = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const Kind kind = m_kinds[std::size_t(i)];
         if (kind == Kind::Blank)
             continue;
         if (kind == Kind::Heading) {
-            // The first non-empty line of a file names its chapter when it is a heading.
-            if (m_chapterPending) {
-                m_book.beginChapter(m_headingTitles[heading++]);
-                m_chapterPending = false;
-            } else {
-                m_book.addSection(m_headingTitles[heading++]);
-            }
+            addHeading(m_headingTitles[heading++]);
             continue;
         }
         if (m_chapterPending)
             beginPendingChapter();
-        const bool kept = !m_filter || m_verdicts[paragraph++];
-        if (kept) {
+        if (m_verdicts[paragraph++]) {
             const LineList::Bytes line = lines.storedBytes(i);
             m_book.addParagraph(line.data, line.size);
         }
         m_timer.tick();
+    }
+}
+
+// Without the removal each line is dealt with as it comes, in one pass.
+void BookOutput::takeInOrder(const LineList& lines)
+{
+    QString heading;
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        const LineList::Bytes line = lines.storedBytes(i);
+        switch (kindOf(line, heading)) {
+        case Kind::Blank:
+            break;
+        case Kind::Heading:
+            addHeading(heading);
+            break;
+        case Kind::Paragraph:
+            if (m_chapterPending)
+                beginPendingChapter();
+            m_book.addParagraph(line.data, line.size);
+            break;
+        }
+        m_timer.tick();
+    }
+}
+
+// The first non-empty line of a file names its chapter when it is a heading.
+void BookOutput::addHeading(const QString& title)
+{
+    if (m_chapterPending) {
+        m_book.beginChapter(title);
+        m_chapterPending = false;
+    } else {
+        m_book.addSection(title);
     }
 }
 

@@ -1,10 +1,14 @@
 #include "BookWriter.h"
 
+#include "base/AsciiRuns.h"
+
 #include <QLocale>
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace txtmerge {
 
@@ -19,12 +23,9 @@ constexpr std::uint64_t sampleBytes = std::uint64_t(1) << 20;
 
 const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
 
-void append(PodBuffer<char>& out, const char* text)
-{
-    out.append(text, std::strlen(text));
-}
+void append(PodBuffer<char>& out, std::string_view text) { out.append(text.data(), text.size()); }
 
-void append(PodBuffer<char>& out, const QByteArray& bytes)
+void appendBytes(PodBuffer<char>& out, const QByteArray& bytes)
 {
     out.append(bytes.constData(), std::size_t(bytes.size()));
 }
@@ -49,8 +50,11 @@ void appendEscaped(PodBuffer<char>& out, const char* data, std::size_t size)
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t plain = 0;  // start of the run not yet copied
     for (std::size_t i = 0; i < size;) {
+        i += asciiruns::xmlTextPrefix(bytes + i, size - i);
+        if (i == size)
+            break;
         const unsigned char c = bytes[i];
-        const char* replacement = nullptr;
+        std::string_view replacement;
         std::size_t length = 1;
         if (c == '&')
             replacement = "&amp;";
@@ -58,9 +62,9 @@ void appendEscaped(PodBuffer<char>& out, const char* data, std::size_t size)
             replacement = "&lt;";
         else if (c == '>')
             replacement = "&gt;";
-        else if ((c < 0x20 || c == 0xED || c == 0xEF) && (length = unfitLength(bytes, i, size)))
+        else if ((length = unfitLength(bytes, i, size)))
             replacement = "\xEF\xBF\xBD";
-        if (!replacement) {
+        if (replacement.empty()) {
             ++i;
             continue;
         }
@@ -123,7 +127,7 @@ QByteArray idOf(const QString& file)
 
 BookWriter::BookWriter(ZipWriter& zip, BookDetails details, bool compress)
     : m_zip(zip), m_details(std::move(details)),
-      m_method(compress ? ZipWriter::Method::Deflated : ZipWriter::Method::Stored),
+      m_method(compress ? ZipWriter::Method::Deflated : ZipWriter::Method::Uncompressed),
       m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
@@ -170,12 +174,12 @@ void BookWriter::openFile(bool withTitle)
     append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
                   "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"UTF-8\"/>\n"
                   "<title>");
-    append(m_out, title);
+    appendBytes(m_out, title);
     append(m_out, "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../style.css\"/>\n"
                   "</head>\n<body>\n");
     if (withTitle) {
         append(m_out, "<h1>");
-        append(m_out, title);
+        appendBytes(m_out, title);
         append(m_out, "</h1>\n");
     }
 }
@@ -207,8 +211,8 @@ void BookWriter::addSection(const QString& title)
     m_chapters.back().sections.push_back(
         {title, m_files.last().toLatin1() + '#' + anchor});
     const std::size_t before = m_out.size();
-    append(m_out, "<h2 id=\"" + anchor + "\">");
-    append(m_out, escaped(title));
+    appendBytes(m_out, "<h2 id=\"" + anchor + "\">");
+    appendBytes(m_out, escaped(title));
     append(m_out, "</h2>\n");
     m_fileBytes += m_out.size() - before;
     flush();
@@ -223,9 +227,19 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
         beginChapter(m_details.title);
     countScript(stored, size);
     const std::size_t before = m_out.size();
-    append(m_out, "<p>");
-    appendEscaped(m_out, stored, size);
-    append(m_out, "</p>\n");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
+    if (asciiruns::xmlTextPrefix(bytes, size) == size) {
+        // Most paragraphs need no escaping: one copy into the block.
+        char* at = m_out.appendSpace(size + 8);
+        std::memcpy(at, "<p>", 3);
+        std::memcpy(at + 3, stored, size);
+        std::memcpy(at + 3 + size, "</p>\n", 5);
+        m_out.commit(size + 8);
+    } else {
+        append(m_out, "<p>");
+        appendEscaped(m_out, stored, size);
+        append(m_out, "</p>\n");
+    }
     m_fileBytes += m_out.size() - before;
     if (m_fileBytes >= fileBytes) {
         closeFile();

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace txtmerge {
 
@@ -39,7 +40,7 @@ QStringView skipBlanks(QStringView text)
 bool isRomanDigit(QChar c) { return QStringView(u"IVXLCDMivxlcdm").contains(c); }
 
 // What a line whose text starts with these bytes may open with, by the default rules.
-constexpr const char* defaultOpenings[] = {
+constexpr std::string_view defaultOpenings[] = {
     "\xE7\xAC\xAC",  // 第
     "C",
     "\xE5\xBA\x8F",  // 序
@@ -101,11 +102,12 @@ bool ChapterHeading::mayMatch(const char* bytes, std::size_t size) const
         else
             break;
     }
-    for (const char* opening : defaultOpenings) {
-        const std::size_t length = std::strlen(opening);
-        if (size - at >= length && std::memcmp(bytes + at, opening, length) == 0)
+    // Most lines are settled by their first byte.
+    if (at == size || (bytes[at] != 'C' && (unsigned char)bytes[at] < 0xE5))
+        return false;
+    for (const std::string_view opening : defaultOpenings)
+        if (size - at >= opening.size() && std::memcmp(bytes + at, opening.data(), opening.size()) == 0)
             return true;
-    }
     return false;
 }
 

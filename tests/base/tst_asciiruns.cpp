@@ -1,6 +1,6 @@
-// Each scan for runs of ASCII, as this target builds it (vector or not), gives what its plain twin
-// gives, on random buffers at every alignment and every length of tail, and writes nothing past
-// the end it was given.
+// Each scan for runs of ASCII (and for text XML takes as it is), as this target builds it (vector
+// or not), gives what its plain twin gives, on random buffers at every alignment and every length
+// of tail, and writes nothing past the end it was given.
 
 #include "base/AsciiRuns.h"
 
@@ -18,7 +18,8 @@ constexpr std::size_t maxLength = 80;
 constexpr unsigned char guard = 0xA5;
 
 // Values that end a run of one kind or another, besides plain ASCII.
-const unsigned char specialBytes[] = {13, 10, 0x7F, 0x80, 0xC3, 0xFF, 0};
+const unsigned char specialBytes[] = {13, 10, 0x7F, 0x80, 0xC3, 0xFF, 0,    '&',
+                                     '<', '>', 0xED, 0xEF, 0x1F, 0x20, 0xEE, 0xE9};
 const char16_t specialUnits[] = {13, 10, 0x7F, 0x80, 0xFF, 0x100, 0x0D0A, 0xFF0D, 0xD800, 0};
 
 template <typename Value, std::size_t N>
@@ -80,6 +81,9 @@ void TestAsciiRuns::scansMatchThePlainTwins()
                 QVERIFY2(asciiruns::asciiPrefix(b, length) ==
                              asciiruns::plain::asciiPrefix(b, length),
                          what);
+                QVERIFY2(asciiruns::xmlTextPrefix(b, length) ==
+                             asciiruns::plain::xmlTextPrefix(b, length),
+                         "xmlTextPrefix, " + what);
 
                 const auto sameBytes = [&](std::size_t n, std::size_t expected) {
                     return n == expected &&
