@@ -3,17 +3,22 @@
 #include "merge/MergeControl.h"
 #include "text/CodePageEncodings.h"
 
+#include <QCoreApplication>
+
 namespace txtmerge {
 
 QString FileReadingNote(const FileReading& reading)
 {
-    QString note = QStringLiteral("编码: ") + CodePageEncodingName(*reading.encoding);
+    QString note = QCoreApplication::translate("FileReadingNote", "编码: %1")
+                       .arg(CodePageEncodingName(*reading.encoding));
     if (reading.undecodableBytes == 0)
         return note;
-    note += QStringLiteral("\n%1 个字节无法以此编码解码，已替换为 \uFFFD")
-                .arg(reading.undecodableBytes);
+    note += u'\n' + QCoreApplication::translate("FileReadingNote",
+                                                "%1 个字节无法以此编码解码，已替换为 �")
+                         .arg(reading.undecodableBytes);
     if (reading.suggested)
-        note += QStringLiteral("\n检测到的编码: ") + CodePageEncodingName(*reading.suggested);
+        note += u'\n' + QCoreApplication::translate("FileReadingNote", "检测到的编码: %1")
+                             .arg(CodePageEncodingName(*reading.suggested));
     return note;
 }
 

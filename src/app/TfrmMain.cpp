@@ -48,7 +48,8 @@ constexpr int designHeight = 655;
 // The strip of the web-site item sits above the three steps.
 constexpr int stripHeight = 36;
 
-const char* const designCaption = "Tessane txt 文本文件合并工具";
+// The caption without the version; the product name "Tessane txt" stays in every language.
+const char* const designCaption = QT_TRANSLATE_NOOP("txtmerge::TfrmMain", "Tessane txt 文本文件合并工具");
 
 } // namespace
 
@@ -67,7 +68,7 @@ int TfrmMain::px(double designPixels) const { return int(std::lround(designPixel
 
 void TfrmMain::createControls()
 {
-    setWindowTitle(QString::fromUtf8(designCaption));
+    setWindowTitle(tr(designCaption));
     setWindowIcon(QIcon(QStringLiteral(":/images/app-icon.png")));
     setFont(DesignFont(16, false, m_scale));
     setStyleSheet(AppStyleSheet());
@@ -76,26 +77,26 @@ void TfrmMain::createControls()
 
     const QFont controlFont = DesignFont(17, false, m_scale);
     const QFont boldFont = DesignFont(17, true, m_scale);
-    auto group = [&](const char* title) {
-        auto* box = new QGroupBox(QString::fromUtf8(title), this);
+    auto group = [&](const QString& title) {
+        auto* box = new QGroupBox(title, this);
         box->setFont(boldFont);
         return box;
     };
-    auto label = [&](QWidget* parent, const char* text, const QFont& font) {
-        auto* l = new QLabel(QString::fromUtf8(text), parent);
+    auto label = [&](QWidget* parent, const QString& text, const QFont& font) {
+        auto* l = new QLabel(text, parent);
         l->setFont(font);
         return l;
     };
-    auto checkBox = [&](QWidget* parent, const char* text, const QFont& font) {
-        auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    auto checkBox = [&](QWidget* parent, const QString& text, const QFont& font) {
+        auto* box = new QCheckBox(text, parent);
         box->setFont(font);
         return box;
     };
 
-    grp1 = group("步骤1: 拖放框");
-    lbl4 = label(grp1, "请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）",
+    grp1 = group(tr("步骤1: 拖放框"));
+    lbl4 = label(grp1, tr("请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）"),
                  controlFont);
-    chkKeepOnTop = checkBox(grp1, "前端显示", boldFont);
+    chkKeepOnTop = checkBox(grp1, tr("前端显示"), boldFont);
     m_fileList = new FileListPanel(grp1);
     FileGridView* sg = m_fileList->view();
     m_fileList->grid()->setCellFont(controlFont);
@@ -104,16 +105,17 @@ void TfrmMain::createControls()
     sg->fixedColumnsView()->horizontalHeader()->setFont(DesignFont(11, true, m_scale));
     sg->setRowHeights(px(25), px(25));
 
-    grp2 = group("步骤2: 输出选项");
-    chkAddFileName = checkBox(grp2, "在文件内容前加注文件名", controlFont);
-    chkAddBlankLine = checkBox(grp2, "在每个文件内容后加空行", controlFont);
+    grp2 = group(tr("步骤2: 输出选项"));
+    chkAddFileName = checkBox(grp2, tr("在文件内容前加注文件名"), controlFont);
+    chkAddBlankLine = checkBox(grp2, tr("在每个文件内容后加空行"), controlFont);
 
-    grp3 = group("步骤3: 文件输出");
-    lbl1 = label(grp3, "保存目录:", controlFont);
-    lbl5 = label(grp3, "新文件名:", controlFont);
+    grp3 = group(tr("步骤3: 文件输出"));
+    lbl1 = label(grp3, tr("保存目录:"), controlFont);
+    lbl5 = label(grp3, tr("新文件名:"), controlFont);
     edtOutputFolder = new QLineEdit(QDir::homePath() + QLatin1Char('/'), grp3);
-    edtOutputName = new QLineEdit(QStringLiteral("新文件名"), grp3);
-    btnBrowse = new QPushButton(QStringLiteral("选择目录"), grp3);
+    //: The output's name the field holds at first.
+    edtOutputName = new QLineEdit(tr("新文件名"), grp3);
+    btnBrowse = new QPushButton(tr("选择目录", "button"), grp3);
     cbbFileType = new QComboBox(grp3);
     // ".epub" makes a book of the files, a chapter each (see BookOutput).
     cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf"), QStringLiteral(".epub")});
@@ -121,21 +123,21 @@ void TfrmMain::createControls()
                        static_cast<QWidget*>(btnBrowse), static_cast<QWidget*>(cbbFileType)})
         w->setFont(controlFont);
 
-    lblMsg = label(this, "提示:", DesignFont(16, true, m_scale));
-    btnMerge = new QPushButton(QStringLiteral("最后一步: 合并"), this);
+    lblMsg = label(this, tr("提示:"), DesignFont(16, true, m_scale));
+    btnMerge = new QPushButton(tr("最后一步: 合并"), this);
     btnMerge->setDefault(true);
     pbMerge = new QProgressBar(this);
     pbMerge->setRange(0, 1000);
     pbMerge->setFont(DesignFont(11, false, m_scale));
     pbMerge->hide();
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel = new QPushButton(tr("取消"), this);
     btnCancel->setFont(controlFont);
     btnCancel->hide();
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(100);
     m_worker = new MergeWorker(this);
     // A link-like button after the status line, shown while it reports a finished merge.
-    btnOpenFolder = new QPushButton(QStringLiteral("打开所在文件夹"), this);
+    btnOpenFolder = new QPushButton(tr("打开所在文件夹"), this);
     QFont linkFont = controlFont;
     linkFont.setUnderline(true);
     btnOpenFolder->setFont(linkFont);
@@ -144,18 +146,21 @@ void TfrmMain::createControls()
     btnOpenFolder->setAutoDefault(false);
     btnOpenFolder->hide();
 
-    chkDeleteRepeat = checkBox(grp2, "清除重复内容/清除重复行", controlFont);
-    lbl2 = label(grp2, "编码：", controlFont);
+    chkDeleteRepeat = checkBox(grp2, tr("清除重复内容/清除重复行"), controlFont);
+    lbl2 = label(grp2, tr("编码："), controlFont);
     chkEncode = new QComboBox(grp2);
     chkEncode->setFont(controlFont);
-    chkEncode->addItems(EncodingListTexts());
-    chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
+    // The encodings keep their names in every language; only 自动检测 is put in the user's words.
+    QStringList encodings = EncodingListTexts();
+    encodings[autoDetectIndex] = tr("自动检测");
+    chkEncode->addItems(encodings);
+    chkEncode->setToolTip(tr("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
 
     tlbrTitleBar = new QWidget(this);
     tlbrTitleBar->setAttribute(Qt::WA_StyledBackground);
     tlbrTitleBarItem0 = new QToolButton(tlbrTitleBar);
-    tlbrTitleBarItem0->setText(QStringLiteral("官方网站"));
-    tlbrTitleBarItem0->setToolTip(QStringLiteral("官方网站"));
+    tlbrTitleBarItem0->setText(tr("官方网站"));
+    tlbrTitleBarItem0->setToolTip(tr("官方网站"));
     tlbrTitleBarItem0->setIcon(QIcon(QStringLiteral(":/images/home.png")));
     tlbrTitleBarItem0->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tlbrTitleBarItem0->setFont(DesignFont(11, false, m_scale));
@@ -224,32 +229,51 @@ void TfrmMain::placeControls()
     const int top = px(stripHeight);
     const int width = this->width();
     const int height = this->height();
+    // A translation may need more room than the design's Chinese: such a control grows into the
+    // free space beside it, up to room, and whatever sits after it moves along.
+    const auto wide = [](const QWidget* control, int designWidth, int room) {
+        return std::max(designWidth, std::min(control->sizeHint().width(), room));
+    };
 
     tlbrTitleBar->setGeometry(0, 0, width, top);
-    const QSize item(px(90), px(30));
+    const QSize item(wide(tlbrTitleBarItem0, px(90), px(200)), px(30));
     tlbrTitleBarItem0->setGeometry(width - px(5) - item.width(), (top - item.height()) / 2,
                                    item.width(), item.height());
 
     const int groupWidth = width - px(12);
     grp1->setGeometry(px(6), top + px(12), groupWidth, px(298));
-    lbl4->setGeometry(px(12), px(33), groupWidth - px(24), px(21));
-    chkKeepOnTop->setGeometry(groupWidth - px(119), px(27), px(101), px(27));
+    const int keepOnTopWidth = wide(chkKeepOnTop, px(101), px(200));
+    chkKeepOnTop->setGeometry(groupWidth - px(18) - keepOnTopWidth, px(27), keepOnTopWidth, px(27));
+    // The hint line ends where the check box begins.
+    lbl4->setGeometry(px(12), px(33), chkKeepOnTop->x() - px(12 + 6), px(21));
     m_fileList->setGeometry(px(6), px(68), groupWidth - px(12), px(224));
 
     grp2->setGeometry(px(6), top + px(322), groupWidth, px(113));
-    chkAddFileName->setGeometry(px(12), px(33), px(216), px(27));
-    chkAddBlankLine->setGeometry(px(12), px(70), px(216), px(27));
-    chkDeleteRepeat->setGeometry(px(344), px(33), px(223), px(27));
-    lbl2->setGeometry(px(344), px(74), px(51), px(21));
-    chkEncode->setGeometry(px(394), px(69), px(182), px(29));
+    // The left column's check boxes may reach the right column.
+    const int leftColumn = std::max(wide(chkAddFileName, px(216), px(344 - 12 - 6)),
+                                    wide(chkAddBlankLine, px(216), px(344 - 12 - 6)));
+    chkAddFileName->setGeometry(px(12), px(33), leftColumn, px(27));
+    chkAddBlankLine->setGeometry(px(12), px(70), leftColumn, px(27));
+    chkDeleteRepeat->setGeometry(px(344), px(33), wide(chkDeleteRepeat, px(223), groupWidth - px(344 + 12)),
+                                 px(27));
+    const int encodingLabel = wide(lbl2, px(51), px(150));
+    lbl2->setGeometry(px(344), px(74), encodingLabel, px(21));
+    chkEncode->setGeometry(px(394) + encodingLabel - px(51), px(69), px(182), px(29));
 
     grp3->setGeometry(px(6), top + px(447), groupWidth, px(133));
-    lbl1->setGeometry(px(12), px(41), px(88), px(21));
-    lbl5->setGeometry(px(12), px(90), px(88), px(21));
-    edtOutputFolder->setGeometry(px(102), px(34), groupWidth - px(214), px(29));
-    edtOutputName->setGeometry(px(102), px(81), groupWidth - px(214), px(29));
-    btnBrowse->setGeometry(groupWidth - px(106), px(33), px(95), px(30));
-    cbbFileType->setGeometry(groupWidth - px(106), px(81), px(95), px(29));
+    const int fieldLabel = std::max(wide(lbl1, px(88), px(200)), wide(lbl5, px(88), px(200)));
+    const int fieldShift = fieldLabel - px(88);
+    lbl1->setGeometry(px(12), px(41), fieldLabel, px(21));
+    lbl5->setGeometry(px(12), px(90), fieldLabel, px(21));
+    // The folder button and the type box share a column on the right; the edits end before it.
+    const int rightColumn = wide(btnBrowse, px(95), px(200));
+    const int rightShift = rightColumn - px(95);
+    edtOutputFolder->setGeometry(px(102) + fieldShift, px(34),
+                                 groupWidth - px(214) - fieldShift - rightShift, px(29));
+    edtOutputName->setGeometry(px(102) + fieldShift, px(81),
+                               groupWidth - px(214) - fieldShift - rightShift, px(29));
+    btnBrowse->setGeometry(groupWidth - px(11) - rightColumn, px(33), rightColumn, px(30));
+    cbbFileType->setGeometry(groupWidth - px(11) - rightColumn, px(81), rightColumn, px(29));
 
     lblMsg->move(px(18), height - px(designHeight - 611));
     lblMsg->adjustSize();
@@ -317,8 +341,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::ShowTitle()
 {
-    setWindowTitle(QString::fromUtf8(designCaption) + QLatin1Char(' ') +
-                   VersionMark());
+    setWindowTitle(tr(designCaption) + QLatin1Char(' ') + VersionMark());
 }
 
 void TfrmMain::ShowMessage(const QString& text)
@@ -359,7 +382,7 @@ void TfrmMain::tlbr1Items0Click(int itemIndex)
 void TfrmMain::btnBrowseClick()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("选择目录"), edtOutputFolder->text());
+        this, tr("选择目录", "dialog title"), edtOutputFolder->text());
     if (chosen.isEmpty())
         return;
     const QByteArray native = ExistingNativePath(chosen);

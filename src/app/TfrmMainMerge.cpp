@@ -49,16 +49,16 @@ void TfrmMain::btnMergeClick()
         return;
     btnOpenFolder->hide(); // the status line stays; the link to the last output goes
     if (TrimBlanks(edtOutputFolder->text()).isEmpty()) {
-        ShowMessage(QStringLiteral("提示: 请选择保存目录！"));
+        ShowMessage(tr("提示: 请选择保存目录！"));
         return;
     }
     if (TrimBlanks(edtOutputName->text()).isEmpty()) {
-        ShowMessage(QStringLiteral("提示: 请输入新文件名 ！"));
+        ShowMessage(tr("提示: 请输入新文件名 ！"));
         edtOutputName->setFocus();
         return;
     }
     if (grid()->RowCount() <= 2) {
-        ShowMessage(QStringLiteral("提示: 只有两个以上的文件才能合并呀！"));
+        ShowMessage(tr("提示: 只有两个以上的文件才能合并呀！"));
         return;
     }
     MergeFiles();
@@ -83,7 +83,7 @@ MergeJob TfrmMain::TakeJob() const
     job.addBlankLine = chkAddBlankLine->isChecked();
     job.deleteRepeat = chkDeleteRepeat->isChecked();
     job.encoding = &GetSelectedEncoding();
-    job.detectEncodings = IsAutoDetectListText(chkEncode->currentText());
+    job.detectEncodings = chkEncode->currentIndex() == autoDetectIndex;
     job.outputPath = outputPath();
     job.outputNativePath = outputNativePath();
     // A book takes its title from the output's name, as the field shows it.
@@ -112,12 +112,12 @@ void TfrmMain::mergeFinished()
     ShowReadEncodings();
     switch (m_worker->outcome()) {
     case MergeWorker::Outcome::Succeeded:
-        ShowMessage(QStringLiteral("提示: 合并成功（") + TimeText(QTime::currentTime()) +
-                    QStringLiteral("）！"));
+        //: %1 is the time of day the merge ended.
+        ShowMessage(tr("提示: 合并成功（%1）！").arg(TimeText(QTime::currentTime())));
         ShowMergedFile(absoluteOutput(m_worker->job().outputToWrite()));
         break;
     case MergeWorker::Outcome::Cancelled:
-        ShowMessage(QStringLiteral("提示: 合并已取消！"));
+        ShowMessage(tr("提示: 合并已取消！"));
         break;
     case MergeWorker::Outcome::Failed:
         ShowErrorBox(m_worker->errorText());
@@ -188,7 +188,9 @@ void TfrmMain::updateProgress()
 
 const TextEncoding& TfrmMain::GetSelectedEncoding() const
 {
-    return EncodingForListText(chkEncode->currentText());
+    // By the place in the list: the auto entry shows in the user's words.
+    const int index = chkEncode->currentIndex();
+    return EncodingForListText(index >= 0 ? EncodingListTexts().value(index) : QString());
 }
 
 } // namespace txtmerge

@@ -42,19 +42,19 @@ FileListPanel::FileListPanel(QWidget* parent)
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
-    miDelete = pm1->addAction(QStringLiteral("删除所选记录"));
+    miDelete = pm1->addAction(tr("删除所选记录"));
     miDelete->setObjectName(QStringLiteral("miDelete"));
-    miClean = pm1->addAction(QStringLiteral("清空全部记录"));
+    miClean = pm1->addAction(tr("清空全部记录"));
     miClean->setObjectName(QStringLiteral("miClean"));
     pm1->addSeparator();
-    miAddFiles = pm1->addAction(QStringLiteral("添加文件…"));
+    miAddFiles = pm1->addAction(tr("添加文件…"));
     miAddFiles->setObjectName(QStringLiteral("miAddFiles"));
     miAddFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     // The shortcut works anywhere in the window, not only while the menu is open.
     addAction(miAddFiles);
-    miAddFolder = pm1->addAction(QStringLiteral("添加文件夹…"));
+    miAddFolder = pm1->addAction(tr("添加文件夹…"));
     miAddFolder->setObjectName(QStringLiteral("miAddFolder"));
-    miSortByName = pm1->addAction(QStringLiteral("按文件名排序"));
+    miSortByName = pm1->addAction(tr("按文件名排序"));
     miSortByName->setObjectName(QStringLiteral("miSortByName"));
 
     connect(miDelete, &QAction::triggered, this, &FileListPanel::miDeleteClick);
@@ -73,10 +73,11 @@ FileListPanel::FileListPanel(QWidget* parent)
 
 void FileListPanel::InitGrid(const std::function<int(double)>& px)
 {
-    static const char* const headers[] = {"序号", "文件名", "文件大小", "所在路径"};
+    static const char* const headers[] = {QT_TR_NOOP("序号"), QT_TR_NOOP("文件名"),
+                                          QT_TR_NOOP("文件大小"), QT_TR_NOOP("所在路径")};
     static const int widths[] = {50, 300, 120, 300};
     for (int col = 0; col < FileGridModel::ColCount; ++col)
-        m_grid->SetCells(col, 0, QString::fromUtf8(headers[col]));
+        m_grid->SetCells(col, 0, tr(headers[col]));
     for (int col = 0; col < FileGridModel::ColCount; ++col)
         sg->setColumnWidth(col, px(widths[col]));
 }
@@ -134,7 +135,7 @@ void FileListPanel::WMDropFiles(const QList<QByteArray>& paths)
         QCoreApplication::processEvents();
         const QByteArray fileName = NativeFileName(path);
         if (!IsListedType(fileName)) {
-            emit messageShown(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
+            emit messageShown(tr("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
         const QString sizeText = FileSizeText(QueryFileSize(path));

@@ -51,12 +51,12 @@ QFileDialog* FileListPanel::openDialog(const QString& objectName, const QString&
 
 void FileListPanel::miAddFilesClick()
 {
-    QFileDialog* dialog = openDialog(QStringLiteral("dlgAddFiles"), QStringLiteral("添加文件"));
+    QFileDialog* dialog = openDialog(QStringLiteral("dlgAddFiles"), tr("添加文件"));
     if (!dialog)
         return;
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilters(
-        {QStringLiteral("文本文件 (*.txt *.rtf)"), QStringLiteral("所有文件 (*)")});
+        {tr("文本文件 (*.txt *.rtf)"), tr("所有文件 (*)")});
     connect(dialog, &QFileDialog::filesSelected, this,
             qOverload<const QStringList&>(&FileListPanel::AddFiles));
     dialog->open();
@@ -65,7 +65,7 @@ void FileListPanel::miAddFilesClick()
 void FileListPanel::miAddFolderClick()
 {
     QFileDialog* dialog =
-        openDialog(QStringLiteral("dlgAddFolder"), QStringLiteral("添加文件夹"));
+        openDialog(QStringLiteral("dlgAddFolder"), tr("添加文件夹"));
     if (!dialog)
         return;
     dialog->setFileMode(QFileDialog::Directory);
@@ -100,7 +100,7 @@ void FileListPanel::AddFiles(const QList<QByteArray>& paths)
 void FileListPanel::AddFolder(const QString& folder)
 {
     if (folder.isEmpty()) {
-        emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
+        emit messageShown(tr("提示: 无法读取所选文件夹！"));
         return;
     }
     // A folder whose name is not UTF-8 reaches here as text that lost bytes: it is found again.
@@ -112,7 +112,7 @@ void FileListPanel::AddFolder(const QByteArray& folder)
     std::unique_ptr<DIR, int (*)(DIR*)> dir(
         folder.isEmpty() ? nullptr : ::opendir(folder.constData()), &::closedir);
     if (!dir) {
-        emit messageShown(QStringLiteral("提示: 无法读取所选文件夹！"));
+        emit messageShown(tr("提示: 无法读取所选文件夹！"));
         return;
     }
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
@@ -127,7 +127,7 @@ void FileListPanel::AddFolder(const QByteArray& folder)
         names << name;
     }
     if (names.isEmpty()) {
-        emit messageShown(QStringLiteral("提示: 所选文件夹中没有.txt或.rtf文件！"));
+        emit messageShown(tr("提示: 所选文件夹中没有.txt或.rtf文件！"));
         return;
     }
     QList<QByteArray> paths;

@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace txtmerge {
@@ -8,7 +9,8 @@ void ShowErrorBox(const QString& text)
 {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), shown, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("ErrorBox", "错误"), shown,
+                    QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,0 +1,208 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
+<context>
+    <name>ErrorBox</name>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+</context>
+<context>
+    <name>FileReadingNote</name>
+    <message>
+        <source>编码: %1</source>
+        <translation>編碼: %1</translation>
+    </message>
+    <message>
+        <source>%1 个字节无法以此编码解码，已替换为 �</source>
+        <translation>%1 個位元組無法以此編碼解碼，已替換為 �</translation>
+    </message>
+    <message>
+        <source>检测到的编码: %1</source>
+        <translation>偵測到的編碼: %1</translation>
+    </message>
+</context>
+<context>
+    <name>txtmerge::FileListPanel</name>
+    <message>
+        <source>删除所选记录</source>
+        <translation>刪除所選記錄</translation>
+    </message>
+    <message>
+        <source>清空全部记录</source>
+        <translation>清除全部記錄</translation>
+    </message>
+    <message>
+        <source>添加文件…</source>
+        <translation>新增檔案…</translation>
+    </message>
+    <message>
+        <source>添加文件夹…</source>
+        <translation>新增資料夾…</translation>
+    </message>
+    <message>
+        <source>按文件名排序</source>
+        <translation>依檔名排序</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>檔名</translation>
+    </message>
+    <message>
+        <source>文件大小</source>
+        <translation>檔案大小</translation>
+    </message>
+    <message>
+        <source>所在路径</source>
+        <translation>所在路徑</translation>
+    </message>
+    <message>
+        <source>提示: 只能合并.txt或.rtf文件！</source>
+        <translation>提示: 只能合併.txt或.rtf檔案！</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>新增檔案</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt *.rtf)</source>
+        <translation>文字檔 (*.txt *.rtf)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>新增資料夾</translation>
+    </message>
+    <message>
+        <source>提示: 无法读取所选文件夹！</source>
+        <translation>提示: 無法讀取所選資料夾！</translation>
+    </message>
+    <message>
+        <source>提示: 所选文件夹中没有.txt或.rtf文件！</source>
+        <translation>提示: 所選資料夾中沒有.txt或.rtf檔案！</translation>
+    </message>
+</context>
+<context>
+    <name>txtmerge::TfrmMain</name>
+    <message>
+        <source>Tessane txt 文本文件合并工具</source>
+        <translation>Tessane txt 文字檔合併工具</translation>
+    </message>
+    <message>
+        <source>步骤1: 拖放框</source>
+        <translation>步驟1: 拖放框</translation>
+    </message>
+    <message>
+        <source>请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）</source>
+        <translation>請把.txt 或.rtf 檔案拖放到下面 （按兩下開啟，拖曳第一欄排序，按右鍵清除和刪除）</translation>
+    </message>
+    <message>
+        <source>前端显示</source>
+        <translation>最上層</translation>
+    </message>
+    <message>
+        <source>步骤2: 输出选项</source>
+        <translation>步驟2: 輸出選項</translation>
+    </message>
+    <message>
+        <source>在文件内容前加注文件名</source>
+        <translation>在檔案內容前加註檔名</translation>
+    </message>
+    <message>
+        <source>在每个文件内容后加空行</source>
+        <translation>在每個檔案內容後加空行</translation>
+    </message>
+    <message>
+        <source>步骤3: 文件输出</source>
+        <translation>步驟3: 檔案輸出</translation>
+    </message>
+    <message>
+        <source>保存目录:</source>
+        <translation>儲存位置:</translation>
+    </message>
+    <message>
+        <source>新文件名:</source>
+        <translation>新檔名:</translation>
+    </message>
+    <message>
+        <source>新文件名</source>
+        <extracomment>The output&apos;s name the field holds at first.</extracomment>
+        <translation>新檔名</translation>
+    </message>
+    <message>
+        <source>提示:</source>
+        <translation>提示:</translation>
+    </message>
+    <message>
+        <source>最后一步: 合并</source>
+        <translation>最後一步: 合併</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>開啟所在資料夾</translation>
+    </message>
+    <message>
+        <source>清除重复内容/清除重复行</source>
+        <translation>清除重複內容/清除重複行</translation>
+    </message>
+    <message>
+        <source>编码：</source>
+        <translation>編碼：</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>自動偵測</translation>
+    </message>
+    <message>
+        <source>如何合并后变成乱码或无内容请尝试修改此编码选项重试</source>
+        <translation>如果合併後變成亂碼或沒有內容，請改用其他編碼再試一次</translation>
+    </message>
+    <message>
+        <source>官方网站</source>
+        <translation>官方網站</translation>
+    </message>
+    <message>
+        <source>提示: 请选择保存目录！</source>
+        <translation>提示: 請選擇儲存位置！</translation>
+    </message>
+    <message>
+        <source>提示: 请输入新文件名 ！</source>
+        <translation>提示: 請輸入新檔名！</translation>
+    </message>
+    <message>
+        <source>提示: 只有两个以上的文件才能合并呀！</source>
+        <translation>提示: 至少要有兩個檔案才能合併喔！</translation>
+    </message>
+    <message>
+        <source>提示: 合并成功（%1）！</source>
+        <extracomment>%1 is the time of day the merge ended.</extracomment>
+        <translation>提示: 合併成功（%1）！</translation>
+    </message>
+    <message>
+        <source>提示: 合并已取消！</source>
+        <translation>提示: 合併已取消！</translation>
+    </message>
+    <message>
+        <source>选择目录</source>
+        <comment>button</comment>
+        <translation>瀏覽…</translation>
+    </message>
+    <message>
+        <source>选择目录</source>
+        <comment>dialog title</comment>
+        <translation>選擇儲存位置</translation>
+    </message>
+</context>
+</TS>

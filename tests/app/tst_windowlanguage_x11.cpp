@@ -1,0 +1,539 @@
+// The window in its user's language, on a real X server. CTest runs this under several locales
+// (LANG, LANGUAGE) and names the language the window should then speak in TXTMERGE_TEST_LANGUAGE:
+// en, zh_TW or zh_CN. The program's start is copied (the translations chosen from the locale
+// and installed), then the window is taken through every state that shows a text: its controls
+// and tooltips, the list's header and menu, the status lines of each check and of a merge that
+// succeeds and one that is cancelled, the rows' notes, the file dialogs and the error box.
+// Every text read must be in the language, and each that has a place of its own must fit there.
+
+#include "app/TfrmMain.h"
+#include "app/Translations.h"
+#include "filelist/FileGridModel.h"
+#include "filelist/FileGridView.h"
+#include "merge/MergeControl.h"
+#include "SampleTexts.h"
+#include "TestSupport.h"
+#include "text/CodePageEncodings.h"
+#include "text/EncodingList.h"
+#include "text/TextEncoding.h"
+#include "WindowFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <unicode/translit.h>
+
+#include <memory>
+
+using namespace txtmerge;
+
+namespace {
+
+// A text the window showed and where: a control's name, or what showed it.
+using ShownText = QPair<QString, QString>;
+
+// A text with a place of its own: the width it needs and the width it has there.
+struct Fit
+{
+    QString where;
+    QString text;
+    int needed;
+    int room;
+};
+
+bool hasHan(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                               : text.at(i).unicode();
+        if (QChar::script(c) == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+// The characters of text that exist only in Simplified Chinese: those ICU's Simplified to
+// Traditional transliteration turns into another character.
+QString simplifiedOnly(const QString& text)
+{
+    static const std::unique_ptr<icu::Transliterator> toTraditional = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(
+            icu::Transliterator::createInstance("Hans-Hant", UTRANS_FORWARD, status));
+        if (U_FAILURE(status))
+            qFatal("no Hans-Hant transliterator: %s", u_errorName(status));
+        return made;
+    }();
+    QString found;
+    for (const QChar c : text) {
+        if (c.script() != QChar::Script_Han)
+            continue;
+        icu::UnicodeString one(char16_t(c.unicode()));
+        toTraditional->transliterate(one);
+        if (one != icu::UnicodeString(char16_t(c.unicode())))
+            found += c;
+    }
+    return found;
+}
+
+// The window's texts as they read before it was translated: the source texts, which a
+// Simplified Chinese locale must still show character for character. Varying parts (a time, a
+// count, the version) are written %1.
+const QList<ShownText>& todaysTexts()
+{
+    static const QList<ShownText> texts = {
+        {"window title", "Tessane txt 文本文件合并工具 %1"},
+        {"grp1", "步骤1: 拖放框"},
+        {"lbl4", "请把.txt 或.rtf 文件拖放到下面 （双击打开，拖动第一列排序，右键清空和删除）"},
+        {"chkKeepOnTop", "前端显示"},
+        {"grp2", "步骤2: 输出选项"},
+        {"chkAddFileName", "在文件内容前加注文件名"},
+        {"chkAddBlankLine", "在每个文件内容后加空行"},
+        {"chkDeleteRepeat", "清除重复内容/清除重复行"},
+        {"lbl2", "编码："},
+        {"chkEncode item", "自动检测"},
+        {"chkEncode tooltip", "如何合并后变成乱码或无内容请尝试修改此编码选项重试"},
+        {"grp3", "步骤3: 文件输出"},
+        {"lbl1", "保存目录:"},
+        {"lbl5", "新文件名:"},
+        {"edtOutputName", "新文件名"},
+        {"btnBrowse", "选择目录"},
+        {"lblMsg", "提示:"},
+        {"btnMerge", "最后一步: 合并"},
+        {"btnCancel", "取消"},
+        {"tlbrTitleBarItem0", "官方网站"},
+        {"tlbrTitleBarItem0 tooltip", "官方网站"},
+        {"header", "序号"},
+        {"header", "文件名"},
+        {"header", "文件大小"},
+        {"header", "所在路径"},
+        {"menu", "删除所选记录"},
+        {"menu", "清空全部记录"},
+        {"menu", "添加文件…"},
+        {"menu", "添加文件夹…"},
+        {"menu", "按文件名排序"},
+        {"status: no folder", "提示: 请选择保存目录！"},
+        {"status: no name", "提示: 请输入新文件名 ！"},
+        {"status: too few files", "提示: 只有两个以上的文件才能合并呀！"},
+        {"status: other type", "提示: 只能合并.txt或.rtf文件！"},
+        {"status: unreadable folder", "提示: 无法读取所选文件夹！"},
+        {"status: folder without files", "提示: 所选文件夹中没有.txt或.rtf文件！"},
+        {"status: merged", "提示: 合并成功（%1）！"},
+        {"btnOpenFolder", "打开所在文件夹"},
+        {"row note", "编码: US-ASCII"},
+        {"row note", "%1 个字节无法以此编码解码，已替换为 \uFFFD"},
+        {"row note", "检测到的编码: windows-1250"},
+        {"status: cancelled", "提示: 合并已取消！"},
+        {"error box title", "错误"},
+        {"dlgAddFiles title", "添加文件"},
+        {"dlgAddFiles filter", "文本文件 (*.txt *.rtf)"},
+        {"dlgAddFiles filter", "所有文件 (*)"},
+        {"dlgAddFolder title", "添加文件夹"},
+        {"browse dialog title", "选择目录"},
+    };
+    return texts;
+}
+
+// Runs act and, as soon as a modal dialog shows, hands it to answer (which must close it).
+template <class Dialog, class Answer> void whileModal(const std::function<void()>& act, Answer answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        answer(dialog);
+    });
+    poll.start();
+    act();
+    QTRY_VERIFY(answered);
+}
+
+} // namespace
+
+class TestWindowLanguage final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowSpeaksTheLanguage();
+    void everyTextIsInTheLanguage();
+    void everyTextFitsItsPlace();
+    void qtsOwnDialogsSpeakTheLanguage();
+
+private:
+    // Takes the window through its states and reads what it shows.
+    void tour();
+    void readControls();
+    void readStatus(const QString& where);
+    void readDialogs();
+    void readMerges();
+    void add(const QString& where, const QString& text);
+    void fit(const QString& where, const QString& text, int needed, int room);
+    void addLabel(const char* name);
+    void addButton(const char* name);
+
+    QString m_language;
+    std::unique_ptr<WindowFixture> m_fixture;
+    std::unique_ptr<TfrmMain> m_window;
+    QList<ShownText> m_shown;
+    QList<Fit> m_fits;
+    // The texts of Qt's own dialogs and buttons, which come from Qt's translations.
+    QStringList m_qtTexts;
+};
+
+void TestWindowLanguage::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    m_language = qEnvironmentVariable("TXTMERGE_TEST_LANGUAGE");
+    QVERIFY2(!m_language.isEmpty(), "TXTMERGE_TEST_LANGUAGE names the expected language");
+    // As the program starts.
+    QVERIFY(InstallTranslations(*qApp, WindowLanguageFor(QLocale().uiLanguages())));
+    m_fixture = std::make_unique<WindowFixture>();
+    m_window = std::make_unique<TfrmMain>();
+    QVERIFY(showWindow(*m_window));
+    tour();
+}
+
+void TestWindowLanguage::cleanupTestCase()
+{
+    m_window.reset();
+    m_fixture.reset();
+}
+
+void TestWindowLanguage::windowSpeaksTheLanguage()
+{
+    const WindowLanguage expected = m_language == u"zh_CN"   ? WindowLanguage::SimplifiedChinese
+                                    : m_language == u"zh_TW" ? WindowLanguage::TraditionalChinese
+                                                             : WindowLanguage::English;
+    QCOMPARE(WindowLanguageFor(QLocale().uiLanguages()), expected);
+}
+
+void TestWindowLanguage::everyTextIsInTheLanguage()
+{
+    if (m_language == u"zh_CN") {
+        const QList<ShownText>& today = todaysTexts();
+        for (qsizetype i = 0; i < std::min(m_shown.size(), today.size()); ++i)
+            QVERIFY2(m_shown.at(i) == today.at(i),
+                     qPrintable(QStringLiteral("%1: \"%2\", was \"%3\"")
+                                    .arg(m_shown.at(i).first, m_shown.at(i).second,
+                                         today.at(i).second)));
+        QCOMPARE(m_shown.size(), today.size());
+        return;
+    }
+    for (const auto& [where, text] : std::as_const(m_shown)) {
+        const QString what = where + QStringLiteral(": ") + text;
+        if (m_language == u"en")
+            QVERIFY2(!hasHan(text), qPrintable(what));
+        else
+            QVERIFY2(hasHan(text) ? simplifiedOnly(text).isEmpty() : true,
+                     qPrintable(what + QStringLiteral(" has ") + simplifiedOnly(text)));
+    }
+}
+
+void TestWindowLanguage::everyTextFitsItsPlace()
+{
+    QVERIFY(!m_fits.isEmpty());
+    for (const Fit& text : std::as_const(m_fits)) {
+        QVERIFY2(text.needed <= text.room,
+                 qPrintable(QStringLiteral("%1 \"%2\" needs %3 pixels, has %4")
+                                .arg(text.where, text.text)
+                                .arg(text.needed)
+                                .arg(text.room)));
+    }
+}
+
+void TestWindowLanguage::qtsOwnDialogsSpeakTheLanguage()
+{
+    QVERIFY(!m_qtTexts.isEmpty());
+    for (const QString& text : std::as_const(m_qtTexts)) {
+        if (m_language == u"en")
+            QVERIFY2(!hasHan(text), qPrintable(text));
+        else if (m_language == u"zh_TW")
+            QVERIFY2(simplifiedOnly(text).isEmpty(), qPrintable(text));
+    }
+    // The error box's button is Qt's: in Chinese when the window is.
+    const bool chinese = m_language != u"en";
+    QCOMPARE(hasHan(m_qtTexts.first()), chinese);
+}
+
+void TestWindowLanguage::add(const QString& where, const QString& text)
+{
+    if (!text.isEmpty())
+        m_shown.append({where, text});
+}
+
+void TestWindowLanguage::fit(const QString& where, const QString& text, int needed, int room)
+{
+    m_fits.append({where, text, needed, room});
+}
+
+void TestWindowLanguage::addLabel(const char* name)
+{
+    const auto* label = control<QLabel>(*m_window, name);
+    add(QLatin1String(name), label->text());
+    fit(QLatin1String(name), label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+        label->contentsRect().width());
+}
+
+// A button's text is drawn in the style's contents rectangle, beside its indicator; a
+// tool button's size hint is the room its style needs for its icon and text.
+void TestWindowLanguage::addButton(const char* name)
+{
+    const auto* button = control<QAbstractButton>(*m_window, name);
+    const QString text = button->text();
+    add(QLatin1String(name), text);
+    int needed = button->fontMetrics().horizontalAdvance(text);
+    int room = 0;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    if (qobject_cast<const QCheckBox*>(button)) {
+        room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+    } else if (qobject_cast<const QPushButton*>(button)) {
+        room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    } else {
+        needed = button->sizeHint().width();
+        room = button->width();
+    }
+    fit(QLatin1String(name), text, needed, room);
+}
+
+void TestWindowLanguage::tour()
+{
+    readControls();
+    readMerges();
+    readDialogs();
+}
+
+void TestWindowLanguage::readControls()
+{
+    TfrmMain& window = *m_window;
+    add(QStringLiteral("window title"),
+        window.windowTitle().replace(QRegularExpression(QStringLiteral(" V\\d+$")),
+                                     QStringLiteral(" %1")));
+
+    const auto group = [&](const char* name) {
+        const auto* box = control<QGroupBox>(window, name);
+        add(QLatin1String(name), box->title());
+        fit(QLatin1String(name), box->title(), box->fontMetrics().horizontalAdvance(box->title()),
+            box->width());
+    };
+    group("grp1");
+    addLabel("lbl4");
+    // The hint line must end before the check box beside it begins.
+    const auto* hint = control<QLabel>(window, "lbl4");
+    fit(QStringLiteral("lbl4 before chkKeepOnTop"), hint->text(),
+        hint->x() + hint->fontMetrics().horizontalAdvance(hint->text()),
+        control<QCheckBox>(window, "chkKeepOnTop")->x());
+    addButton("chkKeepOnTop");
+    group("grp2");
+    addButton("chkAddFileName");
+    addButton("chkAddBlankLine");
+    addButton("chkDeleteRepeat");
+    addLabel("lbl2");
+    auto* encodings = control<QComboBox>(window, "chkEncode");
+    QStyleOptionComboBox option;
+    option.initFrom(encodings);
+    const int field = encodings->style()
+                          ->subControlRect(QStyle::CC_ComboBox, &option,
+                                           QStyle::SC_ComboBoxEditField, encodings)
+                          .width();
+    for (int i = 0; i < encodings->count(); ++i) {
+        const QString item = encodings->itemText(i);
+        // The encodings' names stay in every language; only the automatic entry is translated.
+        if (i == autoDetectIndex) {
+            add(QStringLiteral("chkEncode item"), item);
+            fit(QStringLiteral("chkEncode item"), item,
+                encodings->fontMetrics().horizontalAdvance(item), field);
+        } else {
+            QVERIFY(!hasHan(item));
+        }
+    }
+    add(QStringLiteral("chkEncode tooltip"), encodings->toolTip());
+    group("grp3");
+    addLabel("lbl1");
+    addLabel("lbl5");
+    const auto* name = control<QLineEdit>(window, "edtOutputName");
+    add(QStringLiteral("edtOutputName"), name->text());
+    fit(QStringLiteral("edtOutputName"), name->text(),
+        name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+    addButton("btnBrowse");
+    addLabel("lblMsg");
+    addButton("btnMerge");
+    addButton("btnCancel");
+    addButton("tlbrTitleBarItem0");
+    add(QStringLiteral("tlbrTitleBarItem0 tooltip"),
+        control<QToolButton>(window, "tlbrTitleBarItem0")->toolTip());
+
+    // The list's header: the fixed columns show in the overlay view, the rest in the grid.
+    auto* grid = control<FileGridView>(window, "sg");
+    for (int col = 0; col < FileGridModel::ColCount; ++col) {
+        QHeaderView* header = col < FileGridModel::FixedCols
+                                  ? grid->fixedColumnsView()->horizontalHeader()
+                                  : grid->horizontalHeader();
+        const QString text = window.grid()->Cells(col, 0);
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        add(QStringLiteral("header"), text);
+        fit(QStringLiteral("header"), text,
+            header->fontMetrics().horizontalAdvance(text) + 2 * margin, header->sectionSize(col));
+    }
+    for (const QAction* action : control<QMenu>(window, "pm1")->actions())
+        add(QStringLiteral("menu"), action->text());
+}
+
+// The status line widens to its text and must stay clear of the merge button.
+void TestWindowLanguage::readStatus(const QString& where)
+{
+    const auto* status = control<QLabel>(*m_window, "lblMsg");
+    const auto* merge = control<QPushButton>(*m_window, "btnMerge");
+    add(where, status->text());
+    fit(where, status->text(),
+        status->x() + status->fontMetrics().horizontalAdvance(status->text()), merge->x());
+}
+
+void TestWindowLanguage::readMerges()
+{
+    TfrmMain& window = *m_window;
+    auto* folder = control<QLineEdit>(window, "edtOutputFolder");
+    auto* name = control<QLineEdit>(window, "edtOutputName");
+    const QString outputFolder = m_fixture->filePath(QString());
+
+    // The checks before a merge, in their order.
+    folder->setText(QString());
+    window.btnMergeClick();
+    readStatus(QStringLiteral("status: no folder"));
+    folder->setText(outputFolder);
+    const QString givenName = name->text();
+    name->setText(QString());
+    window.btnMergeClick();
+    readStatus(QStringLiteral("status: no name"));
+    name->setText(givenName);
+    window.btnMergeClick();
+    readStatus(QStringLiteral("status: too few files"));
+
+    // What the list refuses.
+    const QString document = m_fixture->filePath(QStringLiteral("a.doc"));
+    writeBytes(document, "x");
+    dropFiles(window, {document});
+    readStatus(QStringLiteral("status: other type"));
+    window.fileList()->AddFolder(m_fixture->filePath(QStringLiteral("no such folder")).toUtf8());
+    readStatus(QStringLiteral("status: unreadable folder"));
+    QDir(outputFolder).mkdir(QStringLiteral("empty"));
+    window.fileList()->AddFolder(m_fixture->filePath(QStringLiteral("empty")));
+    readStatus(QStringLiteral("status: folder without files"));
+
+    // A merge that succeeds, with a file that does not all decode in the chosen encoding.
+    const QString plain = m_fixture->filePath(QStringLiteral("a.txt"));
+    const QString polish = m_fixture->filePath(QStringLiteral("pl.txt"));
+    writeBytes(plain, "plain\n");
+    const QByteArray polishBytes = CodePageEncoding(1250).GetBytes(samples::polish);
+    writeBytes(polish, polishBytes);
+    dropFiles(window, {plain, polish});
+    control<QComboBox>(window, "chkEncode")->setCurrentText(QStringLiteral("ASCII"));
+    QVERIFY(mergeAndWait(window));
+    auto* status = control<QLabel>(window, "lblMsg");
+    add(QStringLiteral("status: merged"),
+        QString(status->text())
+            .replace(QRegularExpression(QStringLiteral("（[^）]*）")), QStringLiteral("（%1）")));
+    // The link to the output follows the status line.
+    fit(QStringLiteral("status: merged"), status->text(),
+        status->x() + status->fontMetrics().horizontalAdvance(status->text()),
+        control<QPushButton>(window, "btnOpenFolder")->x());
+    addButton("btnOpenFolder");
+    const FileGridModel& rows = *window.grid();
+    const QString note = rows.data(rows.index(1, 1), Qt::ToolTipRole).toString();
+    for (QString line : note.split(u'\n'))
+        add(QStringLiteral("row note"),
+            line.replace(QString::number(nonAsciiBytes(polishBytes)), QStringLiteral("%1")));
+
+    // A merge cancelled while it waits at the disk.
+    {
+        const SyncHold hold([&window] {
+            const MergeControl* control = window.mergeControl();
+            return control && control->cancelled();
+        });
+        window.btnMergeClick();
+        QTRY_VERIFY(hold.held());
+        control<QPushButton>(window, "btnCancel")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isMerging(), 30000);
+    }
+    readStatus(QStringLiteral("status: cancelled"));
+}
+
+void TestWindowLanguage::readDialogs()
+{
+    TfrmMain& window = *m_window;
+    window.fileList()->setUseNativeDialogs(false);
+    const auto readFileDialog = [this](const QString& where, QFileDialog* dialog) {
+        add(where + QStringLiteral(" title"), dialog->windowTitle());
+        const QStringList filters = dialog->nameFilters();
+        if (dialog->fileMode() == QFileDialog::ExistingFiles)
+            for (const QString& filter : filters)
+                add(where + QStringLiteral(" filter"), filter);
+        // The rest of the dialog is Qt's.
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                m_qtTexts << label->text();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                m_qtTexts << button->text() << button->toolTip();
+        m_qtTexts.removeAll(QString());
+        dialog->reject();
+    };
+
+    // The error box first: its OK button is the first text of Qt's.
+    auto* folder = control<QLineEdit>(window, "edtOutputFolder");
+    folder->setText(m_fixture->filePath(QStringLiteral("no such folder")));
+    whileModal<QMessageBox>([&window] { mergeAndWait(window); },
+                            [this](QMessageBox* box) {
+                                add(QStringLiteral("error box title"), box->windowTitle());
+                                m_qtTexts << box->button(QMessageBox::Ok)->text();
+                                box->button(QMessageBox::Ok)->click();
+                            });
+
+    window.fileList()->miAddFilesClick();
+    QTRY_VERIFY(window.findChild<QFileDialog*>(QStringLiteral("dlgAddFiles")));
+    readFileDialog(QStringLiteral("dlgAddFiles"),
+                   window.findChild<QFileDialog*>(QStringLiteral("dlgAddFiles")));
+    QTRY_VERIFY(!window.findChild<QFileDialog*>(QStringLiteral("dlgAddFiles")));
+    window.fileList()->miAddFolderClick();
+    QTRY_VERIFY(window.findChild<QFileDialog*>(QStringLiteral("dlgAddFolder")));
+    readFileDialog(QStringLiteral("dlgAddFolder"),
+                   window.findChild<QFileDialog*>(QStringLiteral("dlgAddFolder")));
+    QTRY_VERIFY(!window.findChild<QFileDialog*>(QStringLiteral("dlgAddFolder")));
+
+    // The output folder's dialog is the desktop's where it has one; here it is Qt's.
+    whileModal<QFileDialog>([&window] { control<QPushButton>(window, "btnBrowse")->click(); },
+                            [&](QFileDialog* dialog) {
+                                add(QStringLiteral("browse dialog title"), dialog->windowTitle());
+                                dialog->reject();
+                            });
+}
+
+QTEST_MAIN(TestWindowLanguage)
+#include "tst_windowlanguage_x11.moc"
