@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: the window with two files dragged in from a second program, on a
 # private X server with a window manager. Builds nothing; give it a build folder that holds
-# bin/txtmerge and tests/txtmerge_dragsource.
-#   docs/make-screenshot.sh [build-folder] [output.png]
+# bin/txtmerge and tests/txtmerge_dragsource. The window speaks the locale's language (LANG,
+# zh_CN.UTF-8 unless given): docs/screenshot-en.png is en_US.UTF-8, docs/screenshot-zh-TW.png
+# zh_TW.UTF-8.
+#   docs/make-screenshot.sh [build-folder] [output.png] [LANG]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 out=$(realpath -m "${2:-$root/docs/screenshot.png}")
+lang=${3:-zh_CN.UTF-8}
 for program in "$build/bin/txtmerge" "$build/tests/txtmerge_dragsource"; do
     [ -x "$program" ] || { echo "missing $program; build first" >&2; exit 1; }
 done
 
 if [ -z "${TXTMERGE_SCREENSHOT_INNER:-}" ]; then
-    TXTMERGE_SCREENSHOT_INNER=1 exec "$root/scripts/with-x-server.sh" "$0" "$build" "$out"
+    TXTMERGE_SCREENSHOT_INNER=1 exec "$root/scripts/with-x-server.sh" "$0" "$build" "$out" "$lang"
 fi
 
 # From here on DISPLAY is the private server. The program runs from a copy with an empty Data
@@ -31,7 +34,7 @@ cp "$build/bin/txtmerge" "$work/program/"
 printf '第一章 开端\n天色将明。\n' >"$files/第一章.txt"
 for i in $(seq 200); do printf '第二章 第%d行 some notes\n' "$i"; done >"$files/第二章 notes.txt"
 
-LANG=C.UTF-8 LC_ALL= HOME=/home/user "$work/program/txtmerge" &
+LANG=$lang LC_ALL= LC_MESSAGES= LANGUAGE= HOME=/home/user "$work/program/txtmerge" &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --name 'Tessane txt' | head -n1)
 "$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" &
