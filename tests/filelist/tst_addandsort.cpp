@@ -201,7 +201,11 @@ void TestAddAndSort::addFilesThroughDialog()
     // the one where they are.
     control<QAction>(*m_window, "miAddFiles")->trigger();
     QTRY_VERIFY(shownDialog(*m_window, "dlgAddFiles"));
-    shownDialog(*m_window, "dlgAddFiles")->setDirectory(folder);
+    QFileDialog* dialog = shownDialog(*m_window, "dlgAddFiles");
+    dialog->setDirectory(folder);
+    // All files shown, as a user must to pick another type: with the text filter the dialog
+    // drops the hidden names it has already read from the folder, depending on how far it got.
+    dialog->selectNameFilter(dialog->nameFilters().constLast());
     typeAndAccept(shownDialog(*m_window, "dlgAddFiles"), chosen);
 
     QTRY_COMPARE(gridColumn(*m_window, 1), QStringList{"z.txt"} + listed);
