@@ -149,22 +149,30 @@ inline std::size_t xmlTextPrefix(const unsigned char* in, std::size_t size)
     std::size_t i = 0;
 #if defined(TXTMERGE_ASCII_RUNS_SSE2)
     const __m128i flip = _mm_set1_epi8(char(0x80)), below = _mm_set1_epi8(char(0x20 ^ 0x80));
+    // Kept in registers across the loop: built inside it, each costs a broadcast per block.
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    const __m128i ed = _mm_set1_epi8(char(0xED)), ef = _mm_set1_epi8(char(0xEF));
     for (; i + 16 <= size; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         // Unsigned "below 0x20" as a signed comparison of the bytes with their top bit flipped.
-        __m128i special = _mm_cmplt_epi8(_mm_xor_si128(chunk, flip), below);
-        for (const char c : {'&', '<', '>', char(0xED), char(0xEF)})
-            special = _mm_or_si128(special, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)));
+        const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(chunk, flip), below);
+        const __m128i markup = _mm_or_si128(
+            _mm_cmpeq_epi8(chunk, amp),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lt), _mm_cmpeq_epi8(chunk, gt)));
+        const __m128i unfit = _mm_or_si128(_mm_cmpeq_epi8(chunk, ed), _mm_cmpeq_epi8(chunk, ef));
+        const __m128i special = _mm_or_si128(control, _mm_or_si128(markup, unfit));
         if (const unsigned mask = unsigned(_mm_movemask_epi8(special)))
             return i + std::size_t(std::countr_zero(mask));
     }
 #elif defined(TXTMERGE_ASCII_RUNS_NEON)
+    const uint8x16_t space = vdupq_n_u8(0x20), amp = vdupq_n_u8('&'), lt = vdupq_n_u8('<');
+    const uint8x16_t gt = vdupq_n_u8('>'), ed = vdupq_n_u8(0xED), ef = vdupq_n_u8(0xEF);
     for (; i + 16 <= size; i += 16) {
         const uint8x16_t chunk = vld1q_u8(in + i);
-        uint8x16_t special = vcltq_u8(chunk, vdupq_n_u8(0x20));
-        for (const std::uint8_t c : {std::uint8_t('&'), std::uint8_t('<'), std::uint8_t('>'),
-                                     std::uint8_t(0xED), std::uint8_t(0xEF)})
-            special = vorrq_u8(special, vceqq_u8(chunk, vdupq_n_u8(c)));
+        const uint8x16_t markup = vorrq_u8(vceqq_u8(chunk, amp),
+                                           vorrq_u8(vceqq_u8(chunk, lt), vceqq_u8(chunk, gt)));
+        const uint8x16_t unfit = vorrq_u8(vceqq_u8(chunk, ed), vceqq_u8(chunk, ef));
+        const uint8x16_t special = vorrq_u8(vcltq_u8(chunk, space), vorrq_u8(markup, unfit));
         if (vmaxvq_u8(special))
             return i + neon::firstFlagged(special);
     }
