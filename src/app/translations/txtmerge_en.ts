@@ -163,7 +163,7 @@
     </message>
     <message>
         <source>自动检测</source>
-        <translation>Detect</translation>
+        <translation>Auto-detect</translation>
     </message>
     <message>
         <source>如何合并后变成乱码或无内容请尝试修改此编码选项重试</source>
