@@ -34,7 +34,7 @@ struct ZipWriter::Functions
             self.m_position += size;
             return size;
         } catch (...) {
-            self.m_failure = std::current_exception();
+            self.m_sinkFailure = std::current_exception();
             return 0;
         }
     }
@@ -56,7 +56,7 @@ struct ZipWriter::Functions
     }
 
     static int close(voidpf, voidpf) { return 0; }
-    static int error(voidpf opaque, voidpf) { return writer(opaque).m_failure ? 1 : 0; }
+    static int error(voidpf opaque, voidpf) { return writer(opaque).m_sinkFailure ? 1 : 0; }
     static uLong read(voidpf, voidpf, void*, uLong) { return 0; }  // never asked in writing
 };
 
