@@ -1,12 +1,12 @@
 #include "BookOutput.h"
 
 #include "MergeControl.h"
+#include "text/BlankBytes.h"
 #include "text/StoredText.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cstring>
 
 namespace txtmerge {
 
@@ -40,15 +40,7 @@ BookDetails detailsOf(const MergeJob& job)
 
 bool isBlank(const LineList::Bytes& line)
 {
-    for (std::size_t i = 0; i < line.size;) {
-        if (line.data[i] == ' ' || line.data[i] == '\t')
-            ++i;
-        else if (line.size - i >= 3 && std::memcmp(line.data + i, "\xE3\x80\x80", 3) == 0)
-            i += 3;
-        else
-            return false;
-    }
-    return true;
+    return blankbytes::leading(line.data, line.size) == line.size;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "BookWriter.h"
 
 #include "base/AsciiRuns.h"
+#include "text/BlankBytes.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -84,29 +85,13 @@ QByteArray escaped(const QString& text)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-// The stored bytes without the blanks (space, tab, ideographic space) at either end.
+// The stored bytes without the blanks at either end.
 void trimBlanks(const char*& data, std::size_t& size)
 {
-    const auto blankAt = [&](std::size_t i, std::size_t& length) {
-        if (data[i] == ' ' || data[i] == '\t')
-            return (length = 1), true;
-        if (size - i >= 3 && std::memcmp(data + i, "\xE3\x80\x80", 3) == 0)
-            return (length = 3), true;
-        return false;
-    };
-    std::size_t length = 0;
-    while (size > 0 && blankAt(0, length)) {
-        data += length;
-        size -= length;
-    }
-    for (;;) {
-        if (size >= 1 && (data[size - 1] == ' ' || data[size - 1] == '\t'))
-            size -= 1;
-        else if (size >= 3 && std::memcmp(data + size - 3, "\xE3\x80\x80", 3) == 0)
-            size -= 3;
-        else
-            break;
-    }
+    const std::size_t leading = blankbytes::leading(data, size);
+    data += leading;
+    size -= leading;
+    size -= blankbytes::trailing(data, size);
 }
 
 QByteArray chapterFile(std::size_t chapter, int part)

@@ -1,5 +1,6 @@
 #include "ChapterHeading.h"
 
+#include "BlankBytes.h"
 #include "NaturalOrder.h"
 
 #include <unicode/regex.h>
@@ -93,15 +94,7 @@ bool ChapterHeading::mayMatch(const char* bytes, std::size_t size) const
         return false;
     if (m_pattern)
         return true;
-    std::size_t at = 0;
-    while (at < size) {
-        if (bytes[at] == ' ' || bytes[at] == '\t')
-            ++at;
-        else if (size - at >= 3 && std::memcmp(bytes + at, "\xE3\x80\x80", 3) == 0)
-            at += 3;
-        else
-            break;
-    }
+    const std::size_t at = blankbytes::leading(bytes, size);
     // Most lines are settled by their first byte.
     if (at == size || (bytes[at] != 'C' && (unsigned char)bytes[at] < 0xE5))
         return false;
