@@ -36,7 +36,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <unicode/translit.h>
@@ -151,24 +150,6 @@ const QList<ShownText>& todaysTexts()
         {"browse dialog title", "选择目录"},
     };
     return texts;
-}
-
-// Runs act and, as soon as a modal dialog shows, hands it to answer (which must close it).
-template <class Dialog, class Answer> void whileModal(const std::function<void()>& act, Answer answer)
-{
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
-        answer(dialog);
-    });
-    poll.start();
-    act();
-    QTRY_VERIFY(answered);
 }
 
 } // namespace
@@ -509,12 +490,12 @@ void TestWindowLanguage::readDialogs()
     // The error box first: its OK button is the first text of Qt's.
     auto* folder = control<QLineEdit>(window, "edtOutputFolder");
     folder->setText(m_fixture->filePath(QStringLiteral("no such folder")));
-    whileModal<QMessageBox>([&window] { mergeAndWait(window); },
-                            [this](QMessageBox* box) {
-                                add(QStringLiteral("error box title"), box->windowTitle());
-                                m_qtTexts << box->button(QMessageBox::Ok)->text();
-                                box->button(QMessageBox::Ok)->click();
-                            });
+    QVERIFY(whileModal<QMessageBox>([&window] { mergeAndWait(window); },
+                                    [this](QMessageBox* box) {
+                                        add(QStringLiteral("error box title"), box->windowTitle());
+                                        m_qtTexts << box->button(QMessageBox::Ok)->text();
+                                        box->button(QMessageBox::Ok)->click();
+                                    }));
 
     window.fileList()->miAddFilesClick();
     QTRY_VERIFY(window.findChild<QFileDialog*>(QStringLiteral("dlgAddFiles")));
@@ -528,11 +509,12 @@ void TestWindowLanguage::readDialogs()
     QTRY_VERIFY(!window.findChild<QFileDialog*>(QStringLiteral("dlgAddFolder")));
 
     // The output folder's dialog is the desktop's where it has one; here it is Qt's.
-    whileModal<QFileDialog>([&window] { control<QPushButton>(window, "btnBrowse")->click(); },
-                            [&](QFileDialog* dialog) {
-                                add(QStringLiteral("browse dialog title"), dialog->windowTitle());
-                                dialog->reject();
-                            });
+    QVERIFY(whileModal<QFileDialog>(
+        [&window] { control<QPushButton>(window, "btnBrowse")->click(); },
+        [&](QFileDialog* dialog) {
+            add(QStringLiteral("browse dialog title"), dialog->windowTitle());
+            dialog->reject();
+        }));
 }
 
 QTEST_MAIN(TestWindowLanguage)

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <unistd.h>
@@ -38,24 +37,6 @@ struct ShownBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
 };
-
-// Closes the next modal message box as soon as it shows and records it. It polls rather than
-// waits, since the merge yields to the event loop before its box comes up.
-void answerNextBox(ShownBox& shown)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        shown = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())};
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll->start();
-}
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
 
@@ -337,8 +318,14 @@ void TestWindowMerge::failuresShowTheErrorBox()
     }
     m_window->ShowMessage(QStringLiteral("提示: before"));
     ShownBox shown;
-    answerNextBox(shown);
-    QVERIFY(mergeAndWait(*m_window));
+    bool merged = false;
+    QVERIFY(whileModal<QMessageBox>([&] { merged = mergeAndWait(*m_window); },
+                                    [&shown](QMessageBox* box) {
+                                        shown = {box->windowTitle(), box->text(), box->icon(),
+                                                 int(box->buttons().size())};
+                                        box->button(QMessageBox::Ok)->click();
+                                    }));
+    QVERIFY(merged);
 
     QCOMPARE(shown.caption, QStringLiteral("错误"));
     QCOMPARE(shown.icon, QMessageBox::Critical);

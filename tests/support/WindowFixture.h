@@ -2,10 +2,15 @@
 
 #include "filelist/FileListPanel.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace txtmerge {
 
@@ -52,6 +57,27 @@ bool runWhileHandlingEvents(const QString& program, const QStringList& arguments
 
 // Moves the pointer through the X server (xdotool) and waits until it is there.
 bool movePointer(const QPoint& to);
+
+// Runs act and, as soon as a modal Dialog shows, hands it to answer, which must close it. Polls
+// rather than waits for the dialog: act may yield to the event loop before it comes up. False
+// when no such dialog showed.
+template <class Dialog, class Answer>
+bool whileModal(const std::function<void()>& act, Answer answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        answer(dialog);
+    });
+    poll.start();
+    act();
+    return QTest::qWaitFor([&answered] { return answered; });
+}
 
 // Shows the window and waits until it is exposed.
 bool showWindow(TfrmMain& window);
