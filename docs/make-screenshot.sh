@@ -34,7 +34,7 @@ cp "$build/bin/txtmerge" "$work/program/"
 printf '第一章 开端\n天色将明。\n' >"$files/第一章.txt"
 for i in $(seq 200); do printf '第二章 第%d行 some notes\n' "$i"; done >"$files/第二章 notes.txt"
 
-LANG=$lang LC_ALL= LC_MESSAGES= LANGUAGE= HOME=/home/user "$work/program/txtmerge" &
+LANG=$lang LC_ALL='' LC_MESSAGES='' LANGUAGE='' HOME=/home/user "$work/program/txtmerge" &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --name 'Tessane txt' | head -n1)
 "$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" &

@@ -39,8 +39,10 @@ fi
 # learned in version 8: Debian 12's own is 7.2, under which the tests could start no program, so
 # it comes from bookworm-backports.
 if [ "$arch" = arm64 ] || [ "${emulator[*]}" = -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-i386-static ]; then
-    qemu_version=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null | sed -E 's/^[0-9]+://; s/[.].*//')
-    if [ "${qemu_version:-0}" -lt 8 ]; then
+    # dpkg-query fails when the package is absent: that is version 0, not an error.
+    qemu_version=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null || true)
+    qemu_major=$(sed -E 's/^[0-9]+://; s/[.].*//' <<<"$qemu_version")
+    if [ "${qemu_major:-0}" -lt 8 ]; then
         sources=/etc/apt/sources.list.d/bookworm-backports.sources
         if [ ! -f "$sources" ]; then
             echo "Adding bookworm-backports for qemu-user-static"

@@ -37,5 +37,8 @@ for ts in "$folder"/txtmerge_*.ts; do
         status=1
     fi
 done
-[ -z "$update" ] && [ $status -eq 0 ] && echo "translations: every text translated ($(ls "$folder"/txtmerge_*.ts | wc -l) languages)"
+if [ -z "$update" ] && [ $status -eq 0 ]; then
+    languages=("$folder"/txtmerge_*.ts)
+    echo "translations: every text translated (${#languages[@]} languages)"
+fi
 exit $status

@@ -27,7 +27,8 @@ python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import gen_corpus as g
 g.write_c(sys.argv[2], 2016); g.write_d(sys.argv[2], 2016, 1.0)' "$root/bench" "$work"
 for corpus in C D; do
     for removal in "" --delete-repeat; do
-        options=(-e UTF-8 --add-file-name --add-blank-line $removal)
+        options=(-e UTF-8 --add-file-name --add-blank-line)
+        if [ -n "$removal" ]; then options+=("$removal"); fi
         "$host_cli" -o "$work/amd64.txt" "${options[@]}" "$work/$corpus"/*.txt
         $emulator "$build/bin/txtmerge-cli" -o "$work/$arch.txt" "${options[@]}" "$work/$corpus"/*.txt
         cmp "$work/amd64.txt" "$work/$arch.txt"

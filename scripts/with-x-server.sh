@@ -4,8 +4,8 @@
 set -euo pipefail
 workdir=$(mktemp -d)
 cleanup() {
-    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+    if [ -n "${wm_pid:-}" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "${x_pid:-}" ]; then kill "$x_pid" 2>/dev/null || true; fi
     rm -rf "$workdir"
 }
 trap cleanup EXIT
@@ -17,7 +17,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$workdir/display" ] || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$workdir/display")"
+DISPLAY=":$(head -n1 "$workdir/display")"
+export DISPLAY
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!

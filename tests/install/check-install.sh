@@ -133,8 +133,9 @@ for size in 16 32 48 64 128 256; do
     fi
     read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
         awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
-    [ "$width" = "$size" ] && [ "$height" = "$size" ] ||
+    if [ "$width" != "$size" ] || [ "$height" != "$size" ]; then
         fail "$png is $width x $height, not $size x $size"
+    fi
 done
 svg=$icons/scalable/apps/$id.svg
 grep -q '<svg' "$svg" 2>/dev/null || fail "no scalable icon $svg"
