@@ -25,10 +25,25 @@ SafeFileWriter::DataSync& dataSync()
 }
 
 
+// A link in a folder that anyone may write to but only owners may delete from (/tmp, /var/tmp)
+// may have been planted by another user to send the output elsewhere. It is trusted only when
+// its owner is this user or the folder's, the rule of the kernel's fs.protected_symlinks, kept
+// here whatever that setting says, since the links are followed by hand.
+bool isTrustedLink(const QByteArray& path, const struct stat& link)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash >= 0 ? path.left(slash + 1) : QByteArray(".");
+    struct stat status;
+    if (::stat(folder.constData(), &status) != 0)
+        return false;
+    const bool shared = (status.st_mode & S_ISVTX) && (status.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
+}
+
 // The file a path names once its symbolic links are followed, as the system would follow them
 // to open it: a link's relative target is read from the link's folder, and a dangling link names
 // the file it would create. 0 in error, or the system's reason (ELOOP for a loop or too long a
-// chain).
+// chain, EACCES for a link another user left in a shared folder).
 QByteArray followLinks(QByteArray path, int& error)
 {
     error = 0;
@@ -36,6 +51,10 @@ QByteArray followLinks(QByteArray path, int& error)
         struct stat status;
         if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;  // the file itself, or none yet
+        if (!isTrustedLink(path, status)) {
+            error = EACCES;
+            return path;
+        }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
         if (length < 0 || length >= target.size()) {
@@ -112,6 +131,31 @@ SafeFileWriter::SafeFileWriter(const QByteArray& target, const QString& fileName
     ::fchmod(m_fd, mode);
 }
 
+std::unique_ptr<SafeFileWriter> SafeFileWriter::spoolIn(const QByteArray& folder)
+{
+    return std::unique_ptr<SafeFileWriter>(new SafeFileWriter(Spool{}, folder));
+}
+
+SafeFileWriter::SafeFileWriter(Spool, const QByteArray& folder)
+    : m_fileName(QFile::decodeName(folder)), m_isSpool(true)
+{
+#ifdef O_TMPFILE
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int error = errno;
+    if (m_fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+        throw CannotCreateFile(m_fileName, SystemReason(error));
+#endif
+    if (m_fd < 0) {
+        // A file system without unnamed files: a name nobody can guess, taken exclusively with
+        // mode 0600, and unlinked at once.
+        QByteArray pattern = folder + "/.txtmerge-spool-XXXXXX";
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            throw CannotCreateFile(m_fileName, SystemReason(errno));
+        ::unlink(pattern.constData());
+    }
+}
+
 SafeFileWriter::~SafeFileWriter()
 {
     discard();
@@ -137,9 +181,11 @@ void SafeFileWriter::releaseLock()
     m_lockFd = -1;
 }
 
-void SafeFileWriter::fail()
+void SafeFileWriter::fail(int error)
 {
     discard();
+    if (m_isSpool)
+        throw CannotWriteFile(m_fileName, SystemReason(error ? error : EIO));
     throw StreamWriteError();
 }
 
@@ -151,7 +197,7 @@ void SafeFileWriter::write(const char* data, std::size_t size)
         m_behind = std::make_unique<WriteBehind>(
             [this](const char* bytes, std::size_t count) { return writeNow(bytes, count); });
     if (!m_behind->put(data, size))
-        fail();
+        fail(m_error);
 }
 
 // On the WriteBehind's thread, or the caller's for a small file.
@@ -161,8 +207,10 @@ bool SafeFileWriter::writeNow(const char* data, std::size_t size)
         const ssize_t written = ::write(m_fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            m_error = written < 0 ? errno : ENOSPC;
             return false;
+        }
         data += written;
         size -= std::size_t(written);
         m_written += written;
@@ -175,8 +223,10 @@ bool SafeFileWriter::writeNow(const char* data, std::size_t size)
     if (m_written - m_handedToDisk >= stretch) {
         if (::sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk,
                               SYNC_FILE_RANGE_WRITE) != 0 &&
-            errno != ESPIPE && errno != EINVAL)
+            errno != ESPIPE && errno != EINVAL) {
+            m_error = errno;
             return false;
+        }
         m_handedToDisk = m_written;
     }
 #endif
@@ -195,10 +245,14 @@ bool SafeFileWriter::settle()
     if (m_behind && !m_behind->drain())
         return false;
     m_behind.reset();
-    for (const auto& [offset, bytes] : m_patches)
-        if (::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(offset)) !=
-            ssize_t(bytes.size()))
+    for (const auto& [offset, bytes] : m_patches) {
+        const ssize_t written =
+            ::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(offset));
+        if (written != ssize_t(bytes.size())) {
+            m_error = written < 0 ? errno : ENOSPC;
             return false;
+        }
+    }
     m_patches.clear();
     return true;
 }
@@ -206,14 +260,14 @@ bool SafeFileWriter::settle()
 void SafeFileWriter::sendTo(int descriptor)
 {
     if (m_fd < 0 || !settle())
-        fail();
+        fail(m_error);
     char buffer[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(m_fd, buffer, sizeof buffer, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            fail();
+            fail(errno);
         if (got == 0)
             break;
         at += got;
@@ -221,8 +275,11 @@ void SafeFileWriter::sendTo(int descriptor)
             const ssize_t put = ::write(descriptor, buffer + sent, std::size_t(got - sent));
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
-                fail();
+            if (put <= 0) {
+                // Standard output's failure, not the spool's.
+                discard();
+                throw StreamWriteError();
+            }
             sent += put;
         }
     }
@@ -234,13 +291,13 @@ void SafeFileWriter::sync()
     if (m_fd < 0)
         throw StreamWriteError();
     if (!settle())
-        fail();
+        fail(m_error);
     if (dataSync()(m_fd) != 0)
-        fail();
+        fail(errno);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        fail();
+        fail(errno);
 }
 
 void SafeFileWriter::replace()
@@ -248,7 +305,7 @@ void SafeFileWriter::replace()
     if (m_temporary.isEmpty() || m_fd >= 0)
         throw StreamWriteError();
     if (::rename(m_temporary.constData(), m_target.constData()) != 0)
-        fail();
+        fail(errno);
     m_temporary.clear();
     releaseLock();
     // The rename itself reaches the disk with the folder; a failure here loses nothing.

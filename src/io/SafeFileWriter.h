@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +22,8 @@ namespace txtmerge {
 // can be created is EFCreateError, and until commit() succeeds the target stays as it was. The
 // bytes reach the system on a thread of its own (WriteBehind); a failure there is thrown by the
 // next write() or by sync(). A target that is a symbolic link is written through: the file it
-// points to is replaced (or created, for a dangling link) and the link stays.
+// points to is replaced (or created, for a dangling link) and the link stays. A link in a shared
+// sticky folder (/tmp) is followed only when it is this user's or the folder owner's.
 class SafeFileWriter final : public PatchableSink
 {
 public:
@@ -29,6 +31,10 @@ public:
     explicit SafeFileWriter(const QString& fileName);
     // The same for a target given as the system's bytes; fileName names it in messages.
     SafeFileWriter(const QByteArray& target, const QString& fileName);
+    // A file with no name in folder, for an output that must be made whole before it goes out
+    // through sendTo(): nobody else can read, name, replace or block it. Its failures name the
+    // folder and the system's reason (EFCreateError, EWriteError).
+    static std::unique_ptr<SafeFileWriter> spoolIn(const QByteArray& folder);
     ~SafeFileWriter() override;  // removes the temporary file unless commit() succeeded
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -59,12 +65,18 @@ public:
     static void setDataSyncForTests(DataSync sync);
 
 private:
-    void fail();
+    struct Spool {};
+    SafeFileWriter(Spool, const QByteArray& folder);
+    // Throws the failure whose reason the system gave as error: the spool's own, naming its
+    // folder, or the output's.
+    [[noreturn]] void fail(int error = 0);
     bool writeNow(const char* data, std::size_t size);
     // Writes everything handed over and the patches; false on a failure.
     bool settle();
 
     QString m_fileName;
+    bool m_isSpool = false;
+    std::atomic<int> m_error{0};  // the system's reason for the last failed write
     QByteArray m_target;     // the file replaced, as the system's bytes, its links followed
     void releaseLock();
 

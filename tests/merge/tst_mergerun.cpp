@@ -111,6 +111,8 @@ private slots:
     void rtfOutputIsTheSameText();
     void outputThatIsALinkIsWrittenThrough_data();
     void outputThatIsALinkIsWrittenThrough();
+    void linkInASharedFolderIsFollowedOnlyWhenTrusted_data();
+    void linkInASharedFolderIsFollowedOnlyWhenTrusted();
     void unreadableInputEndsTheRun_data();
     void unreadableInputEndsTheRun();
     void outputInMissingFolder();
@@ -425,6 +427,51 @@ void TestMergeRun::outputThatIsALinkIsWrittenThrough()
     QStringList expected = before;
     expected.removeOne(QFileInfo(written).fileName());
     QCOMPARE(after, expected);
+}
+
+void TestMergeRun::linkInASharedFolderIsFollowedOnlyWhenTrusted_data()
+{
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("this user's") << ::geteuid() << true;
+    QTest::newRow("the folder owner's") << uid_t(65533) << true;
+    QTest::newRow("another user's") << uid_t(65534) << false;
+}
+
+// Another user plants out.txt -> the victim's file in /tmp; merging into /tmp/out.txt must not
+// replace that file, whatever fs.protected_symlinks says on this machine.
+void TestMergeRun::linkInASharedFolderIsFollowedOnlyWhenTrusted()
+{
+    QFETCH(uid_t, linkOwner);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("giving a link to another user takes root");
+    QVERIFY(QDir(m_dir.path()).mkdir("shared"));
+    const QByteArray shared = QFile::encodeName(path("shared"));
+    QCOMPARE(::chown(shared.constData(), 65533, 65533), 0);
+    QCOMPARE(::chmod(shared.constData(), 01777), 0);
+    writeLines("in.txt", "new");
+    writeLines("victim.txt", "the victim's own");
+    const QByteArray link = shared + "/out.txt";
+    QCOMPARE(::symlink(QFile::encodeName(path("victim.txt")).constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), linkOwner, linkOwner), 0);
+    const QStringList before = folderEntries();
+
+    const MergeResult result = runMerge(job({"in.txt"}, path("shared/out.txt")));
+
+    QCOMPARE(QFileInfo(path("shared/out.txt")).isSymLink(), true);
+    QCOMPARE(folderEntries(), before);  // no temporary file left anywhere
+    QCOMPARE(QDir(path("shared")).entryList(QDir::AllEntries | QDir::System |
+                                            QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"out.txt"});
+    if (followed) {
+        QCOMPARE(result.error, QString());
+        QCOMPARE(readBytes(path("victim.txt")), utf8Output({"new"}));
+    } else {
+        QVERIFY2(result.error.startsWith("ClassName: EFCreateError\n"), qPrintable(result.error));
+        QVERIFY2(result.error.contains("out.txt"), qPrintable(result.error));
+        QCOMPARE(readBytes(path("victim.txt")), QByteArray("the victim's own"));
+    }
 }
 
 void TestMergeRun::rtfOutputIsTheSameText()
