@@ -66,12 +66,12 @@ private:
     MergeControl& m_control;
 };
 
-// Where a book for standard output is made whole first: a zip archive's entries have their
-// sizes written into them afterwards, which a stream cannot take.
-QByteArray bookSpoolPath()
+// Where a book for standard output is made whole first, in a file of no name: a zip archive's
+// entries have their sizes written into them afterwards, which a stream cannot take.
+QByteArray bookSpoolFolder()
 {
     const QByteArray folder = qgetenv("TMPDIR");
-    return (folder.isEmpty() ? QByteArray("/var/tmp") : folder) + "/stdout.epub";
+    return folder.isEmpty() ? QByteArray("/var/tmp") : folder;
 }
 
 ChapterHeading headingsOf(const MergeJob& job)
@@ -114,7 +114,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             stream = std::make_unique<DescriptorSink>(job.outputDescriptor);
         } else {
             try {
-                file = toStream ? std::make_unique<SafeFileWriter>(bookSpoolPath(), job.outputPath)
+                file = toStream ? SafeFileWriter::spoolIn(bookSpoolFolder())
                                 : std::make_unique<SafeFileWriter>(job.outputToWrite(),
                                                                    job.outputPath);
             } catch (const Exception&) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 
@@ -45,10 +46,13 @@ QProcessEnvironment pinnedEnvironment()
 
 // Runs the program with input on its standard input, which is then closed.
 CliResult runCli(const QStringList& arguments, const QString& workingDirectory,
-                 const QByteArray& input = {})
+                 const QByteArray& input = {}, const QMap<QString, QString>& variables = {})
 {
     QProcess process;
-    process.setProcessEnvironment(pinnedEnvironment());
+    QProcessEnvironment environment = pinnedEnvironment();
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
     startBuiltProgram(process, cliPath, arguments);
     process.write(input);
@@ -101,6 +105,7 @@ private slots:
     void autoReadsEachFileInItsEncoding();
     void failures_data();
     void failures();
+    void bookForStandardOutputIsSpooledPrivately();
     void existingOutputIsReplaced();
     void interruptLeavesTheOutput_data();
     void interruptLeavesTheOutput();
@@ -684,6 +689,40 @@ void TestCli::failures()
         QCOMPARE(lines[1], "Message: " + message);
         QVERIFY(QDir(output).isEmpty());
     }
+}
+
+// A book for standard output is made whole in a file of no name: it once went to
+// $TMPDIR/stdout.epub, which any user could read, redirect with a link, or block with a folder.
+void TestCli::bookForStandardOutputIsSpooledPrivately()
+{
+    writeBytes(path("a.txt"), "第1章\n一句。\n");
+    QVERIFY(QDir(m_dir.path()).mkpath("spool/stdout.epub"));
+    QVERIFY(QFile::link(path("victim"), path("spool/stdout.epub.tmp")));
+    const auto spoolEntries = [&] {
+        return QDir(path("spool")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                             QDir::NoDotAndDotDot);
+    };
+    const QStringList before = spoolEntries();
+    const QStringList arguments{"--epub", "-e", "UTF-8", "-o", "-", "a.txt"};
+
+    const CliResult made = runCli(arguments, m_dir.path(), {}, {{"TMPDIR", path("spool")}});
+
+    QVERIFY(made.finished);
+    QCOMPARE(made.err, QByteArray());
+    QCOMPARE(made.exitCode, 0);
+    QVERIFY(made.out.startsWith("PK\x03\x04"));
+    QCOMPARE(spoolEntries(), before);
+    QVERIFY(!QFileInfo::exists(path("victim")));
+
+    // A spool folder that is not there is named, with the system's reason.
+    const CliResult failed = runCli(arguments, m_dir.path(), {}, {{"TMPDIR", path("missing")}});
+    QVERIFY(failed.finished);
+    QCOMPARE(failed.exitCode, 1);
+    QCOMPARE(failed.out, QByteArray());
+    QCOMPARE(failed.errLines().value(0), "ClassName: EFCreateError");
+    QVERIFY2(failed.errLines().value(1).startsWith("Message: Cannot create file \"" +
+                                                   path("missing") + "\". No such file"),
+             failed.err.constData());
 }
 
 void TestCli::existingOutputIsReplaced()
