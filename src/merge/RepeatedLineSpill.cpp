@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <dirent.h>
 #include <queue>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace txtmerge {
@@ -24,10 +26,16 @@ namespace {
 
 // A record: the line's place in the merge (8 bytes), its size (4 bytes), its stored bytes.
 constexpr std::size_t headerSize = 12;
-constexpr std::size_t bufferSize = std::size_t(256) << 10;
 constexpr std::size_t linesPerBatch = 4096;
 constexpr std::size_t splitInto = 8;
 constexpr int deepestSplit = 4;
+// Spill files open at once, for writing buckets or merging them: at most this many, fewer where
+// the limit on open files leaves less room.
+constexpr std::size_t mostFilesAtOnce = 64;
+constexpr std::size_t leastFilesAtOnce = splitInto;
+// Each open file's buffer: a share of the budget, within these bounds.
+constexpr std::size_t mostBufferSize = std::size_t(256) << 10;
+constexpr std::size_t leastBufferSize = std::size_t(16) << 10;
 
 QString nameOf(const QByteArray& path) { return QFile::decodeName(path); }
 
@@ -44,12 +52,32 @@ void writeAll(int fd, const char* data, std::size_t size, const QByteArray& path
     }
 }
 
+// Half the room the limit on open files leaves this process, so that what else the run opens
+// still finds some.
+std::size_t filesAtOnce()
+{
+    std::uint64_t most = mostFilesAtOnce;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::uint64_t open = 0;
+        if (DIR* folder = ::opendir("/proc/self/fd")) {
+            while (const dirent* entry = ::readdir(folder))
+                open += entry->d_name[0] != '.';
+            ::closedir(folder);
+        }
+        const std::uint64_t room = limit.rlim_cur > open ? limit.rlim_cur - open : 0;
+        most = std::min<std::uint64_t>(most, room / 2);
+    }
+    return std::size_t(std::max<std::uint64_t>(most, leastFilesAtOnce));
+}
+
 // Reads the records of a bucket file in order.
 class RecordReader
 {
 public:
-    explicit RecordReader(const QByteArray& path)
-        : m_path(path), m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC))
+    RecordReader(const QByteArray& path, std::size_t bufferSize)
+        : m_path(path), m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC)),
+          m_bufferSize(bufferSize)
     {
         if (m_fd < 0)
             throw CannotReadFile(nameOf(path), SystemReason(errno));
@@ -84,7 +112,7 @@ private:
                 std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
             m_buffer.resize(left);
             m_at = 0;
-            const std::size_t room = std::max(bufferSize, size - left);
+            const std::size_t room = std::max(m_bufferSize, size - left);
             char* into = m_buffer.appendSpace(room);
             ssize_t got;
             do
@@ -110,6 +138,7 @@ private:
 
     QByteArray m_path;
     int m_fd;
+    std::size_t m_bufferSize;
     PodBuffer<char> m_buffer;
     std::size_t m_at = 0;
     std::uint64_t m_read = 0;
@@ -126,6 +155,7 @@ std::size_t bucketOf(std::uint64_t hash, std::size_t count)
 struct RepeatedLineSpill::Bucket
 {
     QByteArray path;
+    std::size_t bufferSize = mostBufferSize;
     int fd = -1;
     PodBuffer<char> buffer;
     std::uint64_t records = 0;
@@ -171,7 +201,14 @@ struct RepeatedLineSpill::Leaf
 {
     QByteArray path;
     std::uint64_t records = 0;
-    std::vector<std::uint64_t> kept; // a bit per record
+    // A bit per record, set for the first occurrences; empty when every record is one (a run
+    // that an earlier merge pass wrote).
+    std::vector<std::uint64_t> kept;
+
+    bool keeps(std::uint64_t index) const
+    {
+        return kept.empty() || (kept[std::size_t(index / 64)] >> (index % 64) & 1);
+    }
 };
 
 // Beside the output, on its disk (not in a /tmp that may live in memory); a stream's spill goes
@@ -194,12 +231,20 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t
                                      std::uint64_t expectedBytes, MergeControl& control)
     : m_control(control), m_folder(folderPattern(outputPath)),
       m_budget(std::max<std::uint64_t>(budget, std::uint64_t(64) << 10)),
-      m_key(linehash::randomKey())
+      m_key(linehash::randomKey()), m_filesAtOnce(filesAtOnce())
 {
+    // A quarter of the budget for the buffers of the files open at once.
+    m_bufferSize = std::size_t(
+        std::clamp<std::uint64_t>(m_budget / 4 / m_filesAtOnce, leastBufferSize, mostBufferSize));
     // Buckets of about half the budget each leave room for the set that judges them.
-    const auto count =
-        std::size_t(std::clamp<std::uint64_t>(expectedBytes / (m_budget / 2) + 1, 2, 64));
+    const auto count = std::size_t(std::clamp<std::uint64_t>(expectedBytes / (m_budget / 2) + 1, 2,
+                                                             m_filesAtOnce));
     m_buckets = makeBuckets(count);
+    // Each byte on the disk is read twice more, to judge it and to put it in order: counted now
+    // from the estimate, so that the progress does not stall when the spill begins, and set
+    // right once the bytes are known.
+    m_expectedDiskBytes = 2 * expectedBytes;
+    m_control.addToTotal(std::int64_t(m_expectedDiskBytes));
 }
 
 RepeatedLineSpill::~RepeatedLineSpill() = default;
@@ -211,6 +256,7 @@ RepeatedLineSpill::makeBuckets(std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         auto bucket = std::make_unique<Bucket>();
         bucket->path = m_folder.path() + '/' + QByteArray::number(m_fileCount++);
+        bucket->bufferSize = m_bufferSize;
         bucket->fd =
             ::open(bucket->path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (bucket->fd < 0)
@@ -249,60 +295,71 @@ void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t
 {
     for (auto& bucket : m_buckets)
         bucket->close();
-    // Each byte on the disk is read twice more: to judge it and to put it in order.
-    m_control.addToTotal(std::int64_t(2 * m_spilled));
+    m_control.addToTotal(std::int64_t(2 * m_spilled) - std::int64_t(m_expectedDiskBytes));
     std::vector<Leaf> leaves;
     std::vector<std::unique_ptr<Bucket>> buckets = std::move(m_buckets);
     for (auto& bucket : buckets)
         judge(std::move(bucket), 0, leaves);
-    mergeLeaves(leaves, write);
+    mergeLeaves(std::move(leaves), write);
 }
 
 void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves)
 {
+    Leaf leaf{bucket->path, bucket->records, {}};
+    if (judgeInMemory(leaf, depth < deepestSplit)) {
+        leaves.push_back(std::move(leaf));
+        return;
+    }
+    for (std::unique_ptr<Bucket>& part : split(*bucket))
+        judge(std::move(part), depth + 1, leaves);
+}
+
+bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
+{
     const std::function<void()> yield = [this] { m_control.checkpoint(MergeStage::RemovalOnDisk); };
     YieldTimer timer(yield);
-    Leaf leaf{bucket->path, bucket->records, {}};
-    leaf.kept.assign(std::size_t((bucket->records + 63) / 64), 0);
-    {
-        LineList distinct, batchLines;
-        RepeatedLineFilter filter(distinct);
-        PodBuffer<std::uint8_t> verdicts;
-        RecordReader reader(bucket->path);
-        std::uint64_t judged = 0, counted = 0;
-        std::uint64_t place;
-        const char* bytes;
-        std::uint32_t size;
-        bool more = true;
-        while (more) {
-            batchLines.Clear();
-            while (std::size_t(batchLines.Count()) < linesPerBatch &&
-                   (more = reader.next(place, bytes, size)))
-                batchLines.AddStored(bytes, size);
-            verdicts.clear();
-            filter.judgeIncoming(batchLines, timer, &verdicts);
-            for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
-                if (verdicts[i])
-                    leaf.kept[judged / 64] |= std::uint64_t(1) << (judged % 64);
-            m_control.addDone(std::int64_t(reader.bytesRead() - counted));
-            counted = reader.bytesRead();
-            m_control.checkpoint(MergeStage::RemovalOnDisk);
-            // Too many distinct lines for one go: split this bucket. A split parts distinct
-            // lines only; a single line larger than the budget stays whole.
-            if (more && depth < deepestSplit && distinct.Count() > 1 &&
-                distinct.memoryUsed() + filter.memoryUsed() > m_budget)
-                break;
-        }
-        if (!more) {
-            leaves.push_back(std::move(leaf));
-            return;
+    leaf.kept.assign(std::size_t((leaf.records + 63) / 64), 0);
+    LineList distinct, batchLines;
+    RepeatedLineFilter filter(distinct);
+    PodBuffer<std::uint8_t> verdicts;
+    RecordReader reader(leaf.path, m_bufferSize);
+    std::uint64_t judged = 0, counted = 0;
+    std::uint64_t place;
+    const char* bytes;
+    std::uint32_t size;
+    bool more = true;
+    while (more) {
+        batchLines.Clear();
+        while (std::size_t(batchLines.Count()) < linesPerBatch &&
+               (more = reader.next(place, bytes, size)))
+            batchLines.AddStored(bytes, size);
+        verdicts.clear();
+        filter.judgeIncoming(batchLines, timer, &verdicts);
+        for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
+            if (verdicts[i])
+                leaf.kept[judged / 64] |= std::uint64_t(1) << (judged % 64);
+        m_control.addDone(std::int64_t(reader.bytesRead() - counted));
+        counted = reader.bytesRead();
+        m_control.checkpoint(MergeStage::RemovalOnDisk);
+        // Too many distinct lines for one go. A split parts distinct lines only; a single line
+        // larger than the budget stays whole.
+        if (more && maySplit && distinct.Count() > 1 &&
+            distinct.memoryUsed() + filter.memoryUsed() > m_budget) {
+            // What was read is judged again in the parts.
+            m_control.addToTotal(std::int64_t(counted));
+            return false;
         }
     }
-    // Split with a new key into smaller buckets; the records keep their order in each.
+    return true;
+}
+
+std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>> RepeatedLineSpill::split(Bucket& bucket)
+{
+    // Parted with a new key into smaller buckets; the records keep their order in each.
     const std::uint64_t key = linehash::randomKey();
     std::vector<std::unique_ptr<Bucket>> parts = makeBuckets(splitInto);
     {
-        RecordReader reader(bucket->path);
+        RecordReader reader(bucket.path, m_bufferSize);
         std::uint64_t place;
         const char* bytes;
         std::uint32_t size;
@@ -313,15 +370,14 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
         m_control.addToTotal(std::int64_t(reader.bytesRead()));
         m_control.addDone(std::int64_t(reader.bytesRead()));
     }
-    ::unlink(bucket->path.constData());
-    for (auto& part : parts) {
+    ::unlink(bucket.path.constData());
+    for (auto& part : parts)
         part->close();
-        judge(std::move(part), depth + 1, leaves);
-    }
+    return parts;
 }
 
-void RepeatedLineSpill::mergeLeaves(std::vector<Leaf>& leaves,
-                                    const std::function<void(const char*, std::size_t)>& write)
+template <typename Take>
+void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Take&& take)
 {
     struct Cursor
     {
@@ -331,42 +387,75 @@ void RepeatedLineSpill::mergeLeaves(std::vector<Leaf>& leaves,
         const char* bytes = nullptr;
         std::uint32_t size = 0;
     };
-    std::vector<Cursor> cursors(leaves.size());
+    std::vector<Cursor> cursors(count);
     using Entry = std::pair<std::uint64_t, std::size_t>; // place, leaf
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> next;
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        cursors[i].reader = std::make_unique<RecordReader>(leaves[i].path);
+    for (std::size_t i = 0; i < count; ++i) {
+        cursors[i].reader = std::make_unique<RecordReader>(leaves[i].path, m_bufferSize);
         if (cursors[i].reader->next(cursors[i].place, cursors[i].bytes, cursors[i].size))
             next.emplace(cursors[i].place, i);
     }
-    PodBuffer<char> out;
-    constexpr std::size_t outBlock = std::size_t(4) << 20;
     std::uint64_t counted = 0, records = 0;
+    const auto countRead = [&] {
+        std::uint64_t read = 0;
+        for (const Cursor& c : cursors)
+            read += c.reader->bytesRead();
+        m_control.addDone(std::int64_t(read - counted));
+        counted = read;
+    };
     while (!next.empty()) {
         const std::size_t i = next.top().second;
         next.pop();
         Cursor& cursor = cursors[i];
-        const bool kept = leaves[i].kept[cursor.index / 64] >> (cursor.index % 64) & 1;
-        if (kept && cursor.place >= m_firstNew) {
-            out.append(cursor.bytes, cursor.size);
-            out.append("\r\n", 2);
-            if (out.size() >= outBlock) {
-                write(out.data(), out.size());
-                out.clear();
-            }
-        }
+        if (cursor.place >= m_firstNew && leaves[i].keeps(cursor.index))
+            take(cursor.place, cursor.bytes, cursor.size);
         ++cursor.index;
         if (cursor.reader->next(cursor.place, cursor.bytes, cursor.size))
             next.emplace(cursor.place, i);
         if (++records % 65536 == 0) {
-            std::uint64_t read = 0;
-            for (const Cursor& c : cursors)
-                read += c.reader->bytesRead();
-            m_control.addDone(std::int64_t(read - counted));
-            counted = read;
+            countRead();
             m_control.checkpoint(MergeStage::RemovalOnDisk);
         }
     }
+    countRead();
+}
+
+void RepeatedLineSpill::mergeLeaves(std::vector<Leaf> leaves,
+                                    const std::function<void(const char*, std::size_t)>& write)
+{
+    // Too many leaves to open at once: merge them in groups into runs of their first
+    // occurrences, and those again, until one pass can take them all.
+    while (leaves.size() > m_filesAtOnce) {
+        std::vector<Leaf> runs;
+        for (std::size_t from = 0; from < leaves.size(); from += m_filesAtOnce) {
+            const std::size_t count = std::min(m_filesAtOnce, leaves.size() - from);
+            std::unique_ptr<Bucket> run = std::move(makeBuckets(1).front());
+            std::uint64_t runBytes = 0;
+            mergeInOrder(leaves.data() + from, count,
+                         [&](std::uint64_t place, const char* bytes, std::uint32_t size) {
+                             run->add(place, bytes, size);
+                             runBytes += headerSize + size;
+                         });
+            run->close();
+            for (std::size_t i = from; i < from + count; ++i)
+                ::unlink(leaves[i].path.constData());
+            // The run is read once more, in the next pass.
+            m_control.addToTotal(std::int64_t(runBytes));
+            runs.push_back({run->path, run->records, {}});
+        }
+        leaves = std::move(runs);
+    }
+    PodBuffer<char> out;
+    constexpr std::size_t outBlock = std::size_t(4) << 20;
+    mergeInOrder(leaves.data(), leaves.size(),
+                 [&](std::uint64_t, const char* bytes, std::uint32_t size) {
+                     out.append(bytes, size);
+                     out.append("\r\n", 2);
+                     if (out.size() >= outBlock) {
+                         write(out.data(), out.size());
+                         out.clear();
+                     }
+                 });
     write(out.data(), out.size());
 }
 

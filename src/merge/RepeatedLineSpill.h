@@ -22,7 +22,9 @@ class MergeControl;
 // chosen by a keyed hash, so that equal lines meet in one bucket and each bucket's distinct lines
 // fit in memory. Each bucket is then judged on its own (one too large is split again, with
 // another key), and the first occurrences come out in merge order by merging the buckets on the
-// place of their lines. The result is exactly that of the removal in memory.
+// place of their lines, in passes when there are more than can be open at once. Files open at
+// once and their buffers are sized from the limit on open files and from the budget. The result
+// is exactly that of the removal in memory.
 // The folder and its files are removed when the object goes, whatever happened.
 class RepeatedLineSpill
 {
@@ -48,15 +50,27 @@ public:
 
     // Bytes of lines written to the disk so far.
     std::uint64_t spilledBytes() const { return m_spilled; }
+    // Files made in the folder so far: buckets, their parts, and the runs of the merge's passes.
+    int filesMade() const { return m_fileCount; }
 
     struct Bucket;
     struct Leaf;
 
 private:
     void addLines(const LineList& lines);
+    // Judges a bucket, or parts it in smaller ones judged in turn when its distinct lines
+    // outgrow the budget; each bucket judged whole becomes a leaf.
     void judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves);
+    // Marks the leaf's first occurrences; false when they outgrew the budget before its end and
+    // maySplit.
+    bool judgeInMemory(Leaf& leaf, bool maySplit);
+    // Parts a bucket by another key; its file goes.
+    std::vector<std::unique_ptr<Bucket>> split(Bucket& bucket);
     std::vector<std::unique_ptr<Bucket>> makeBuckets(std::size_t count);
-    void mergeLeaves(std::vector<Leaf>& leaves,
+    // Hands the first occurrences of the leaves to take in merge order.
+    template <typename Take>
+    void mergeInOrder(const Leaf* leaves, std::size_t count, Take&& take);
+    void mergeLeaves(std::vector<Leaf> leaves,
                      const std::function<void(const char*, std::size_t)>& write);
 
     static QByteArray folderPattern(const QByteArray& outputPath);
@@ -66,6 +80,9 @@ private:
     temporaries::LockedFolder m_folder;
     std::uint64_t m_budget;
     std::uint64_t m_key;
+    std::size_t m_filesAtOnce;      // spill files open at once, at the most
+    std::size_t m_bufferSize = 0;   // of each open spill file
+    std::uint64_t m_expectedDiskBytes = 0;  // counted in the progress's total before the spill
     std::vector<std::unique_ptr<Bucket>> m_buckets;
     std::uint64_t m_nextPlace = 0;
     std::uint64_t m_firstNew = 0;  // places below are known lines

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,7 @@ private slots:
     void folderGoesWithTheObject();
     void failuresNameTheFile_data();
     void failuresNameTheFile();
+    void manyLeavesMergeInPassesWithFewDescriptors();
 
 private:
     QStringList spillFolders(const QString& folder) const
@@ -159,6 +161,43 @@ void TestRepeatedLineSpill::failuresNameTheFile()
     // The folders made in place of the files keep the spill's folder; they are the test's own.
     for (const QString& folder : spillFolders(m_dir.path()))
         QDir(m_dir.filePath(folder)).removeRecursively();
+}
+
+// Hundreds of leaves under a limit of 48 open files: they are merged in passes, never all open at
+// once, and the first occurrences come out in order. Once every leaf was opened together, and
+// the run failed at its very end with "Too many open files".
+void TestRepeatedLineSpill::manyLeavesMergeInPassesWithFewDescriptors()
+{
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct rlimit few = old;
+    few.rlim_cur = 48;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &old); });
+
+    MergeControl control;
+    RepeatedLineSpill spill(QFile::encodeName(m_dir.filePath("out.txt")), budget, 0, control);
+    QByteArray expected;
+    QSet<int> seen;
+    for (int batch = 0; batch < 60; ++batch) {
+        LineList lines;
+        for (int i = 0; i < 10000; ++i) {
+            const int value = int((qint64(batch * 10000 + i) * 7919) % 400009);
+            const QString line = QStringLiteral("line %1 of many leaves").arg(value);
+            lines.Add(line);
+            if (!seen.contains(value)) {
+                seen.insert(value);
+                expected.append(line.toUtf8()).append("\r\n");
+            }
+        }
+        spill.add(lines);
+    }
+    QByteArray written;
+    spill.finish([&](const char* stored, std::size_t size) { written.append(stored, qsizetype(size)); });
+    QVERIFY2(spill.filesMade() > 200, qPrintable(QString::number(spill.filesMade())));
+    QCOMPARE(written.size(), expected.size());
+    QCOMPARE(written, expected);
+    QCOMPARE(control.bytesDone(), control.bytesTotal());
 }
 
 QTEST_GUILESS_MAIN(TestRepeatedLineSpill)
