@@ -175,10 +175,7 @@ void TfrmMain::updateProgress()
     const MergeControl* control = m_worker->control();
     if (!control || !m_merging)
         return;
-    const std::int64_t total = control->bytesTotal();
-    const int permille =
-        total > 0 ? int(std::min<std::int64_t>(1000, control->bytesDone() * 1000 / total)) : 0;
-    pbMerge->setValue(permille);
+    pbMerge->setValue(control->progress(1000));
     const int file = control->currentFile();
     const QList<MergeJob::Input>& files = m_worker->job().files;
     QString name = file >= 0 && file < files.size() ? files[file].name : QString();

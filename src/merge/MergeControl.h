@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -48,11 +49,31 @@ public:
     // The file being read, as its place in the job's list; -1 before the first.
     int currentFile() const { return m_file.load(std::memory_order_relaxed); }
     MergeStage stage() const { return m_stage.load(std::memory_order_relaxed); }
+    // How far the merge has come, out of scale, for a progress bar: it never goes back, and stays
+    // below scale until the output is in its place, though the removal on the disk adds to the
+    // total as it learns how much it has to do.
+    int progress(int scale) const
+    {
+        const std::int64_t total = bytesTotal(), done = bytesDone();
+        std::int64_t now = fullProgress;
+        if (!m_committed.load(std::memory_order_relaxed))
+            now = total > 0 && done > 0
+                      ? std::min(std::int64_t(double(done) / double(total) * fullProgress),
+                                 fullProgress - 1)
+                      : 0;
+        std::int64_t shown = m_shown.load(std::memory_order_relaxed);
+        while (shown < now &&
+               !m_shown.compare_exchange_weak(shown, now, std::memory_order_relaxed)) {
+        }
+        return int(std::max(shown, now) * scale / fullProgress);
+    }
 
     // Called by the merge as it goes.
     void addToTotal(std::int64_t bytes) { m_total.fetch_add(bytes, std::memory_order_relaxed); }
     void addDone(std::int64_t bytes) { m_done.fetch_add(bytes, std::memory_order_relaxed); }
     void setCurrentFile(int index) { m_file.store(index, std::memory_order_relaxed); }
+    // Once the output is in its place (or handed out whole).
+    void setCommitted() { m_committed.store(true, std::memory_order_relaxed); }
     // Marks a point where the merge may stop; throws MergeCancelled when it should.
     void checkpoint(MergeStage stage)
     {
@@ -78,6 +99,9 @@ private:
     std::atomic<std::int64_t> m_total{0};
     std::atomic<int> m_file{-1};
     std::atomic<MergeStage> m_stage{MergeStage::Reading};
+    static constexpr std::int64_t fullProgress = 1'000'000;
+    std::atomic<bool> m_committed{false};
+    mutable std::atomic<std::int64_t> m_shown{0};
 };
 
 } // namespace txtmerge

@@ -177,6 +177,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             control.checkpoint(MergeStage::Replacing);
             file->replace();
         }
+        control.setCommitted();
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

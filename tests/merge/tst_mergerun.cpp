@@ -126,6 +126,7 @@ private slots:
     void cancelAtEachStageLeavesNothing_data();
     void cancelAtEachStageLeavesNothing();
     void progressCountsTheFiles();
+    void progressThroughASplitStaysBelowFullUntilCommitted();
     void inputPastFourGiBIsCountedWhole();
     void mixedEncodingsAreEachDetected_data();
     void mixedEncodingsAreEachDetected();
@@ -744,6 +745,38 @@ void TestMergeRun::progressCountsTheFiles()
     QCOMPARE(files, QList<int>({0, 1}));
     QCOMPARE(total, std::int64_t(300000 * 5 + 100000 * 6));
     QVERIFY(done >= 300000 * 5);
+}
+
+// A removal on the disk whose buckets are split and merged in passes: the bytes it reads join the
+// total before they count as done, so the bar moves on instead of sitting at 100 % while the
+// work goes on, and it shows 100 % only once the output is in place. Once, bytes read before a
+// split counted as done but never joined the total.
+void TestMergeRun::progressThroughASplitStaysBelowFullUntilCommitted()
+{
+    const QStringList lines = randomLines(11, 60000);
+    writeLines("a.txt", lines.join(u'\n').toUtf8());
+    writeLines("b.txt", lines.mid(20000).join(u'\n').toUtf8());
+    MergeJob merge = job({"a.txt", "b.txt"}, path("out.txt"));
+    merge.deleteRepeat = true;
+    merge.removalBudget = 64 << 10;
+    QList<int> shown;
+    bool overrun = false, onDisk = false;
+    MergeControl control;
+    control.atCheckpoint = [&](MergeStage stage) {
+        overrun = overrun || control.bytesDone() > control.bytesTotal();
+        onDisk = onDisk || stage == MergeStage::RemovalOnDisk;
+        shown << control.progress(1000);
+    };
+    MergeFiles(merge, control);
+    QVERIFY(onDisk);
+    QVERIFY(!overrun);
+    QCOMPARE(control.bytesDone(), control.bytesTotal());
+    QVERIFY2(*std::max_element(shown.cbegin(), shown.cend()) < 1000,
+             qPrintable(QString::number(shown.last())));
+    QCOMPARE(control.progress(1000), 1000);
+    // The spill's share was in the total before its work began: the bar was not near full
+    // when the reading ended.
+    QVERIFY2(shown[shown.size() / 2] < 900, qPrintable(QString::number(shown[shown.size() / 2])));
 }
 
 // Sizes, offsets and progress are 64-bit on every target: a file past 4 GiB is read to its end

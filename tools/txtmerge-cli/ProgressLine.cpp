@@ -32,9 +32,7 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::draw()
 {
-    const std::int64_t total = m_control.bytesTotal();
-    const int percent =
-        total > 0 ? int(std::min<std::int64_t>(100, m_control.bytesDone() * 100 / total)) : 0;
+    const int percent = m_control.progress(100);
     const int file = m_control.currentFile();
     const QString name = file >= 0 && file < m_names.size() ? m_names[file] : QString();
     std::fprintf(stderr, "\r\033[K%3d%%  %s", percent, qUtf8Printable(name));
