@@ -79,10 +79,16 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& headin
 
 void BookOutput::take(const LineList& lines)
 {
-    if (!m_filter) {
+    if (m_filter)
+        takeJudged(lines);
+    else
         takeInOrder(lines);
-        return;
-    }
+    // The piece is on its way to the zip writer, whose thread only looks for a cancel.
+    m_control.checkpoint(MergeStage::Writing);
+}
+
+void BookOutput::takeJudged(const LineList& lines)
+{
     const qsizetype count = lines.Count();
     // With the removal, the kinds first, so that the piece's paragraphs are judged at once.
     m_kinds.resize(std::size_t(count));
@@ -161,6 +167,10 @@ void BookOutput::fileEnds()
         beginPendingChapter();
 }
 
-void BookOutput::finish() { m_book.finish(); }
+void BookOutput::finish()
+{
+    m_control.checkpoint(MergeStage::Writing);
+    m_book.finish();
+}
 
 } // namespace txtmerge

@@ -39,6 +39,7 @@ private:
     enum class Kind : std::uint8_t { Blank, Heading, Paragraph };
     Kind kindOf(const LineList::Bytes& line, QString& heading) const;
     void takeInOrder(const LineList& lines);
+    void takeJudged(const LineList& lines);
     void addHeading(const QString& title);
     void beginPendingChapter();
 

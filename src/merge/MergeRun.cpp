@@ -66,6 +66,30 @@ private:
     MergeControl& m_control;
 };
 
+// A book's bytes reach the output on the zip writer's thread: there they only look for a cancel.
+// The merge's checkpoints, with their stages and hooks, stay on the merge's thread.
+class CancellableSink final : public PatchableSink
+{
+public:
+    CancellableSink(PatchableSink& to, const MergeControl& control) : m_to(to), m_control(control)
+    {
+    }
+    void write(const char* data, std::size_t size) override
+    {
+        if (m_control.cancelled())
+            throw MergeCancelled();
+        m_to.write(data, size);
+    }
+    void patch(std::uint64_t offset, const char* data, std::size_t size) override
+    {
+        m_to.patch(offset, data, size);
+    }
+
+private:
+    PatchableSink& m_to;
+    const MergeControl& m_control;
+};
+
 // Where a book for standard output is made whole first, in a file of no name: a zip archive's
 // entries have their sizes written into them afterwards, which a stream cannot take.
 QByteArray bookSpoolFolder()
@@ -137,9 +161,10 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         CheckedSink sink(output ? *output : nowhere, patchable, control);
         const bool removal = job.deleteRepeat && output;
         std::unique_ptr<MergeOutput> merged;
+        CancellableSink bookSink(*patchable, control);
         if (job.book)
-            merged = std::make_unique<BookOutput>(sink, job, control, removal, std::uint64_t(total),
-                                                  headingsOf(job));
+            merged = std::make_unique<BookOutput>(bookSink, job, control, removal,
+                                                  std::uint64_t(total), headingsOf(job));
         else
             merged = std::make_unique<TextOutput>(sink, job, control, removal, std::uint64_t(total));
 

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -688,41 +689,55 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
 void TestMergeRun::cancelAtEachStageLeavesNothing_data()
 {
     QTest::addColumn<MergeStage>("stage");
-    QTest::newRow("reading") << MergeStage::Reading;
-    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory;
-    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk;
-    QTest::newRow("writing") << MergeStage::Writing;
-    QTest::newRow("just before the rename") << MergeStage::Replacing;
+    QTest::addColumn<bool>("book");
+    QTest::newRow("reading") << MergeStage::Reading << false;
+    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory << false;
+    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk << false;
+    QTest::newRow("writing") << MergeStage::Writing << false;
+    QTest::newRow("just before the rename") << MergeStage::Replacing << false;
+    QTest::newRow("book, reading") << MergeStage::Reading << true;
+    QTest::newRow("book, removal in memory") << MergeStage::RemovalInMemory << true;
+    QTest::newRow("book, writing") << MergeStage::Writing << true;
+    QTest::newRow("book, just before the rename") << MergeStage::Replacing << true;
 }
 
 void TestMergeRun::cancelAtEachStageLeavesNothing()
 {
     QFETCH(MergeStage, stage);
+    QFETCH(bool, book);
     const QStringList lines = randomLines(7, 40000);
     writeLines("a.txt", lines.join(u'\n').toUtf8());
     writeLines("b.txt", lines.mid(100).join(u'\n').toUtf8());
-    writeLines("out.txt", "previous");
+    const QString output = book ? "out.epub" : "out.txt";
+    writeLines(output, "previous");
     const QStringList before = folderEntries();
-    MergeJob merge = job({"a.txt", "b.txt"}, path("out.txt"));
+    MergeJob merge = job({"a.txt", "b.txt"}, path(output));
     merge.deleteRepeat = true;
+    merge.book = book;
     if (stage == MergeStage::RemovalOnDisk)
         merge.removalBudget = 64 << 10;
-    bool reached = false;
-
-    const MergeResult result = runMerge(merge, [&](MergeControl& control) {
-        control.atCheckpoint = [&, stage](MergeStage at) {
-            if (at == stage && !reached) {
-                reached = true;
-                control.cancel();
-            }
-        };
-    });
-
-    QVERIFY(reached);
-    QVERIFY(result.cancelled);
-    QCOMPARE(result.error, QString());
-    QCOMPARE(readBytes(path("out.txt")), QByteArray("previous"));
-    QCOMPARE(folderEntries(), before);
+    // The same every time: the checkpoints run on the merge's thread alone (a book's once ran on
+    // its zip writer's thread too, racing the hooks).
+    for (int run = 0; run < (book ? 3 : 1); ++run) {
+        bool reached = false;
+        std::atomic<bool> elsewhere{false};
+        const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+            control.atCheckpoint = [&, stage](MergeStage at) {
+                if (QThread::currentThread() != thread())
+                    elsewhere = true;
+                if (at == stage && !reached) {
+                    reached = true;
+                    control.cancel();
+                }
+            };
+        });
+        QVERIFY(reached);
+        QVERIFY(!elsewhere);
+        QVERIFY(result.cancelled);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(readBytes(path(output)), QByteArray("previous"));
+        QCOMPARE(folderEntries(), before);
+    }
 }
 
 void TestMergeRun::progressCountsTheFiles()
