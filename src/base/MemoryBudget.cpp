@@ -37,18 +37,40 @@ std::optional<std::uint64_t> numberIn(const QString& path, const QByteArray& lab
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// The files of one version of the memory controller. A group's usage counts its page cache, which
+// a warm cache keeps near the limit; the inactive file pages of it the kernel drops before it
+// refuses memory, so they are taken off the usage (by the first key memory.stat holds).
+struct GroupFiles
+{
+    const char* limit;
+    const char* usage;
+    const char* reclaimable[2];
+};
+const GroupFiles version2{"memory.max", "memory.current", {"inactive_file ", nullptr}};
+// The total_ figure is the group's and its children's, as usage_in_bytes is; older kernels
+// have only the group's own.
+const GroupFiles version1{
+    "memory.limit_in_bytes", "memory.usage_in_bytes", {"total_inactive_file ", "inactive_file "}};
+
 // What the limit of the group at path under root leaves, and the same for each group above it, up
 // to root itself (a container's own group, where the limit of a container shows).
-std::uint64_t groupHeadroom(const QString& root, QString path, const QString& limitFile,
-                            const QString& usageFile)
+std::uint64_t groupHeadroom(const QString& root, QString path, const GroupFiles& files)
 {
     std::uint64_t headroom = unlimited;
     for (;;) {
         const QString group = root + path + u'/';
-        const auto limit = numberIn(group + limitFile);
+        const auto limit = numberIn(group + files.limit);
         // Version 1 writes "no limit" as a number near 2^63.
         if (limit && *limit < (std::uint64_t(1) << 60)) {
-            const std::uint64_t used = numberIn(group + usageFile).value_or(0);
+            std::uint64_t used = numberIn(group + files.usage).value_or(0);
+            for (const char* key : files.reclaimable) {
+                if (!key)
+                    break;
+                if (const auto cache = numberIn(group + "memory.stat", key)) {
+                    used -= std::min(used, *cache);
+                    break;
+                }
+            }
             headroom = std::min(headroom, *limit - std::min(*limit, used));
         }
         if (path.isEmpty())
@@ -71,12 +93,10 @@ std::uint64_t cgroupHeadroom(const MemorySources& sources)
         while (path.endsWith(u'/'))
             path.chop(1);
         if (fields[0] == "0" && fields[1].isEmpty()) {
-            headroom = std::min(
-                headroom, groupHeadroom(sources.cgroupRoot, path, "memory.max", "memory.current"));
+            headroom = std::min(headroom, groupHeadroom(sources.cgroupRoot, path, version2));
         } else if (fields[1].split(',').contains("memory")) {
             headroom =
-                std::min(headroom, groupHeadroom(sources.cgroupRoot + "/memory", path,
-                                                 "memory.limit_in_bytes", "memory.usage_in_bytes"));
+                std::min(headroom, groupHeadroom(sources.cgroupRoot + "/memory", path, version1));
         }
     }
     return headroom;

@@ -1,5 +1,6 @@
 // The memory a merge may take: the system's available memory, the limits of the process's own
-// control groups read along their path, and the address-space limit, whichever is smallest.
+// control groups read along their path (their reclaimable file cache counted as free), and the
+// address-space limit, whichever is smallest.
 
 #include "base/MemoryBudget.h"
 #include "TestSupport.h"
@@ -13,6 +14,12 @@ using namespace txtmerge;
 namespace {
 
 constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
+
+// A figure in MiB as the kernel writes it, in bytes.
+QString bytes(std::uint64_t mib)
+{
+    return QString::number(mib * MiB);
+}
 
 // A /proc and a /sys/fs/cgroup of the test's own, files written as the kernel writes them.
 class FakeSystem
@@ -96,6 +103,50 @@ void TestMemoryBudget::controlGroupsAlongTheProcessPath_data()
         << QByteArray("4:memory:/user.slice\n")
         << QStringList{"memory/user.slice/memory.limit_in_bytes|9223372036854771712"}
         << quint64(8192);
+    // memory.stat as the kernel writes it, keys that are not the inactive cache around that one.
+    QTest::newRow("v2, the inactive file cache is free")
+        << QByteArray("0::/docker/abc\n")
+        << QStringList{"docker/abc/memory.max|" + bytes(1024),
+                       "docker/abc/memory.current|" + bytes(900),
+                       "docker/abc/memory.stat|anon " + bytes(200) + "\nfile " + bytes(650) +
+                           "\ninactive_anon " + bytes(10) + "\ninactive_file " + bytes(300) +
+                           "\nactive_file " + bytes(350)}
+        << quint64(424);
+    QTest::newRow("v2, each group's own cache along the path")
+        << QByteArray("0::/system.slice/merge.service\n")
+        << QStringList{"system.slice/merge.service/memory.max|" + bytes(700),
+                       "system.slice/merge.service/memory.current|" + bytes(600),
+                       "system.slice/merge.service/memory.stat|inactive_file " + bytes(100),
+                       "system.slice/memory.max|" + bytes(1000),
+                       "system.slice/memory.current|" + bytes(950),
+                       "system.slice/memory.stat|inactive_file " + bytes(300)}
+        << quint64(200);
+    QTest::newRow("v2, a cache beyond the usage leaves the whole limit")
+        << QByteArray("0::/a\n")
+        << QStringList{"a/memory.max|" + bytes(100), "a/memory.current|" + bytes(50),
+                       "a/memory.stat|inactive_file " + bytes(80)}
+        << quint64(100);
+    QTest::newRow("v1, the hierarchy's inactive cache, not the group's own")
+        << QByteArray("4:memory:/docker/abc\n")
+        << QStringList{"memory/docker/abc/memory.limit_in_bytes|" + bytes(2048),
+                       "memory/docker/abc/memory.usage_in_bytes|" + bytes(1900),
+                       "memory/docker/abc/memory.stat|cache " + bytes(500) + "\ninactive_file " +
+                           bytes(100) + "\nactive_file " + bytes(50) + "\ntotal_cache " +
+                           bytes(500) + "\ntotal_inactive_file " + bytes(400)}
+        << quint64(548);
+    QTest::newRow("v1, the group's own inactive cache when no total is written")
+        << QByteArray("4:memory:/docker/abc\n")
+        << QStringList{"memory/docker/abc/memory.limit_in_bytes|" + bytes(2048),
+                       "memory/docker/abc/memory.usage_in_bytes|" + bytes(1900),
+                       "memory/docker/abc/memory.stat|cache " + bytes(500) + "\ninactive_file " +
+                           bytes(100)}
+        << quint64(248);
+    QTest::newRow("v1, a cache beyond the usage leaves the whole limit")
+        << QByteArray("4:memory:/a\n")
+        << QStringList{"memory/a/memory.limit_in_bytes|" + bytes(100),
+                       "memory/a/memory.usage_in_bytes|" + bytes(50),
+                       "memory/a/memory.stat|total_inactive_file " + bytes(80)}
+        << quint64(100);
     QTest::newRow("usage beyond the limit leaves nothing")
         << QByteArray("0::/a\n")
         << QStringList{"a/memory.max|" + QString::number(100 * MiB),
