@@ -16,7 +16,7 @@ namespace txtmerge {
 namespace {
 // Bytes are handed to the system in blocks of this size, so the whole encoded text is never held
 // at once.
-constexpr std::size_t blockSize = std::size_t(4) << 20;
+constexpr std::size_t blockSize = std::size_t(1) << 20;
 // Stored bytes handed to the encoder at once: their UTF-16 form stays in the cache.
 constexpr std::size_t chunkBytes = std::size_t(32) << 10;
 // Runs of ASCII shorter than this stay with the encoder: leaving it costs more than they save.

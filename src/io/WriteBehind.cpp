@@ -5,7 +5,7 @@
 namespace txtmerge {
 
 namespace {
-constexpr std::size_t blockBytes = std::size_t(4) << 20;
+constexpr std::size_t blockBytes = std::size_t(1) << 20;
 // Blocks waiting for the thread: the maker is held back rather than memory growing.
 constexpr std::size_t mostQueued = 2;
 } // namespace
