@@ -46,12 +46,13 @@ bool isBlank(const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       bool removal, std::uint64_t inputBytes, ChapterHeading headings)
-    : m_control(control), m_zip(sink), m_book(m_zip, detailsOf(job), inputBytes <= compressUpTo),
+                       std::uint64_t removalBudget, std::uint64_t inputBytes,
+                       ChapterHeading headings)
+    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job), inputBytes <= compressUpTo),
       m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
-    if (removal)
+    if (removalBudget)
         m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
 }
 
@@ -63,8 +64,18 @@ void BookOutput::fileBegins(const MergeJob::Input& input)
 
 void BookOutput::beginPendingChapter()
 {
-    m_book.beginChapter(m_fallbackTitle);
+    mark(true, m_fallbackTitle);
     m_chapterPending = false;
+}
+
+void BookOutput::mark(bool chapter, const QString& title)
+{
+    if (m_spill)
+        m_marks.push_back({m_spillPlace, chapter, title});
+    else if (chapter)
+        m_book.beginChapter(title);
+    else
+        m_book.addSection(title);
 }
 
 BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& heading) const
@@ -79,7 +90,7 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& headin
 
 void BookOutput::take(const LineList& lines)
 {
-    if (m_filter)
+    if (m_filter || m_spill)
         takeJudged(lines);
     else
         takeInOrder(lines);
@@ -105,8 +116,12 @@ void BookOutput::takeJudged(const LineList& lines)
         m_timer.tick();
     }
     m_verdicts.clear();
-    m_control.checkpoint(MergeStage::RemovalInMemory);
-    m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+    if (m_spill) {
+        m_spill->add(m_paragraphs);  // judged at the end: here each only takes its place
+    } else {
+        m_control.checkpoint(MergeStage::RemovalInMemory);
+        m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+    }
     m_control.checkpoint(MergeStage::Reading);
     std::size_t paragraph = 0, heading = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -119,12 +134,50 @@ void BookOutput::takeJudged(const LineList& lines)
         }
         if (m_chapterPending)
             beginPendingChapter();
-        if (m_verdicts[paragraph++]) {
+        if (m_spill) {
+            ++m_spillPlace;
+        } else if (m_verdicts[paragraph]) {
             const LineList::Bytes line = lines.storedBytes(i);
             m_book.addParagraph(line.data, line.size);
         }
+        ++paragraph;
         m_timer.tick();
     }
+    if (m_filter && m_distinct.memoryUsed() + m_filter->memoryUsed() > m_removalBudget)
+        goToDisk();
+}
+
+void BookOutput::goToDisk()
+{
+    // About how many bytes of paragraphs will come, as the text's removal reckons it.
+    const std::int64_t left =
+        std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
+    m_spill = std::make_unique<RepeatedLineSpill>(
+        m_job.outputDescriptor >= 0 ? QByteArray("-") : m_job.outputToWrite(), m_removalBudget,
+        std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2, m_control);
+    m_spill->addKnown(m_distinct);
+    m_spillPlace = std::uint64_t(m_distinct.Count());
+    m_filter.reset();
+    m_distinct = LineList();
+}
+
+void BookOutput::finishFromDisk()
+{
+    std::size_t next = 0;
+    const auto marksUpTo = [&](std::uint64_t place) {
+        for (; next < m_marks.size() && m_marks[next].place <= place; ++next) {
+            if (m_marks[next].chapter)
+                m_book.beginChapter(m_marks[next].title);
+            else
+                m_book.addSection(m_marks[next].title);
+        }
+    };
+    m_spill->finishInOrder([&](std::uint64_t place, const char* stored, std::size_t size) {
+        marksUpTo(place);
+        m_book.addParagraph(stored, size);
+    });
+    marksUpTo(UINT64_MAX);
+    m_marks.clear();
 }
 
 // Without the removal each line is dealt with as it comes, in one pass.
@@ -152,12 +205,8 @@ void BookOutput::takeInOrder(const LineList& lines)
 // The first non-empty line of a file names its chapter when it is a heading.
 void BookOutput::addHeading(const QString& title)
 {
-    if (m_chapterPending) {
-        m_book.beginChapter(title);
-        m_chapterPending = false;
-    } else {
-        m_book.addSection(title);
-    }
+    mark(m_chapterPending, title);
+    m_chapterPending = false;
 }
 
 void BookOutput::fileEnds()
@@ -169,6 +218,8 @@ void BookOutput::fileEnds()
 
 void BookOutput::finish()
 {
+    if (m_spill)
+        finishFromDisk();
     m_control.checkpoint(MergeStage::Writing);
     m_book.finish();
 }

@@ -3,6 +3,7 @@
 #include "BookWriter.h"
 #include "MergeOutput.h"
 #include "RepeatedLineFilter.h"
+#include "RepeatedLineSpill.h"
 #include "base/YieldTimer.h"
 #include "io/ZipWriter.h"
 #include "text/ChapterHeading.h"
@@ -21,14 +22,18 @@ class PatchableSink;
 // else the file's name without its extension. A heading further inside starts a section, listed
 // under its chapter in the table of contents. Every other non-empty line is a paragraph; blank
 // lines are not kept. With the removal of repeated lines, a paragraph equal to an earlier one is
-// left out (headings are never); the first occurrences are held in memory.
+// left out (headings are never); the first occurrences are held in memory while they fit the
+// removal's budget. Past it the paragraphs go on on the disk (RepeatedLineSpill) as the text's
+// lines do, and the book's chapters and sections are kept with the place of the paragraph they
+// come before, to be written in between when the spill hands the paragraphs back in order.
 class BookOutput final : public MergeOutput
 {
 public:
-    // removal: whether repeated paragraphs go. inputBytes: the size of the job's inputs (a small
-    // book is compressed, a large one stored, to be written as fast as text).
-    BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control, bool removal,
-               std::uint64_t inputBytes, ChapterHeading headings);
+    // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
+    // the disk; 0 when none goes. inputBytes: the size of the job's inputs (a small book is
+    // compressed, a large one stored, to be written as fast as text).
+    BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
+               std::uint64_t removalBudget, std::uint64_t inputBytes, ChapterHeading headings);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines) override;
@@ -42,8 +47,23 @@ private:
     void takeJudged(const LineList& lines);
     void addHeading(const QString& title);
     void beginPendingChapter();
+    // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
+    // paragraph that comes next.
+    void mark(bool chapter, const QString& title);
+    void goToDisk();
+    void finishFromDisk();
 
+    // A chapter or section that begins before the paragraph at place among the spilled ones.
+    struct Mark
+    {
+        std::uint64_t place;
+        bool chapter;
+        QString title;
+    };
+
+    const MergeJob& m_job;
     MergeControl& m_control;
+    std::uint64_t m_removalBudget;
     ZipWriter m_zip;
     BookWriter m_book;
     ChapterHeading m_headings;
@@ -59,6 +79,9 @@ private:
     PodBuffer<std::uint8_t> m_verdicts;
     std::vector<Kind> m_kinds;
     std::vector<QString> m_headingTitles;
+    std::unique_ptr<RepeatedLineSpill> m_spill;
+    std::uint64_t m_spillPlace = 0;  // of the next paragraph given to the spill
+    std::vector<Mark> m_marks;
 };
 
 } // namespace txtmerge

@@ -50,8 +50,10 @@ struct MergeJob
     // An open descriptor (standard output) to write to as the lines come, instead of a file at
     // outputPath; -1 for none.
     int outputDescriptor = -1;
-    // Bytes of memory the removal of repeated lines may hold before it goes on on the disk;
-    // 0 for a share of the memory the system has available (see RemovalBudgetWithin).
+    // Bytes of memory the whole process may hold at its peak (see MemoryPlan); 0 for none.
+    std::uint64_t memoryLimit = 0;
+    // Bytes the removal of repeated lines may hold before it goes on on the disk, whatever the
+    // plan would give it; 0 to leave it to the plan.
     std::uint64_t removalBudget = 0;
 
     // A book (EPUB) instead of a text file: one chapter per file, the lines as paragraphs, the

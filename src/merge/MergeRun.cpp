@@ -6,6 +6,7 @@
 #include "io/DescriptorSink.h"
 #include "io/LineReadAhead.h"
 #include "io/SafeFileWriter.h"
+#include "MemoryPlan.h"
 #include "MergeControl.h"
 #include "MergeJob.h"
 #include "TextOutput.h"
@@ -20,13 +21,6 @@
 namespace txtmerge {
 
 namespace {
-
-// Pieces of up to this size are read, decoded and written at a time; a small job takes smaller
-// ones, so that its few pieces in flight stay small beside it.
-constexpr std::uint64_t mostPieceBytes = std::uint64_t(8) << 20;
-constexpr std::uint64_t leastPieceBytes = std::uint64_t(2) << 20;
-// Memory besides the removal's: the pieces in flight, the output's blocks, the program itself.
-constexpr std::uint64_t otherMemory = std::uint64_t(128) << 20;
 
 // Swallows the output when it cannot be created: the inputs are still gone through, so that the
 // failure reported is the first one the run meets.
@@ -120,11 +114,6 @@ std::int64_t sizeOf(const QByteArray& path)
 
 } // namespace
 
-std::uint64_t RemovalBudgetWithin(std::uint64_t processBytes)
-{
-    return std::max(processBytes > otherMemory ? processBytes - otherMemory : 0, processBytes / 4);
-}
-
 void MergeFiles(const MergeJob& job, MergeControl& control)
 {
     try {
@@ -159,17 +148,19 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         PatchableSink* const patchable =
             output ? static_cast<PatchableSink*>(file.get()) : static_cast<PatchableSink*>(&nowhere);
         CheckedSink sink(output ? *output : nowhere, patchable, control);
-        const bool removal = job.deleteRepeat && output;
+        MemoryPlan plan = PlanMemory(job, std::uint64_t(total));
+        if (!output)
+            plan.removalBudget = 0;  // nothing is written: nothing to remove
         std::unique_ptr<MergeOutput> merged;
         CancellableSink bookSink(*patchable, control);
         if (job.book)
-            merged = std::make_unique<BookOutput>(bookSink, job, control, removal,
+            merged = std::make_unique<BookOutput>(bookSink, job, control, plan.removalBudget,
                                                   std::uint64_t(total), headingsOf(job));
         else
-            merged = std::make_unique<TextOutput>(sink, job, control, removal, std::uint64_t(total));
+            merged = std::make_unique<TextOutput>(sink, job, control, plan.removalBudget,
+                                                  std::uint64_t(total));
 
-        const auto pieceBytes =
-            std::size_t(std::clamp(std::uint64_t(total) / 16, leastPieceBytes, mostPieceBytes));
+        const std::size_t pieceBytes = plan.pieceBytes;
         LineReadAhead reader(std::move(inputs), pieceBytes, !output);
         while (std::unique_ptr<LinePiece> piece = reader.next()) {
             control.setCurrentFile(int(piece->file));

@@ -23,7 +23,4 @@ struct MergeJob;
 // opened first, so that an input that cannot be read is the failure reported.
 void MergeFiles(const MergeJob& job, MergeControl& control);
 
-// The removal's budget that keeps a whole merge within processBytes of memory.
-std::uint64_t RemovalBudgetWithin(std::uint64_t processBytes);
-
 } // namespace txtmerge

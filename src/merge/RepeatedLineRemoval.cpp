@@ -1,10 +1,8 @@
 #include "RepeatedLineRemoval.h"
 
-#include "base/MemoryBudget.h"
 #include "io/StoredTextWriter.h"
 #include "MergeControl.h"
 #include "MergeJob.h"
-#include "MergeRun.h"
 
 #include <algorithm>
 
@@ -17,22 +15,17 @@ namespace {
 // the inputs can add to the store, so that a small job takes in few pages it will not use.
 constexpr std::uint64_t faultAheadBytes = std::uint64_t(64) << 20;
 
-std::size_t faultAheadFor(std::uint64_t inputBytes)
+std::size_t faultAheadFor(std::uint64_t inputBytes, std::uint64_t budget)
 {
-    return std::size_t(std::min(faultAheadBytes, inputBytes / 8));
-}
-
-std::uint64_t budgetOf(const MergeJob& job)
-{
-    return job.removalBudget ? job.removalBudget : RemovalBudgetWithin(AvailableMemory() / 4 * 3);
+    return std::size_t(std::min({faultAheadBytes, inputBytes / 8, budget / 8}));
 }
 
 } // namespace
 
 DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
-                                     std::uint64_t inputBytes)
-    : m_job(job), m_control(control), m_budget(budgetOf(job)),
-      m_faultAhead(faultAheadFor(inputBytes)),
+                                     std::uint64_t budget, std::uint64_t inputBytes)
+    : m_job(job), m_control(control), m_budget(budget),
+      m_faultAhead(faultAheadFor(inputBytes, budget)),
       m_filter(std::make_unique<RepeatedLineFilter>(m_distinct))
 {
 }

@@ -23,9 +23,10 @@ class YieldTimer;
 class DeleteRepeatLines
 {
 public:
-    // inputBytes: the size of the job's inputs, which bounds how far the store of first
-    // occurrences can grow.
-    DeleteRepeatLines(const MergeJob& job, MergeControl& control, std::uint64_t inputBytes);
+    // budget: the memory it may hold before it goes on on the disk. inputBytes: the size of the
+    // job's inputs, which bounds how far the store of first occurrences can grow.
+    DeleteRepeatLines(const MergeJob& job, MergeControl& control, std::uint64_t budget,
+                      std::uint64_t inputBytes);
     DeleteRepeatLines(const DeleteRepeatLines&) = delete;
     DeleteRepeatLines& operator=(const DeleteRepeatLines&) = delete;
 

@@ -293,6 +293,21 @@ void RepeatedLineSpill::addLines(const LineList& lines)
 
 void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t)>& write)
 {
+    PodBuffer<char> out;
+    constexpr std::size_t outBlock = std::size_t(4) << 20;
+    finishInOrder([&](std::uint64_t, const char* bytes, std::size_t size) {
+        out.append(bytes, size);
+        out.append("\r\n", 2);
+        if (out.size() >= outBlock) {
+            write(out.data(), out.size());
+            out.clear();
+        }
+    });
+    write(out.data(), out.size());
+}
+
+void RepeatedLineSpill::finishInOrder(const Take& take)
+{
     for (auto& bucket : m_buckets)
         bucket->close();
     m_control.addToTotal(std::int64_t(2 * m_spilled) - std::int64_t(m_expectedDiskBytes));
@@ -300,7 +315,7 @@ void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t
     std::vector<std::unique_ptr<Bucket>> buckets = std::move(m_buckets);
     for (auto& bucket : buckets)
         judge(std::move(bucket), 0, leaves);
-    mergeLeaves(std::move(leaves), write);
+    mergeLeaves(std::move(leaves), take);
 }
 
 void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves)
@@ -376,8 +391,8 @@ std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>> RepeatedLineSpill::split
     return parts;
 }
 
-template <typename Take>
-void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Take&& take)
+template <typename Consumer>
+void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Consumer&& take)
 {
     struct Cursor
     {
@@ -420,8 +435,7 @@ void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Take
     countRead();
 }
 
-void RepeatedLineSpill::mergeLeaves(std::vector<Leaf> leaves,
-                                    const std::function<void(const char*, std::size_t)>& write)
+void RepeatedLineSpill::mergeLeaves(std::vector<Leaf> leaves, const Take& take)
 {
     // Too many leaves to open at once: merge them in groups into runs of their first
     // occurrences, and those again, until one pass can take them all.
@@ -445,18 +459,10 @@ void RepeatedLineSpill::mergeLeaves(std::vector<Leaf> leaves,
         }
         leaves = std::move(runs);
     }
-    PodBuffer<char> out;
-    constexpr std::size_t outBlock = std::size_t(4) << 20;
     mergeInOrder(leaves.data(), leaves.size(),
-                 [&](std::uint64_t, const char* bytes, std::uint32_t size) {
-                     out.append(bytes, size);
-                     out.append("\r\n", 2);
-                     if (out.size() >= outBlock) {
-                         write(out.data(), out.size());
-                         out.clear();
-                     }
+                 [&](std::uint64_t place, const char* bytes, std::uint32_t size) {
+                     take(place, bytes, size);
                  });
-    write(out.data(), out.size());
 }
 
 } // namespace txtmerge

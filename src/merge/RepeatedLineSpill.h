@@ -47,6 +47,10 @@ public:
     // line breaks (see StoredText.h), to write. Throws EWriteError and EReadError (naming the
     // file and the system's reason), EOutOfMemory, MergeCancelled.
     void finish(const std::function<void(const char* stored, std::size_t size)>& write);
+    // The same, a first occurrence at a time: its place among all the lines given to addKnown()
+    // and add(), counted from 0, and its stored bytes without a line break.
+    using Take = std::function<void(std::uint64_t place, const char* stored, std::size_t size)>;
+    void finishInOrder(const Take& take);
 
     // Bytes of lines written to the disk so far.
     std::uint64_t spilledBytes() const { return m_spilled; }
@@ -68,10 +72,9 @@ private:
     std::vector<std::unique_ptr<Bucket>> split(Bucket& bucket);
     std::vector<std::unique_ptr<Bucket>> makeBuckets(std::size_t count);
     // Hands the first occurrences of the leaves to take in merge order.
-    template <typename Take>
-    void mergeInOrder(const Leaf* leaves, std::size_t count, Take&& take);
-    void mergeLeaves(std::vector<Leaf> leaves,
-                     const std::function<void(const char*, std::size_t)>& write);
+    template <typename Consumer>
+    void mergeInOrder(const Leaf* leaves, std::size_t count, Consumer&& take);
+    void mergeLeaves(std::vector<Leaf> leaves, const Take& take);
 
     static QByteArray folderPattern(const QByteArray& outputPath);
 

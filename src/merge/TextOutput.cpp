@@ -9,13 +9,13 @@ namespace {
 const QString separatorLine = QStringLiteral("  ");
 } // namespace
 
-TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control, bool removal,
-                       std::uint64_t inputBytes)
+TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control,
+                       std::uint64_t removalBudget, std::uint64_t inputBytes)
     : m_job(job), m_writer(sink, *job.encoding, false),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
-    if (removal)
-        m_removal.emplace(job, control, inputBytes);
+    if (removalBudget)
+        m_removal.emplace(job, control, removalBudget, inputBytes);
 }
 
 void TextOutput::put(const LineList& lines)

@@ -19,9 +19,10 @@ class MergeControl;
 class TextOutput final : public MergeOutput
 {
 public:
-    // removal: whether repeated lines go (off when there is no output to write).
-    TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control, bool removal,
-               std::uint64_t inputBytes);
+    // removalBudget: the memory the removal of repeated lines may hold before it goes on on the
+    // disk; 0 when no line goes.
+    TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control,
+               std::uint64_t removalBudget, std::uint64_t inputBytes);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines) override;

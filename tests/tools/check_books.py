@@ -163,6 +163,12 @@ with tempfile.TemporaryDirectory() as folder:
     kept = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n第2节\n新的一句。\n"]
     check("removal", folder, ["r1.txt", "r2.txt"], kept, ["r1", "r2"], "-e", "UTF-8",
           "--delete-repeat")
+    # The same under a small memory limit: the paragraphs go on on the disk, and the chapters and
+    # sections still come between the right ones.
+    write(folder, "r3.txt", repeated[0])
+    check("removal-on-disk", folder, ["r1.txt", "r2.txt", "big.txt", "r3.txt"],
+          kept + [big, "第1章\n第2节\n"], ["r1", "r2", "big", "r3"], "-e", "UTF-8",
+          "--delete-repeat", "--memory-limit", "1M")
 
     # A pattern of the user's own, and a book to standard output.
     pattern_text = "== One ==\nfirst\n== Two ==\nsecond\n"

@@ -112,6 +112,8 @@ private slots:
     void killedRunIsCleanedUpByTheNextButNotARunningOne();
     void memoryLimitGivesTheSameBytes();
     void addressSpaceLimitMakesTheRemovalSpill();
+    void memoryLimitHoldsTheWholeProcess_data();
+    void memoryLimitHoldsTheWholeProcess();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -154,6 +156,9 @@ void TestCli::usageErrors_data()
     QTest::newRow("encoding with a blank")
         << QStringList{"--encoding", "ANSI ", "-o", "OUT", "IN"} << "unknown encoding 'ANSI '";
     QTest::newRow("unknown option") << QStringList{"--bogus", "-o", "OUT", "IN"} << "bogus";
+    QTest::newRow("ambiguous option")
+        << QStringList{"--add", "-o", "OUT", "IN"}
+        << "option '--add' is ambiguous; possibilities: '--add-file-name' '--add-blank-line'";
     QTest::newRow("standard input twice")
         << QStringList{"-o", "OUT", "-", "IN", "-"} << "standard input (-) given more than once";
 }
@@ -891,6 +896,51 @@ void TestCli::addressSpaceLimitMakesTheRemovalSpill()
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QCOMPARE(shell.exitCode(), 0);
     QVERIFY(readBytes(path("out.txt")) == expected);
+}
+
+void TestCli::memoryLimitHoldsTheWholeProcess_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("removal");
+    QTest::newRow("text") << "out.txt" << false;
+    QTest::newRow("text, removal") << "out.txt" << true;
+    QTest::newRow("book, removal") << "out.epub" << true;
+}
+
+// --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
+// text merge with removal under 32M peaked at 100 MiB, and a book at 274 MiB, its removal
+// holding every first occurrence in memory.
+void TestCli::memoryLimitHoldsTheWholeProcess()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, removal);
+    if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
+        QSKIP("under qemu-user the peak is the emulator's");
+#ifdef TXTMERGE_ASAN
+    QSKIP("the address sanitizer's shadow memory is not the program's");
+#endif
+    if (!QFileInfo::exists(path("distinct.txt"))) {
+        QByteArray text;
+        text.reserve(48 << 20);
+        for (qint64 i = 0; i < 1'500'000; ++i)
+            text.append("line ")
+                .append(QByteArray::number(i * 7919 % 1000000007).rightJustified(10, '0'))
+                .append(" distinct text\n");
+        writeBytes(path("distinct.txt"), text);
+    }
+    QProcess timed;
+    timed.setProcessEnvironment(pinnedEnvironment());
+    timed.setWorkingDirectory(m_dir.path());
+    QStringList arguments{"-f", "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit", "32M",
+                          "-o", output, "distinct.txt"};
+    if (removal)
+        arguments << "--delete-repeat";
+    timed.start("/usr/bin/time", arguments);
+    QVERIFY(timed.waitForFinished(120'000));
+    QCOMPARE(timed.exitCode(), 0);
+    const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
+    QVERIFY2(peakKiB > 0 && peakKiB <= 40 * 1024, qPrintable(QString::number(peakKiB)));
+    QVERIFY(QFileInfo(path(output)).size() > 40 << 20);  // the whole text is there
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -23,7 +23,7 @@ QString summary(const CommandLineOptions& options)
     for (const auto& [on, name] : flags)
         if (on)
             set << QString::fromLatin1(name);
-    if (options.removalBudget)
+    if (options.memoryLimit)
         set << QStringLiteral("budget");
     if (options.request == CommandLineOptions::Request::Help)
         set << QStringLiteral("HELP");
@@ -131,8 +131,17 @@ void TestCommandLineOptions::usageErrors_data()
                                          << "unknown option '--bogus'";
     QTest::newRow("unknown short option") << QList<QByteArray>{"-rx", "-o", "o", "a"}
                                           << "unknown option '-x'";
-    QTest::newRow("ambiguous shortening") << QList<QByteArray>{"--add", "-o", "o", "a"}
-                                          << "unknown option '--add'";
+    QTest::newRow("unknown short option after a long one")
+        << QList<QByteArray>{"--quiet", "-xr", "-o", "o", "a"} << "unknown option '-x'";
+    QTest::newRow("ambiguous shortening")
+        << QList<QByteArray>{"--add", "-o", "o", "a"}
+        << "option '--add' is ambiguous; possibilities: '--add-file-name' '--add-blank-line'";
+    QTest::newRow("ambiguous shortening with a value, after a FILE")
+        << QList<QByteArray>{"a", "--e=UTF-8", "-o", "o"}
+        << "option '--e' is ambiguous; possibilities: '--encoding' '--epub'";
+    QTest::newRow("value for a shortened option that takes none")
+        << QList<QByteArray>{"--add-f=yes", "-o", "o", "a"}
+        << "option '--add-file-name' takes no value";
     QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
                                               << "unknown encoding 'utf-8'";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}

@@ -83,7 +83,7 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
         job.outputDescriptor = STDOUT_FILENO;
     else if (NativePath(job.outputPath) != options.output)
         job.outputNativePath = options.output;
-    job.removalBudget = options.removalBudget;
+    job.memoryLimit = options.memoryLimit;
     job.book = options.book;
     job.bookTitle = options.title;
     job.bookAuthor = options.author;

@@ -54,6 +54,42 @@ const char shortOptions[] = ":o:e:rqhv";
 // A value as a message shows it.
 QString shown(const char* value) { return FileNameText(QByteArrayView(value)); }
 
+// The message for an option getopt refused. For a long one getopt does not say whether its name
+// is the start of none or of several, and for one given a value it takes none it leaves that
+// option's code, no character, in optopt: the table tells them apart. given is the option's
+// argument, or the one before a cluster of short options when one inside it was refused.
+QString refusal(const char* given)
+{
+    const QByteArrayView argument(given);
+    if (argument.startsWith("--")) {
+        const qsizetype equals = argument.indexOf('=');
+        const QByteArrayView name = argument.sliced(2, (equals < 0 ? argument.size() : equals) - 2);
+        QStringList candidates;
+        const option* match = nullptr;
+        for (const option* candidate = longOptions; candidate->name; ++candidate) {
+            const QByteArrayView candidateName(candidate->name);
+            if (!candidateName.startsWith(name))
+                continue;
+            const QString quoted = QStringLiteral("'--%1'").arg(QLatin1String(candidate->name));
+            match = candidate;
+            if (candidateName == name) { // a whole name is never ambiguous
+                candidates = {quoted};
+                break;
+            }
+            candidates << quoted;
+        }
+        if (candidates.size() > 1)
+            return QStringLiteral("option '--%1' is ambiguous; possibilities: %2")
+                .arg(shown(name.toByteArray().constData()), candidates.join(u' '));
+        if (candidates.isEmpty())
+            return QStringLiteral("unknown option '%1'").arg(shown(given));
+        if (equals >= 0 && match->has_arg == no_argument)
+            return QStringLiteral("option '--%1' takes no value").arg(QLatin1String(match->name));
+    }
+    return optopt ? QStringLiteral("unknown option '-%1'").arg(QChar(optopt))
+                  : QStringLiteral("unknown option '%1'").arg(shown(given));
+}
+
 // The checks that need every option: what a merge cannot do without.
 QString missingPart(const CommandLineOptions& options)
 {
@@ -137,7 +173,7 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
                 usageError = QStringLiteral("not a memory size: '%1'").arg(shown(optarg));
                 return options;
             }
-            options.removalBudget = RemovalBudgetWithin(*limit);
+            options.memoryLimit = *limit;
             break;
         }
         case epubOption:
@@ -169,8 +205,7 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
             usageError = QStringLiteral("missing value for '%1'").arg(shown(given));
             return options;
         default:
-            usageError = optopt ? QStringLiteral("unknown option '-%1'").arg(QChar(optopt))
-                                : QStringLiteral("unknown option '%1'").arg(shown(given));
+            usageError = refusal(given);
             return options;
         }
     }
