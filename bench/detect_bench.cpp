@@ -10,10 +10,10 @@
 // "uchardet" judge the first 64 KiB with one statistical detector only.
 
 #include "io/FileEncodingDetection.h"
-#include "text/AnsiCodePage.h"
-#include "text/CodePageEncodings.h"
-#include "text/EncodingDetection.h"
-#include "text/TextEncoding.h"
+#include "encoding/AnsiCodePage.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingDetection.h"
+#include "encoding/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,12 +10,12 @@
 // the output safe, so the figure depends on the folder's file system (--dir, default: the
 // temporary folder).
 
-#include "text/IcuCodePageEncoding.h"
+#include "encoding/IcuCodePageEncoding.h"
 #include "LineFile.h"
 #include "text/LineList.h"
 #include "base/YieldTimer.h"
-#include "merge/RepeatedLineFilter.h"
-#include "text/TextEncoding.h"
+#include "removal/RepeatedLineFilter.h"
+#include "encoding/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // number of runs.
 
 #include "base/YieldTimer.h"
-#include "merge/RepeatedLineFilter.h"
+#include "removal/RepeatedLineFilter.h"
 #include "text/LineList.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own, or climbs out of its
-folder with "../". The build already refuses most wrong-way includes (a layer sees only the
+folder with "../", or when a folder holds more than MOST_SOURCES sources. The build already refuses most wrong-way includes (a layer sees only the
 folders of the layers it links); this also catches those that would slip through a shared
 include path, and shows the rule in one place.
 
@@ -13,18 +13,23 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BELOW = {
     "base": [],
-    "text": ["base"],
-    "io": ["base", "text"],
-    "merge": ["base", "text", "io"],
+    "encoding": ["base"],
+    "text": ["base", "encoding"],
+    "io": ["base", "encoding", "text"],
+    "removal": ["base", "encoding", "text", "io"],
+    "book": ["base", "encoding", "text", "io"],
+    "merge": ["base", "encoding", "text", "io", "removal", "book"],
     "settings": ["base"],
     "shell": [],
-    "filelist": ["base", "text", "shell"],
-    "app": ["base", "text", "io", "merge", "settings", "shell", "filelist"],
+    "filelist": ["base", "encoding", "text", "shell"],
+    "app": ["base", "encoding", "text", "io", "merge", "settings", "shell", "filelist"],
 }
+# No folder holds more sources than this: past it, a folder holds more than one job.
+MOST_SOURCES = 16
 # The command line sits beside the window, on the same layers below it.
 FOLDERS = {os.path.join("src", layer): layer for layer in BELOW}
 FOLDERS[os.path.join("tools", "txtmerge-cli")] = "cli"
-BELOW["cli"] = ["base", "text", "io", "merge", "settings"]
+BELOW["cli"] = ["base", "encoding", "text", "io", "merge", "settings"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -33,6 +38,9 @@ def main():
     problems = []
     for folder, layer in FOLDERS.items():
         allowed = set(BELOW[layer]) | {layer}
+        sources = [n for n in os.listdir(os.path.join(ROOT, folder)) if n.endswith(".cpp")]
+        if len(sources) > MOST_SOURCES:
+            problems.append(f"{folder}: {len(sources)} sources, more than {MOST_SOURCES}")
         for dirpath, _, names in os.walk(os.path.join(ROOT, folder)):
             for name in names:
                 if not name.endswith((".h", ".cpp")):

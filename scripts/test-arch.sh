@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test that needs no window (base, text, io, merge, settings and the command line) on
+# Runs every test that needs no window (the layers below the window and the command line) on
 # the build that scripts/build-arch.sh made for another architecture: under qemu-user for arm64,
 # natively for i386 where the kernel runs 32-bit programs (else under qemu-user too). Then checks that architecture's Debian package as the amd64 one is checked
 # (lintian, contents).
@@ -15,7 +15,7 @@ build=${TXTMERGE_ARCH_BUILD_DIR:-$root/build-$arch}
 }
 
 echo "== tests on $arch"
-(cd "$build" && ctest --output-on-failure --timeout 1200 -L '^(base|text|io|merge|settings|tools)$')
+(cd "$build" && ctest --output-on-failure --timeout 1200 -L '^(base|encoding|text|io|removal|book|merge|settings|tools)$')
 
 echo "== the same bytes as the amd64 build: corpora C and D, with and without removal"
 host_cli=${TXTMERGE_BUILD_DIR:-$root/build}/bin/txtmerge-cli

@@ -1,7 +1,7 @@
 #include "FileReadingNote.h"
 
 #include "merge/MergeControl.h"
-#include "text/CodePageEncodings.h"
+#include "encoding/CodePageEncodings.h"
 
 #include <QCoreApplication>
 

@@ -12,7 +12,7 @@
 #include "shell/FileManagerItem.h"
 #include "shell/ShellHelper.h"
 #include "shell/WindowZOrder.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 #include "text/FileNameText.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "merge/MergeJob.h"
 #include "MergeWorker.h"
 #include "shell/ErrorBox.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "FileChunkReader.h"
 
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>

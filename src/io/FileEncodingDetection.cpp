@@ -1,8 +1,8 @@
 #include "FileEncodingDetection.h"
 
 #include "InputFile.h"
-#include "text/AnsiCodePage.h"
-#include "text/EncodingDetection.h"
+#include "encoding/AnsiCodePage.h"
+#include "encoding/EncodingDetection.h"
 
 #include <QByteArray>
 

@@ -5,7 +5,7 @@
 #include "base/RegularFile.h"
 #include "FileChunkReader.h"
 #include "text/LineDecoding.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <new>
 

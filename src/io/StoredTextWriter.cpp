@@ -2,7 +2,7 @@
 
 #include "ByteSink.h"
 #include "text/StoredText.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 #include "base/YieldTimer.h"
 
 #include <QStringView>

@@ -1,6 +1,7 @@
 #include "BookOutput.h"
 
 #include "MergeControl.h"
+#include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
 #include "text/StoredText.h"
 
@@ -149,13 +150,7 @@ void BookOutput::takeJudged(const LineList& lines)
 
 void BookOutput::goToDisk()
 {
-    // About how many bytes of paragraphs will come, as the text's removal reckons it.
-    const std::int64_t left =
-        std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
-    m_spill = std::make_unique<RepeatedLineSpill>(
-        m_job.outputDescriptor >= 0 ? QByteArray("-") : m_job.outputToWrite(), m_removalBudget,
-        std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2, m_control);
-    m_spill->addKnown(m_distinct);
+    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, m_distinct);
     m_spillPlace = std::uint64_t(m_distinct.Count());
     m_filter.reset();
     m_distinct = LineList();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BookWriter.h"
+#include "book/BookWriter.h"
 #include "MergeOutput.h"
-#include "RepeatedLineFilter.h"
-#include "RepeatedLineSpill.h"
+#include "removal/RepeatedLineFilter.h"
+#include "removal/RepeatedLineSpill.h"
 #include "base/YieldTimer.h"
-#include "io/ZipWriter.h"
+#include "book/ZipWriter.h"
 #include "text/ChapterHeading.h"
 #include "text/LineList.h"
 

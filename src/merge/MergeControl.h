@@ -1,5 +1,7 @@
 #pragma once
 
+#include "removal/RemovalProgress.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -84,6 +86,9 @@ public:
             throw MergeCancelled();
     }
 
+    // The control as the removal on the disk sees it: its checkpoints are of that stage.
+    RemovalProgress& removalProgress() { return m_removalProgress; }
+
     // Told about each listed path that is not a regular file and is left out, on the merge's
     // thread.
     std::function<void(const QString& path)> fileSkipped;
@@ -102,6 +107,15 @@ private:
     static constexpr std::int64_t fullProgress = 1'000'000;
     std::atomic<bool> m_committed{false};
     mutable std::atomic<std::int64_t> m_shown{0};
+
+    struct RemovalOnDisk final : RemovalProgress
+    {
+        explicit RemovalOnDisk(MergeControl& control) : m_control(control) {}
+        void addToTotal(std::int64_t bytes) override { m_control.addToTotal(bytes); }
+        void addDone(std::int64_t bytes) override { m_control.addDone(bytes); }
+        void checkpoint() override { m_control.checkpoint(MergeStage::RemovalOnDisk); }
+        MergeControl& m_control;
+    } m_removalProgress{*this};
 };
 
 } // namespace txtmerge

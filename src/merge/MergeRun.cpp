@@ -3,11 +3,10 @@
 #include "base/Errors.h"
 #include "BookOutput.h"
 #include "io/ByteSink.h"
-#include "io/DescriptorSink.h"
 #include "io/LineReadAhead.h"
-#include "io/SafeFileWriter.h"
 #include "MemoryPlan.h"
 #include "MergeControl.h"
+#include "MergeDestination.h"
 #include "MergeJob.h"
 #include "TextOutput.h"
 #include "text/ChapterHeading.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,14 +84,6 @@ private:
     const MergeControl& m_control;
 };
 
-// Where a book for standard output is made whole first, in a file of no name: a zip archive's
-// entries have their sizes written into them afterwards, which a stream cannot take.
-QByteArray bookSpoolFolder()
-{
-    const QByteArray folder = qgetenv("TMPDIR");
-    return folder.isEmpty() ? QByteArray("/var/tmp") : folder;
-}
-
 ChapterHeading headingsOf(const MergeJob& job)
 {
     if (job.chapterPattern.isEmpty())
@@ -102,7 +94,6 @@ ChapterHeading headingsOf(const MergeJob& job)
         throw Exception(QStringLiteral("Invalid chapter pattern: ") + error);
     return std::move(*headings);
 }
-
 
 std::int64_t sizeOf(const QByteArray& path)
 {
@@ -117,51 +108,46 @@ std::int64_t sizeOf(const QByteArray& path)
 void MergeFiles(const MergeJob& job, MergeControl& control)
 {
     try {
-        const TextEncoding& encoding = *job.encoding;
-        // A book for standard output is made whole in a file first, then handed out.
-        const bool toStream = job.outputDescriptor >= 0;
-        std::unique_ptr<SafeFileWriter> file;
-        std::unique_ptr<DescriptorSink> stream;
+        // Made first, so that it outlives whatever writes into it: the book's zip writer writes
+        // from a thread of its own until it is gone. When it cannot be made, the inputs are
+        // still opened, so that an unreadable input is the failure reported.
+        std::unique_ptr<MergeDestination> destination;
         std::exception_ptr cannotCreate;
-        if (toStream && !job.book) {
-            stream = std::make_unique<DescriptorSink>(job.outputDescriptor);
-        } else {
-            try {
-                file = toStream ? SafeFileWriter::spoolIn(bookSpoolFolder())
-                                : std::make_unique<SafeFileWriter>(job.outputToWrite(),
-                                                                   job.outputPath);
-            } catch (const Exception&) {
-                cannotCreate = std::current_exception();
-            }
+        try {
+            destination = DestinationFor(job);
+        } catch (const Exception&) {
+            cannotCreate = std::current_exception();
         }
-        ByteSink* const output = stream ? static_cast<ByteSink*>(stream.get()) : file.get();
 
         std::vector<LineReadAhead::Input> inputs;
         std::int64_t total = 0;
         for (const MergeJob::Input& input : job.files) {
-            inputs.push_back({input.pathToRead(), job.detectEncodings ? nullptr : &encoding});
+            inputs.push_back({input.pathToRead(), job.detectEncodings ? nullptr : job.encoding});
             total += sizeOf(input.pathToRead());
         }
         control.addToTotal(total);
 
+        // What the merge writes into: the destination through checkpoints (a text), or through
+        // a sink that only looks for a cancel (a book, from its zip writer's thread).
         NoOutput nowhere;
         PatchableSink* const patchable =
-            output ? static_cast<PatchableSink*>(file.get()) : static_cast<PatchableSink*>(&nowhere);
-        CheckedSink sink(output ? *output : nowhere, patchable, control);
+            !destination ? &nowhere : destination->patchable() ? destination->patchable() : nullptr;
+        CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
+        std::optional<CancellableSink> cancellable;
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total));
-        if (!output)
+        if (!destination)
             plan.removalBudget = 0;  // nothing is written: nothing to remove
         std::unique_ptr<MergeOutput> merged;
-        CancellableSink bookSink(*patchable, control);
-        if (job.book)
-            merged = std::make_unique<BookOutput>(bookSink, job, control, plan.removalBudget,
+        if (job.book) {
+            cancellable.emplace(*patchable, control);
+            merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
                                                   std::uint64_t(total), headingsOf(job));
-        else
-            merged = std::make_unique<TextOutput>(sink, job, control, plan.removalBudget,
+        } else {
+            merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));
+        }
 
-        const std::size_t pieceBytes = plan.pieceBytes;
-        LineReadAhead reader(std::move(inputs), pieceBytes, !output);
+        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination);
         while (std::unique_ptr<LinePiece> piece = reader.next()) {
             control.setCurrentFile(int(piece->file));
             control.checkpoint(MergeStage::Reading);
@@ -176,7 +162,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (piece->last)
                     merged->fileEnds();
                 control.addDone(std::int64_t(piece->fileBytes));
-                if (piece->last && output && control.fileRead)
+                if (piece->last && destination && control.fileRead)
                     control.fileRead(int(piece->file), {piece->encoding, piece->undecodableBytes,
                                                         piece->suggested});
             }
@@ -185,14 +171,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);
         merged->finish();
-        if (file && toStream) {
-            control.checkpoint(MergeStage::Replacing);
-            file->sendTo(job.outputDescriptor);
-        } else if (file) {
-            file->sync();
-            control.checkpoint(MergeStage::Replacing);
-            file->replace();
-        }
+        merged.reset();  // a book's zip writer and its thread go before the output is committed
+        destination->commit(control);
         control.setCommitted();
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();

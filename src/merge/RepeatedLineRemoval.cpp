@@ -60,15 +60,24 @@ void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 
 void DeleteRepeatLines::goToDisk()
 {
-    const std::int64_t left =
-        std::max<std::int64_t>(m_control.bytesTotal() - m_control.bytesDone(), 0);
-    m_spill = std::make_unique<RepeatedLineSpill>(
-        m_job.outputToWrite(), m_budget,
-        std::uint64_t(m_distinct.storedSize()) + std::uint64_t(left) * 3 / 2, m_control);
-    m_spill->addKnown(m_distinct);
+    m_spill = GoOnOnDisk(m_job, m_control, m_budget, m_distinct);
     m_filter.reset();
     m_faultAhead.stop();
     m_distinct = LineList();
+}
+
+std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
+                                              std::uint64_t budget, const LineList& known)
+{
+    // About how many bytes of lines will come: those known and half as much again as the
+    // bytes of the inputs left to read, for their decoding and the spill's records.
+    const std::int64_t left = std::max<std::int64_t>(control.bytesTotal() - control.bytesDone(), 0);
+    auto spill = std::make_unique<RepeatedLineSpill>(
+        job.outputDescriptor >= 0 ? QByteArray("-") : job.outputToWrite(), budget,
+        std::uint64_t(known.storedSize()) + std::uint64_t(left) * 3 / 2,
+        control.removalProgress());
+    spill->addKnown(known);
+    return spill;
 }
 
 } // namespace txtmerge

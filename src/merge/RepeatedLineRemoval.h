@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/PageFaultAhead.h"
-#include "RepeatedLineFilter.h"
-#include "RepeatedLineSpill.h"
+#include "removal/RepeatedLineFilter.h"
+#include "removal/RepeatedLineSpill.h"
 #include "text/LineList.h"
 
 #include <cstdint>
@@ -47,5 +47,10 @@ private:
     std::unique_ptr<RepeatedLineFilter> m_filter;
     std::unique_ptr<RepeatedLineSpill> m_spill;
 };
+
+// The removal goes on on the disk, for the job's output: the spill, with the first occurrences
+// known so far already given to it.
+std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
+                                              std::uint64_t budget, const LineList& known);
 
 } // namespace txtmerge

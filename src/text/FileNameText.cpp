@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/NativePath.h"
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 namespace txtmerge {
 

@@ -1,7 +1,7 @@
 #include "LineDecoding.h"
 
 #include "LineList.h"
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <QSysInfo>
 
@@ -10,6 +10,22 @@
 namespace txtmerge {
 
 namespace {
+
+// The line store split as the text of a decoder comes in stretches.
+struct LineStretches final : DecodedStretches
+{
+    explicit LineStretches(LineList& into) : lines(into) {}
+    std::size_t ascii(const char* bytes, std::size_t size) override
+    {
+        return lines.AddAsciiPiece(bytes, size, state);
+    }
+    void text(const char16_t* units, std::size_t count) override
+    {
+        lines.AddTextPiece(units, count, state);
+    }
+    LineList& lines;
+    LineList::SplitState state;
+};
 
 // Whether decoding bytes may have lost some of them. A byte sequence that forms no character
 // leaves U+FFFD in the stored text, so text without it lost nothing, except in UTF-16, whose
@@ -47,10 +63,15 @@ std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t s
         // The file's units are the host's: split them where they lie. An odd last byte is no
         // unit, as for the decoder.
         lines.AddText(reinterpret_cast<const char16_t*>(bytes), size / 2);
-    } else if (!encoding.decodeLinesInto(bytes, size, lines)) {
-        scratch.clear();
-        encoding.decode(bytes, size, scratch);
-        lines.AddText(scratch.data(), scratch.size());
+    } else {
+        LineStretches stretches(lines);
+        if (encoding.decodeInStretches(bytes, size, stretches)) {
+            lines.EndPieces(stretches.state);
+        } else {
+            scratch.clear();
+            encoding.decode(bytes, size, scratch);
+            lines.AddText(scratch.data(), scratch.size());
+        }
     }
     return mayHaveLost(lines, storedBefore, size, encoding)
                ? encoding.undecodableBytes(bytes, size, true)

@@ -1,6 +1,6 @@
 #include "StoredText.h"
 
-#include "Utf8Codec.h"
+#include "encoding/Utf8Codec.h"
 #include "base/AsciiRuns.h"
 
 #include <algorithm>

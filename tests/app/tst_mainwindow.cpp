@@ -2,7 +2,7 @@
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
 #include "TestSupport.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 #include "WindowFixture.h"
 
 #include <QCheckBox>

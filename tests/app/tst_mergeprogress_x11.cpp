@@ -58,7 +58,8 @@ void TestMergeProgress::progressShowsAndEscapeCancels()
     QTRY_VERIFY(hold.held());
     auto* progress = control<QProgressBar>(window, "pbMerge");
     auto* cancel = control<QPushButton>(window, "btnCancel");
-    QTRY_COMPARE(progress->value(), progress->maximum());
+    // Every byte read, and the output not in its place yet: one step short of full.
+    QTRY_COMPARE(progress->value(), progress->maximum() - 1);
     QVERIFY(progress->isVisible() && cancel->isVisible());
     QVERIFY(progress->text().contains(QStringLiteral("第2章.txt")));
     QVERIFY(!progress->geometry().intersects(control<QPushButton>(window, "btnMerge")->geometry()));

@@ -13,9 +13,9 @@
 #include "merge/MergeControl.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
-#include "text/CodePageEncodings.h"
-#include "text/EncodingList.h"
-#include "text/TextEncoding.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
+#include "encoding/TextEncoding.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>

@@ -4,8 +4,8 @@
 #include "TestPaths.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
-#include "text/CodePageEncodings.h"
-#include "text/TextEncoding.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/TextEncoding.h"
 #include "text/LineList.h"
 #include "WindowFixture.h"
 
@@ -395,7 +395,8 @@ void TestWindowMerge::escapeCancelsARunningMerge()
     auto* progress = control<QProgressBar>(*m_window, "pbMerge");
     QVERIFY(progress->isVisible());
     QVERIFY(control<QPushButton>(*m_window, "btnCancel")->isVisible());
-    QTRY_COMPARE(progress->value(), progress->maximum());  // every byte read
+    // Every byte read, and the output not in its place yet: one step short of full.
+    QTRY_COMPARE(progress->value(), progress->maximum() - 1);
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!control<QPushButton>(*m_window, "btnCancel")->isEnabled());
     QTRY_VERIFY(!m_window->isMerging());

@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 #include "LineFile.h"
 
-#include "text/IcuCodePageEncoding.h"
+#include "encoding/IcuCodePageEncoding.h"
 #include "text/LineList.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <unicode/ucnv.h>
 

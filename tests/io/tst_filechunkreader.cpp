@@ -3,7 +3,7 @@
 #include "io/FileChunkReader.h"
 #include "LineFile.h"
 #include "TestSupport.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 #include "text/LineDecoding.h"
 #include "text/LineList.h"
 

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 #include "PlainIcu.h"
 #include "LineFile.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 #include "base/Errors.h"
-#include "text/IcuCodePageEncoding.h"
+#include "encoding/IcuCodePageEncoding.h"
 #include "text/LineList.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <QDir>
 #include <QElapsedTimer>

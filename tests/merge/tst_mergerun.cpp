@@ -6,9 +6,9 @@
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
 #include "TestSupport.h"
-#include "text/CodePageEncodings.h"
-#include "text/EncodingList.h"
-#include "text/TextEncoding.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
+#include "encoding/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>

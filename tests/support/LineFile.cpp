@@ -12,7 +12,7 @@
 #include "io/StoredTextWriter.h"
 #include "text/LineDecoding.h"
 #include "text/LineList.h"
-#include "text/TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <cstring>
 #include <limits>

@@ -5,7 +5,7 @@
 // that form no character become U+FFFD and characters the code page cannot hold "?", as the
 // program promises; the converter is the one the program names for the code page.
 
-#include "text/IcuCodePageEncoding.h"
+#include "encoding/IcuCodePageEncoding.h"
 
 #include <QByteArray>
 #include <QString>

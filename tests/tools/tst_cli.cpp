@@ -1,8 +1,8 @@
 #include "TestPaths.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
-#include "text/CodePageEncodings.h"
-#include "text/TextEncoding.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // options in any order, names kept byte for byte, and each mistake with its message.
 
 #include "CommandLineOptions.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 
 #include <QTest>
 

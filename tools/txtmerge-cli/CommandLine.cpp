@@ -12,8 +12,8 @@
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
-#include "text/CodePageEncodings.h"
-#include "text/EncodingList.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
 #include "text/FileNameText.h"
 
 #include <csignal>

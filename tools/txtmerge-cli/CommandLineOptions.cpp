@@ -3,7 +3,7 @@
 #include "base/MemoryBudget.h"
 #include "merge/MergeRun.h"
 #include "text/ChapterHeading.h"
-#include "text/EncodingList.h"
+#include "encoding/EncodingList.h"
 #include "text/FileNameText.h"
 
 #include <getopt.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/PodBuffer.h"
-#include "io/ZipWriter.h"
+#include "ZipWriter.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "text/AnsiCodePage.h"
-#include "text/EncodingList.h"
+#include "encoding/AnsiCodePage.h"
+#include "encoding/EncodingList.h"
 #include "base/Errors.h"
-#include "text/IcuCodePageEncoding.h"
+#include "encoding/IcuCodePageEncoding.h"
 #include "TestSupport.h"
 #include "PlainIcu.h"
-#include "text/TextEncoding.h"
-#include "text/Utf8Codec.h"
+#include "encoding/TextEncoding.h"
+#include "encoding/Utf8Codec.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -3,7 +3,6 @@
 #include "io/TemporaryLock.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
-#include "MergeControl.h"
 #include "RepeatedLineFilter.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
@@ -228,8 +227,8 @@ QByteArray RepeatedLineSpill::folderPattern(const QByteArray& outputPath)
 }
 
 RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
-                                     std::uint64_t expectedBytes, MergeControl& control)
-    : m_control(control), m_folder(folderPattern(outputPath)),
+                                     std::uint64_t expectedBytes, RemovalProgress& progress)
+    : m_progress(progress), m_folder(folderPattern(outputPath)),
       m_budget(std::max<std::uint64_t>(budget, std::uint64_t(64) << 10)),
       m_key(linehash::randomKey()), m_filesAtOnce(filesAtOnce())
 {
@@ -244,7 +243,7 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t
     // from the estimate, so that the progress does not stall when the spill begins, and set
     // right once the bytes are known.
     m_expectedDiskBytes = 2 * expectedBytes;
-    m_control.addToTotal(std::int64_t(m_expectedDiskBytes));
+    m_progress.addToTotal(std::int64_t(m_expectedDiskBytes));
 }
 
 RepeatedLineSpill::~RepeatedLineSpill() = default;
@@ -274,7 +273,7 @@ void RepeatedLineSpill::addKnown(const LineList& lines)
 
 void RepeatedLineSpill::add(const LineList& lines)
 {
-    m_control.checkpoint(MergeStage::RemovalOnDisk);
+    m_progress.checkpoint();
     addLines(lines);
 }
 
@@ -310,7 +309,7 @@ void RepeatedLineSpill::finishInOrder(const Take& take)
 {
     for (auto& bucket : m_buckets)
         bucket->close();
-    m_control.addToTotal(std::int64_t(2 * m_spilled) - std::int64_t(m_expectedDiskBytes));
+    m_progress.addToTotal(std::int64_t(2 * m_spilled) - std::int64_t(m_expectedDiskBytes));
     std::vector<Leaf> leaves;
     std::vector<std::unique_ptr<Bucket>> buckets = std::move(m_buckets);
     for (auto& bucket : buckets)
@@ -331,7 +330,7 @@ void RepeatedLineSpill::judge(std::unique_ptr<Bucket> bucket, int depth, std::ve
 
 bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
 {
-    const std::function<void()> yield = [this] { m_control.checkpoint(MergeStage::RemovalOnDisk); };
+    const std::function<void()> yield = [this] { m_progress.checkpoint(); };
     YieldTimer timer(yield);
     leaf.kept.assign(std::size_t((leaf.records + 63) / 64), 0);
     LineList distinct, batchLines;
@@ -353,15 +352,15 @@ bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
         for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
             if (verdicts[i])
                 leaf.kept[judged / 64] |= std::uint64_t(1) << (judged % 64);
-        m_control.addDone(std::int64_t(reader.bytesRead() - counted));
+        m_progress.addDone(std::int64_t(reader.bytesRead() - counted));
         counted = reader.bytesRead();
-        m_control.checkpoint(MergeStage::RemovalOnDisk);
+        m_progress.checkpoint();
         // Too many distinct lines for one go. A split parts distinct lines only; a single line
         // larger than the budget stays whole.
         if (more && maySplit && distinct.Count() > 1 &&
             distinct.memoryUsed() + filter.memoryUsed() > m_budget) {
             // What was read is judged again in the parts.
-            m_control.addToTotal(std::int64_t(counted));
+            m_progress.addToTotal(std::int64_t(counted));
             return false;
         }
     }
@@ -382,8 +381,8 @@ std::vector<std::unique_ptr<RepeatedLineSpill::Bucket>> RepeatedLineSpill::split
             parts[bucketOf(linehash::hashBytes(bytes, size, key), splitInto)]->add(place, bytes,
                                                                                    size);
         // Read once more, in the split; counted in the total as it goes.
-        m_control.addToTotal(std::int64_t(reader.bytesRead()));
-        m_control.addDone(std::int64_t(reader.bytesRead()));
+        m_progress.addToTotal(std::int64_t(reader.bytesRead()));
+        m_progress.addDone(std::int64_t(reader.bytesRead()));
     }
     ::unlink(bucket.path.constData());
     for (auto& part : parts)
@@ -415,7 +414,7 @@ void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Cons
         std::uint64_t read = 0;
         for (const Cursor& c : cursors)
             read += c.reader->bytesRead();
-        m_control.addDone(std::int64_t(read - counted));
+        m_progress.addDone(std::int64_t(read - counted));
         counted = read;
     };
     while (!next.empty()) {
@@ -429,7 +428,7 @@ void RepeatedLineSpill::mergeInOrder(const Leaf* leaves, std::size_t count, Cons
             next.emplace(cursor.place, i);
         if (++records % 65536 == 0) {
             countRead();
-            m_control.checkpoint(MergeStage::RemovalOnDisk);
+            m_progress.checkpoint();
         }
     }
     countRead();
@@ -454,7 +453,7 @@ void RepeatedLineSpill::mergeLeaves(std::vector<Leaf> leaves, const Take& take)
             for (std::size_t i = from; i < from + count; ++i)
                 ::unlink(leaves[i].path.constData());
             // The run is read once more, in the next pass.
-            m_control.addToTotal(std::int64_t(runBytes));
+            m_progress.addToTotal(std::int64_t(runBytes));
             runs.push_back({run->path, run->records, {}});
         }
         leaves = std::move(runs);

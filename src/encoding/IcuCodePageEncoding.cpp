@@ -2,7 +2,6 @@
 
 #include "base/AsciiRuns.h"
 #include "base/Errors.h"
-#include "LineList.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -299,28 +298,26 @@ void IcuCodePageEncoding::decode(const char* bytes, std::size_t size,
     }
 }
 
-bool IcuCodePageEncoding::decodeLinesInto(const char* bytes, std::size_t size,
-                                          LineList& lines) const
+bool IcuCodePageEncoding::decodeInStretches(const char* bytes, std::size_t size,
+                                            DecodedStretches& into) const
 {
     if (!m_asciiTransparent)
         return false;
     Converter converter = openConverter(m_converter);
     // The stretches between runs of ASCII are cut as decode() cuts them.
     PodBuffer<char16_t> units;
-    LineList::SplitState state;
     std::size_t i = 0;
     while (i < size) {
-        i += lines.AddAsciiPiece(bytes + i, size - i, state);
+        i += into.ascii(bytes + i, size - i);
         if (i >= size)
             break;
         const std::size_t run = nextAsciiRun(bytes, i, size);
         const std::size_t end = run < size ? run + 1 : size;
         units.clear();
         decodeWithIcu(converter.get(), bytes + i, bytes + end, true, units);
-        lines.AddTextPiece(units.data(), units.size(), state);
+        into.text(units.data(), units.size());
         i = end;
     }
-    lines.EndPieces(state);
     return true;
 }
 

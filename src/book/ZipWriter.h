@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteSink.h"
+#include "io/ByteSink.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,8 +20,15 @@ namespace txtmerge {
 // bytes go to the sink as they come, compressed or stored, and only the sizes and checksum in its
 // header are patched once it ends; the directory goes last. The work of the zip (the checksum,
 // the copies, the compression, the sink) is done on a thread of its own, so that it runs beside
-// whoever makes the entries; a few blocks wait for it at most. Throws what the sink throws, or
-// EWriteError when minizip fails: from the call after the failure, or from finish().
+// whoever makes the entries; a few blocks wait for it at most. Every minizip call, the
+// directory's included, runs on that thread, and so does the sink.
+//
+// How a failure travels, on one path: the sink's exception cannot cross minizip's C code, so the
+// write callback keeps it and tells minizip of a short write; check(), after each minizip call,
+// throws the kept exception (or EWriteError when minizip failed on its own). The thread keeps
+// what a step threw and takes no more steps; the caller's next beginEntry(), write() that hands
+// a block over, endEntry() or finish() throws it. So the caller sees what the sink threw (or
+// EWriteError) from a call after the one whose bytes met it, at the latest from finish().
 class ZipWriter
 {
 public:
@@ -50,7 +57,7 @@ private:
     // What the thread is to do, in order.
     struct Step
     {
-        enum class Kind { Begin, Data, End } kind;
+        enum class Kind { Begin, Data, End, Close } kind;
         QByteArray name;
         Method method = Method::Stored;
         QDateTime modified;
@@ -61,7 +68,8 @@ private:
     void handData();         // the data gathered so far, as a step
     void run();              // the thread
     void perform(Step& step);  // on the thread: the minizip calls
-    // Throws the sink's failure if there was one, else EWriteError, when result is an error.
+    // On the thread: throws the sink's failure if there was one, else EWriteError, when result
+    // is an error.
     void check(int result);
     void rethrowFailure();   // on the caller's thread
 

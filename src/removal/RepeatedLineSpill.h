@@ -2,6 +2,7 @@
 
 #include "base/PodBuffer.h"
 #include "io/TemporaryLock.h"
+#include "RemovalProgress.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,6 @@
 namespace txtmerge {
 
 class LineList;
-class MergeControl;
 
 // The removal of repeated lines once their first occurrences no longer fit in the memory allowed:
 // it goes on on the disk, in a folder of its own beside the output (not in a /tmp that may live
@@ -33,7 +33,7 @@ public:
     // will come. outputPath "-" is standard output: the folder is then made in $TMPDIR, else in
     // /var/tmp. Throws EFCreateError when the folder or a file in it cannot be made.
     RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t budget,
-                      std::uint64_t expectedBytes, MergeControl& control);
+                      std::uint64_t expectedBytes, RemovalProgress& progress);
     ~RepeatedLineSpill();
     RepeatedLineSpill(const RepeatedLineSpill&) = delete;
     RepeatedLineSpill& operator=(const RepeatedLineSpill&) = delete;
@@ -78,7 +78,7 @@ private:
 
     static QByteArray folderPattern(const QByteArray& outputPath);
 
-    MergeControl& m_control;
+    RemovalProgress& m_progress;
     // Goes last, after the buckets' files are closed, with everything in it.
     temporaries::LockedFolder m_folder;
     std::uint64_t m_budget;

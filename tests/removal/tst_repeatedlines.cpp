@@ -2,7 +2,7 @@
 // they arrive, and however their hashes were chosen.
 
 #include "base/YieldTimer.h"
-#include "merge/RepeatedLineFilter.h"
+#include "removal/RepeatedLineFilter.h"
 #include "TestSupport.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"

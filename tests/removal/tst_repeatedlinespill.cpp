@@ -3,8 +3,7 @@
 // file and the system's reason.
 
 #include "base/Errors.h"
-#include "merge/MergeControl.h"
-#include "merge/RepeatedLineSpill.h"
+#include "removal/RepeatedLineSpill.h"
 #include "TestSupport.h"
 #include "text/LineList.h"
 
@@ -24,6 +23,15 @@ constexpr std::uint64_t budget = 64 << 10;
 
 // Descriptors this process has open.
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
+
+// Counts what the spill tells; a checkpoint never stops it.
+struct CountedProgress final : RemovalProgress
+{
+    void addToTotal(std::int64_t bytes) override { total += bytes; }
+    void addDone(std::int64_t bytes) override { done += bytes; }
+    void checkpoint() override {}
+    std::int64_t total = 0, done = 0;
+};
 
 LineList someLines(int count)
 {
@@ -59,7 +67,7 @@ private:
 // locked. Neither the folder nor the descriptor of its lock may stay behind.
 void TestRepeatedLineSpill::folderGoesWhenMakingItsFilesFails()
 {
-    MergeControl control;
+    CountedProgress control;
     const int before = openDescriptors();
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -98,7 +106,7 @@ void TestRepeatedLineSpill::folderGoesWithTheObject()
     const QByteArray oldTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
-    MergeControl control;
+    CountedProgress control;
     const int before = openDescriptors();
     {
         RepeatedLineSpill spill(output == "-" ? QByteArray("-")
@@ -131,7 +139,7 @@ void TestRepeatedLineSpill::failuresNameTheFile()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     QFETCH(int, reason);
-    MergeControl control;
+    CountedProgress control;
     const QString output = m_dir.filePath("out.txt");
     QString report;
     try {
@@ -175,7 +183,7 @@ void TestRepeatedLineSpill::manyLeavesMergeInPassesWithFewDescriptors()
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
     const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &old); });
 
-    MergeControl control;
+    CountedProgress control;
     RepeatedLineSpill spill(QFile::encodeName(m_dir.filePath("out.txt")), budget, 0, control);
     QByteArray expected;
     QSet<int> seen;
@@ -197,7 +205,7 @@ void TestRepeatedLineSpill::manyLeavesMergeInPassesWithFewDescriptors()
     QVERIFY2(spill.filesMade() > 200, qPrintable(QString::number(spill.filesMade())));
     QCOMPARE(written.size(), expected.size());
     QCOMPARE(written, expected);
-    QCOMPARE(control.bytesDone(), control.bytesTotal());
+    QCOMPARE(control.done, control.total);
 }
 
 QTEST_GUILESS_MAIN(TestRepeatedLineSpill)

@@ -23,7 +23,8 @@ public:
     std::size_t undecodableBytes(const char* bytes, std::size_t size,
                                  bool complete) const override;
     // Where ASCII is plain ASCII, runs of it go straight into the list.
-    bool decodeLinesInto(const char* bytes, std::size_t size, LineList& lines) const override;
+    bool decodeInStretches(const char* bytes, std::size_t size,
+                           DecodedStretches& into) const override;
 
 private:
     IcuCodePageEncoding(Kind kind, int codePage, const char* converter);

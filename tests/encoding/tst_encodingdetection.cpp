@@ -1,7 +1,7 @@
 #include "SampleTexts.h"
-#include "text/CodePageEncodings.h"
-#include "text/EncodingDetection.h"
-#include "text/TextEncoding.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingDetection.h"
+#include "encoding/TextEncoding.h"
 
 #include <QRandomGenerator>
 #include <QTest>

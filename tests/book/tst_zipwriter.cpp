@@ -3,7 +3,7 @@
 
 #include "base/Errors.h"
 #include "io/ByteSink.h"
-#include "io/ZipWriter.h"
+#include "book/ZipWriter.h"
 
 #include <QTest>
 

@@ -21,6 +21,19 @@ namespace txtmerge {
 //
 // Slot is a struct with at least `std::uint32_t tag, placePlusOne` (0: empty). A slot whose
 // placePlusOne is `gone` held a line that has left; probes go past it.
+//
+// What the removal's correctness rests on (RepeatedLineFilter, CrowdedLines): a line is looked
+// for where it would have been put, and a probe that ends Empty ends the search. So each line
+// held is in exactly one place, and:
+// - a line in CrowdedLines' second table has a crowded chain in the first table (a probe for an
+//   equal line there ends Crowded, and goes on to the second table);
+// - a line in CrowdedLines' ordered set has a crowded chain in the second table too.
+// Growing a table moves chains, so the lines are placed again to keep this: when the first
+// table is made anew, a line whose new chain is crowded goes down (CrowdedLines::takeDisplaced),
+// and then each line below is offered its chain in the new table (CrowdedLines::offerBack): one
+// that now finds room moves up and leaves the second table (leave()), since an equal line would
+// now find an Empty slot up there and look no further. The second table grows the same way
+// against the set.
 template <typename Slot> class LineTable
 {
 public:

@@ -197,6 +197,12 @@ void ZipWriter::perform(Step& step)
     case Step::Kind::End:
         check(zipCloseFileInZip(m_zip));
         break;
+    case Step::Kind::Close: {
+        void* zip = m_zip;
+        m_zip = nullptr;
+        check(zipClose(zip, nullptr));
+        break;
+    }
     }
 }
 
@@ -221,7 +227,8 @@ void ZipWriter::endEntry()
 
 void ZipWriter::finish()
 {
-    // Once every step is through, the thread goes and the directory is written here.
+    // The directory is a step like the others; once every step is through, the thread goes.
+    hand({Step::Kind::Close, {}, {}, {}, false, {}});
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_failure || (m_steps.empty() && !m_busy); });
@@ -230,9 +237,6 @@ void ZipWriter::finish()
     m_changed.notify_all();
     m_thread.join();
     rethrowFailure();
-    void* zip = m_zip;
-    m_zip = nullptr;
-    check(zipClose(zip, nullptr));
 }
 
 } // namespace txtmerge

@@ -10,7 +10,19 @@
 
 namespace txtmerge {
 
-class LineList;
+// Takes the text of some bytes in stretches, from a decoder that passes runs of ASCII on as they
+// are: the line store splits those without decoding them.
+class DecodedStretches
+{
+public:
+    // Takes ASCII bytes from the start of bytes, as far as it likes; returns how many it took.
+    virtual std::size_t ascii(const char* bytes, std::size_t size) = 0;
+    // Takes decoded text.
+    virtual void text(const char16_t* units, std::size_t count) = 0;
+
+protected:
+    ~DecodedStretches() = default;
+};
 
 // Turns text into bytes for one save. It may carry state from one call to the next (UTF-7 keeps
 // its shift state), so one encoder serves one output from its first line to its last.
@@ -63,10 +75,10 @@ public:
     // only when complete is true (otherwise its rest may follow).
     virtual std::size_t undecodableBytes(const char* bytes, std::size_t size,
                                          bool complete) const = 0;
-    // Appends the lines of bytes to lines, as decoding them and then LineList::AddText would,
-    // when the encoding has a faster way; false (and nothing added) when it has none.
-    virtual bool decodeLinesInto(const char* /*bytes*/, std::size_t /*size*/,
-                                 LineList& /*lines*/) const
+    // Hands the text of bytes to into in stretches, the same text decode() gives, when the
+    // encoding has this faster way; false (and nothing handed) when it has none.
+    virtual bool decodeInStretches(const char* /*bytes*/, std::size_t /*size*/,
+                                   DecodedStretches& /*into*/) const
     {
         return false;
     }
