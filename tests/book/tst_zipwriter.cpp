@@ -59,19 +59,20 @@ private slots:
 
 void TestZipWriter::sinksFailureReachesTheMaker_data()
 {
-    QTest::addColumn<qsizetype>("room");
-    FillingSink unbounded{std::size_t(-1)};
-    QCOMPARE(makeArchive(unbounded), QString());
-    QVERIFY(unbounded.taken > std::size_t(4 << 20));
-    QTest::newRow("in an entry's data") << qsizetype(64 << 10);
-    // The directory is written last, on the maker's thread, after the zip's thread ended.
-    QTest::newRow("in the directory") << qsizetype(unbounded.taken - 10);
+    // How short of the whole archive the sink falls.
+    QTest::addColumn<qsizetype>("shortBy");
+    QTest::newRow("in an entry's data") << qsizetype(2 << 20);
+    // The directory is written last.
+    QTest::newRow("in the directory") << qsizetype(10);
 }
 
 void TestZipWriter::sinksFailureReachesTheMaker()
 {
-    QFETCH(qsizetype, room);
-    FillingSink sink{std::size_t(room)};
+    QFETCH(qsizetype, shortBy);
+    FillingSink unbounded{std::size_t(-1)};
+    QCOMPARE(makeArchive(unbounded), QString());
+    QVERIFY(unbounded.taken > std::size_t(4 << 20));
+    FillingSink sink{unbounded.taken - std::size_t(shortBy)};
     const QString message = makeArchive(sink);
     QVERIFY2(message.contains(QLatin1String("book.epub")) &&
                  message.contains(QLatin1String("No space left on device")),

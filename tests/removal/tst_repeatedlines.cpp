@@ -51,6 +51,7 @@ private slots:
     void linesThatShareTheTagStayApart();
     void linesWithOneHash_data();
     void linesWithOneHash();
+    void crowdedLinesMoveBackUpWhenTheTableGrows();
     void listReadAsItIsFilledIsRefused();
 };
 
@@ -230,6 +231,46 @@ void TestRepeatedLines::listReadAsItIsFilledIsRefused()
     YieldTimer timer({});
     QVERIFY_THROWS_EXCEPTION(std::logic_error, filter.judgeIncoming(kept, timer));
     QCOMPARE(linesOf(kept), QStringList{"a"});
+}
+
+// Lines whose home slots in the first table agree while it is small crowd one chain, and go down
+// to the second table. When the table grows their homes part, and each is offered its chain
+// again: it must move up and leave the second table, since an equal line now looks only up
+// there. A later copy of each must still be found, and nothing kept twice.
+void TestRepeatedLines::crowdedLinesMoveBackUpWhenTheTableGrows()
+{
+    constexpr std::uint64_t key = 0x5eed'2016'0328'0002;
+    constexpr std::uint32_t smallMask = 1023;  // the first table's mask at its smallest
+    QStringList sameHome;
+    std::uint32_t home = 0;
+    LineList probe;
+    for (int i = 0; sameHome.size() < 90 && i < 1'000'000; ++i) {
+        const QString line = QStringLiteral("crowded line %1").arg(i);
+        probe.Clear();
+        probe.Add(line);
+        const LineList::Bytes bytes = probe.storedBytes(0);
+        const auto tag = std::uint32_t(linehash::hashBytes(bytes.data, bytes.size, key) >> 32);
+        if (sameHome.isEmpty())
+            home = tag & smallMask;
+        if ((tag & smallMask) == home)
+            sameHome << line;
+    }
+    QCOMPARE(sameHome.size(), 90);
+    QStringList others;
+    for (int i = 0; i < 3000; ++i)
+        others << QStringLiteral("other line %1").arg(i);
+
+    LineList kept;
+    RepeatedLineFilter filter(kept, key);
+    YieldTimer timer({});
+    filter.judgeIncoming(listOf(sameHome), timer);
+    const std::size_t down = filter.inSecondTable();
+    QVERIFY2(down > 0, "no line crowded the chain");
+    filter.judgeIncoming(listOf(others), timer);  // the first table grows
+    QVERIFY2(filter.inSecondTable() < down, qPrintable(QString::number(filter.inSecondTable())));
+    filter.judgeIncoming(listOf(sameHome + others.mid(0, 100)), timer);
+
+    QCOMPARE(linesOf(kept), sameHome + others);
 }
 
 QTEST_GUILESS_MAIN(TestRepeatedLines)

@@ -145,17 +145,11 @@ void TestCli::cleanup()
 
 void TestCli::usageErrors_data()
 {
+    // The parser's wording is tabled in tst_commandlineoptions; here, that its refusals reach
+    // standard error with the usage and status 2, one met while parsing and one after.
     // IN and OUT stand for an existing input and a new output.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no output") << QStringList{"IN"} << "output";
-    QTest::newRow("output without a value") << QStringList{"IN", "-o"} << "-o";
-    QTest::newRow("no FILE") << QStringList{"-o", "OUT"} << "no FILE";
-    QTest::newRow("encoding in another case")
-        << QStringList{"-e", "utf-8", "-o", "OUT", "IN"} << "unknown encoding 'utf-8'";
-    QTest::newRow("encoding with a blank")
-        << QStringList{"--encoding", "ANSI ", "-o", "OUT", "IN"} << "unknown encoding 'ANSI '";
-    QTest::newRow("unknown option") << QStringList{"--bogus", "-o", "OUT", "IN"} << "bogus";
     QTest::newRow("ambiguous option")
         << QStringList{"--add", "-o", "OUT", "IN"}
         << "option '--add' is ambiguous; possibilities: '--add-file-name' '--add-blank-line'";

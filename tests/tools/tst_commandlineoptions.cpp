@@ -24,7 +24,14 @@ QString summary(const CommandLineOptions& options)
         if (on)
             set << QString::fromLatin1(name);
     if (options.memoryLimit)
-        set << QStringLiteral("budget");
+        set << QStringLiteral("limit=%1").arg(options.memoryLimit);
+    if (options.book)
+        set << QStringLiteral("book");
+    for (const auto& [value, name] : {std::pair{&options.title, "title"},
+                                      std::pair{&options.author, "author"},
+                                      std::pair{&options.chapterPattern, "chapter-pattern"}})
+        if (!value->isEmpty())
+            set << QStringLiteral("%1=%2").arg(QLatin1String(name), *value);
     if (options.request == CommandLineOptions::Request::Help)
         set << QStringLiteral("HELP");
     if (options.request == CommandLineOptions::Request::Version)
@@ -74,7 +81,18 @@ void TestCommandLineOptions::parses_data()
                              "512M"}
         << QList<QByteArray>{"a", "b"} << QByteArray("o") << "ANSI"
         << "add-file-name add-blank-line delete-repeat recursive skip-missing quiet verbose "
-           "budget";
+           "limit=536870912";
+    QTest::newRow("a book by the output's name, in any case")
+        << QList<QByteArray>{"-o", "Novel.EPUB", "a"} << QList<QByteArray>{"a"}
+        << QByteArray("Novel.EPUB") << "ANSI" << "book";
+    QTest::newRow("a book by --epub, with its details")
+        << QList<QByteArray>{"--epub", "-o", "-", "--title=书名", "--author", "某某",
+                             "--chapter-pattern", "^== .* ==$", "a"}
+        << QList<QByteArray>{"a"} << QByteArray("-") << "ANSI"
+        << "book title=书名 author=某某 chapter-pattern=^== .* ==$";
+    QTest::newRow("not a book: .epub only in a folder's name")
+        << QList<QByteArray>{"-o", "x.epub/out.txt", "a"} << QList<QByteArray>{"a"}
+        << QByteArray("x.epub/out.txt") << "ANSI" << "";
     QTest::newRow("long options shortened") << QList<QByteArray>{"--out", "o", "--del", "a"}
                                             << QList<QByteArray>{"a"} << QByteArray("o")
                                             << "ANSI" << "delete-repeat";
@@ -144,6 +162,8 @@ void TestCommandLineOptions::usageErrors_data()
         << "option '--add-file-name' takes no value";
     QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
                                               << "unknown encoding 'utf-8'";
+    QTest::newRow("encoding with a blank")
+        << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
                                        << "not a memory size: 'lots'";
     QTest::newRow("standard input twice") << QList<QByteArray>{"-o", "o", "-", "a", "-"}
