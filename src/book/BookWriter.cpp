@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace txtmerge {
@@ -17,6 +18,9 @@ namespace {
 
 // Readers load one file at a time: a chapter goes on in a new one past this many bytes.
 constexpr std::uint64_t fileBytes = std::uint64_t(256) << 10;
+// A paragraph this large could take its part past 4 GiB.
+constexpr std::size_t hugeParagraph = std::size_t(std::min<std::uint64_t>(
+    (std::uint64_t(4) << 30) - (std::uint64_t(1) << 20), std::numeric_limits<std::size_t>::max()));
 // The XHTML is handed to the archive in blocks of about this size.
 constexpr std::size_t blockBytes = std::size_t(64) << 10;
 // The script of the book is told from this many bytes of its paragraphs.
@@ -45,13 +49,31 @@ std::size_t unfitLength(const unsigned char* bytes, std::size_t i, std::size_t s
     return 0;
 }
 
+// How many bytes from the start can stand in XML text as they are. The vector scan stops at
+// every EF and ED lead byte; most of those start characters that need nothing (full-width
+// punctuation is EF BC xx, Hangul from U+D000 is ED 80..9F xx), so only EF BF (U+FFFE, U+FFFF
+// and U+FFFD's neighbours) and ED A0..BF (a lone surrogate as stored) end the run.
+std::size_t plainXmlText(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+    for (;;) {
+        i += asciiruns::xmlTextPrefix(bytes + i, size - i);
+        if (i + 1 >= size)
+            return i;
+        const unsigned char lead = bytes[i], next = bytes[i + 1];
+        if (!((lead == 0xEF && next != 0xBF) || (lead == 0xED && next < 0xA0)))
+            return i;
+        i += 2;
+    }
+}
+
 // Appends stored UTF-8 as XML text: markup characters escaped, what XML cannot hold as U+FFFD.
 void appendEscaped(PodBuffer<char>& out, const char* data, std::size_t size)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t plain = 0;  // start of the run not yet copied
     for (std::size_t i = 0; i < size;) {
-        i += asciiruns::xmlTextPrefix(bytes + i, size - i);
+        i += plainXmlText(bytes + i, size - i);
         if (i == size)
             break;
         const unsigned char c = bytes[i];
@@ -83,6 +105,12 @@ QByteArray escaped(const QString& text)
     PodBuffer<char> out;
     appendEscaped(out, utf8.constData(), std::size_t(utf8.size()));
     return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// The same for an attribute's value in double quotes.
+QByteArray escapedAttribute(const QString& text)
+{
+    return escaped(text).replace('"', "&quot;");
 }
 
 // The stored bytes without the blanks at either end.
@@ -151,9 +179,10 @@ void BookWriter::openFile(bool withTitle)
     if (m_part == 1)
         chapter.file = file;
     m_files << QString::fromLatin1(file);
-    // A single paragraph may be large: the entry may pass 4 GiB only when one does.
-    m_zip.beginEntry(packageFolder + file, m_method, m_details.modified, true);
+    m_fileName = packageFolder + file;
+    m_entryBegun = false;  // begun with its first block, once it is known whether it is huge
     m_fileOpen = true;
+    m_partFull = false;
     m_fileBytes = 0;
     const QByteArray title = escaped(chapter.title);
     append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
@@ -169,11 +198,32 @@ void BookWriter::openFile(bool withTitle)
     }
 }
 
+void BookWriter::beginEntry(bool huge)
+{
+    if (m_entryBegun)
+        return;
+    // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
+    m_zip.beginEntry(m_fileName, m_method, m_details.modified, huge);
+    m_entryBegun = true;
+}
+
+// A part past its size goes on in a new file, made only when more of its chapter comes, so that
+// no part is left empty.
+void BookWriter::continueChapter()
+{
+    if (!m_partFull)
+        return;
+    closeFile();
+    ++m_part;
+    openFile(false);
+}
+
 void BookWriter::closeFile()
 {
     if (!m_fileOpen)
         return;
     append(m_out, "</body>\n</html>\n");
+    beginEntry(false);
     m_zip.write(m_out.data(), m_out.size());
     m_out.clear();
     m_zip.endEntry();
@@ -183,6 +233,7 @@ void BookWriter::closeFile()
 void BookWriter::flush()
 {
     if (m_out.size() >= blockBytes) {
+        beginEntry(false);
         m_zip.write(m_out.data(), m_out.size());
         m_out.clear();
     }
@@ -192,6 +243,7 @@ void BookWriter::addSection(const QString& title)
 {
     if (m_chapters.empty())
         beginChapter(m_details.title);
+    continueChapter();
     const QByteArray anchor = "s" + QByteArray::number(++m_anchors);
     m_chapters.back().sections.push_back(
         {title, m_files.last().toLatin1() + '#' + anchor});
@@ -200,6 +252,7 @@ void BookWriter::addSection(const QString& title)
     appendBytes(m_out, escaped(title));
     append(m_out, "</h2>\n");
     m_fileBytes += m_out.size() - before;
+    m_partFull = m_fileBytes >= fileBytes;
     flush();
 }
 
@@ -210,10 +263,19 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
         return;
     if (m_chapters.empty())
         beginChapter(m_details.title);
+    continueChapter();
+    // A paragraph near 4 GiB takes a part of its own whose entry has zip64 fields.
+    if (size >= hugeParagraph) {
+        if (m_entryBegun) {
+            m_partFull = true;
+            continueChapter();
+        }
+        beginEntry(true);
+    }
     countScript(stored, size);
     const std::size_t before = m_out.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
-    if (asciiruns::xmlTextPrefix(bytes, size) == size) {
+    if (plainXmlText(bytes, size) == size) {
         // Most paragraphs need no escaping: one copy into the block.
         char* at = m_out.appendSpace(size + 8);
         std::memcpy(at, "<p>", 3);
@@ -226,11 +288,7 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
         append(m_out, "</p>\n");
     }
     m_fileBytes += m_out.size() - before;
-    if (m_fileBytes >= fileBytes) {
-        closeFile();
-        ++m_part;
-        openFile(false);
-    }
+    m_partFull = m_fileBytes >= fileBytes;
     flush();
 }
 
@@ -347,7 +405,7 @@ QByteArray BookWriter::stylesheet() const
 
 QByteArray BookWriter::navigation() const
 {
-    const QByteArray language = escaped(this->language());
+    const QByteArray language = escapedAttribute(this->language());
     const QString heading = language.startsWith("zh-Hant") || language.startsWith("zh-TW") ||
                                     language.startsWith("zh-HK") || language.startsWith("zh-MO")
                                 ? QStringLiteral("目錄")
@@ -403,7 +461,7 @@ QByteArray BookWriter::ncx() const
 
 QByteArray BookWriter::package() const
 {
-    const QByteArray language = escaped(this->language());
+    const QByteArray language = escapedAttribute(this->language());
     QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
                      "unique-identifier=\"book-id\" xml:lang=\"" + language + "\">\n"

@@ -64,6 +64,8 @@ private:
     };
 
     void openFile(bool withTitle);
+    void continueChapter();
+    void beginEntry(bool huge);
     void closeFile();
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
@@ -80,6 +82,9 @@ private:
     std::vector<Chapter> m_chapters;
     QStringList m_files;       // every chapter file, in reading order
     bool m_fileOpen = false;
+    bool m_entryBegun = false;  // the open file's zip entry
+    bool m_partFull = false;    // the open file has passed its size: the chapter goes on anew
+    QByteArray m_fileName;      // of the open file, in the archive
     int m_part = 0;            // of the current chapter
     std::uint64_t m_fileBytes = 0;
     int m_anchors = 0;

@@ -34,6 +34,60 @@ QByteArray entryOf(const QString& archive, const char* name)
     return bytes;
 }
 
+// Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
+// starts with '#', which makes it a section.
+QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters)
+{
+    const QString archive = folder.filePath("book.epub");
+    SafeFileWriter file(archive);
+    ZipWriter zip(file);
+    BookDetails details;
+    details.title = QStringLiteral("Book");
+    details.fallbackLanguage = QStringLiteral("en");
+    details.modified = QDateTime::currentDateTimeUtc();
+    BookWriter book(zip, details, true);
+    for (const QStringList& chapter : chapters) {
+        book.beginChapter(chapter.first());
+        for (const QString& line : chapter.mid(1)) {
+            if (line.startsWith(u'#')) {
+                book.addSection(line.mid(1));
+            } else {
+                const QByteArray bytes = line.toUtf8();
+                book.addParagraph(bytes.constData(), std::size_t(bytes.size()));
+            }
+        }
+    }
+    book.finish();
+    file.commit();
+    return archive;
+}
+
+// The names and sizes of the archive's chapter files, in the archive's order.
+QList<std::pair<QByteArray, QByteArray>> chapterFiles(const QString& archive)
+{
+    QList<std::pair<QByteArray, QByteArray>> files;
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
+    if (!zip)
+        return files;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        if (!QByteArray(name).startsWith("EPUB/text/"))
+            continue;
+        QByteArray bytes;
+        if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            char buffer[1 << 14];
+            for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+                bytes.append(buffer, got);
+            unzCloseCurrentFile(zip);
+        }
+        files.push_back({name, bytes});
+    }
+    unzClose(zip);
+    return files;
+}
+
 // The text of each <p> of an XHTML file; a parse error fails the test that asks.
 QStringList paragraphsOf(const QByteArray& xhtml, QString& error)
 {
@@ -55,6 +109,8 @@ class TestBookWriter final : public QObject
     Q_OBJECT
 private slots:
     void hardParagraphsReadBackAsTheirText();
+    void partsAreWholeAndCutAtParagraphsAndHeadings();
+    void zip64FieldsOnlyWhereNeeded();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -122,6 +178,64 @@ void TestBookWriter::hardParagraphsReadBackAsTheirText()
                                 .arg(i)
                                 .arg(QString::fromLatin1(read[i].toUtf8().toHex(' ')),
                                      QString::fromLatin1(expected[i].toUtf8().toHex(' ')))));
+}
+
+// A chapter's file is cut at paragraph ends past about 256 KiB, and at headings too, and no
+// file is left without text: a chapter whose one paragraph passed the size once left an empty
+// part in the spine before the next chapter.
+void TestBookWriter::partsAreWholeAndCutAtParagraphsAndHeadings()
+{
+    QStringList manySections{QStringLiteral("Sections")};
+    for (int i = 0; i < 30000; ++i)
+        manySections << QStringLiteral("#Section %1").arg(i);
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder, {{QStringLiteral("One long line"), QString(300'000, u'x')},
+                 {QStringLiteral("Two"), QStringLiteral("after the long line")},
+                 manySections});
+
+    const auto files = chapterFiles(archive);
+    QStringList names;
+    for (const auto& [name, xhtml] : files) {
+        names << QString::fromLatin1(name);
+        QVERIFY2(xhtml.contains("<p>") || xhtml.contains("<h2"), name.constData());
+        QVERIFY2(xhtml.size() < (400 << 10), name.constData());
+    }
+    QCOMPARE(names.mid(0, 3), QStringList({"EPUB/text/c0001.xhtml", "EPUB/text/c0002.xhtml",
+                                           "EPUB/text/c0003.xhtml"}));
+    QVERIFY2(names.size() > 4, qPrintable(names.join(u' ')));  // the sections took several parts
+}
+
+// Zip64 fields only where an entry needs them: a small book's local and central headers agree,
+// with none. Once every chapter's local header had a zip64 field and "version 4.5" that its
+// central entry did not, which readers without zip64 may refuse.
+void TestBookWriter::zip64FieldsOnlyWhereNeeded()
+{
+    QTemporaryDir folder;
+    const QString archive =
+        makeBook(folder, {{QStringLiteral("One"), QStringLiteral("第一段。")},
+                          {QStringLiteral("Two"), QStringLiteral("第二段。"), QString(300'000, u'y')}});
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto u16 = [&](qsizetype at) {
+        return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8;
+    };
+    int local = 0, central = 0;
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4)) {
+        if (at + 30 > bytes.size())
+            break;
+        ++local;
+        QVERIFY2(u16(at + 4) < 45, qPrintable(QString::number(u16(at + 4))));  // version needed
+        QCOMPARE(u16(at + 28), 0);  // no extra field
+    }
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        ++central;
+        QVERIFY2(u16(at + 6) < 45, qPrintable(QString::number(u16(at + 6))));
+        QCOMPARE(u16(at + 30), 0);
+    }
+    QVERIFY(central >= 8);
+    QVERIFY(local >= central);  // deflated text may hold the signature too
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
