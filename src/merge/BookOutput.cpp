@@ -44,6 +44,15 @@ bool isBlank(const LineList::Bytes& line)
     return blankbytes::leading(line.data, line.size) == line.size;
 }
 
+// The removal judges a paragraph as the book shows it, without the blanks at its ends: an
+// indented line and the same line unindented look the same, and are the same paragraph.
+void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
+{
+    const std::size_t leading = blankbytes::leading(line.data, line.size);
+    const std::size_t trailing = blankbytes::trailing(line.data + leading, line.size - leading);
+    paragraphs.AddStored(line.data + leading, line.size - leading - trailing);
+}
+
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
@@ -113,7 +122,7 @@ void BookOutput::takeJudged(const LineList& lines)
         if (m_kinds[std::size_t(i)] == Kind::Heading)
             m_headingTitles.push_back(heading);
         else if (m_kinds[std::size_t(i)] == Kind::Paragraph)
-            m_paragraphs.AddStored(line.data, line.size);
+            addTrimmed(m_paragraphs, line);
         m_timer.tick();
     }
     m_verdicts.clear();

@@ -157,7 +157,8 @@ with tempfile.TemporaryDirectory() as folder:
     check("names", folder, odd, ["Only a line.\n"] * 3, [n[:-4] for n in odd], "-e", "UTF-8")
 
     # Repeated paragraphs removed across the book; headings stay, repeated or not.
-    repeated = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n同一句。\n第2节\n新的一句。\n"]
+    # An indented copy is the same paragraph: the book shows it without the indent.
+    repeated = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n　　同一句。\n第2节\n新的一句。\n"]
     write(folder, "r1.txt", repeated[0])
     write(folder, "r2.txt", repeated[1])
     kept = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n第2节\n新的一句。\n"]
