@@ -13,8 +13,9 @@ namespace txtmerge {
 
 struct ChapterHeading::Pattern
 {
-    // The matcher reads the compiled form by reference: it is destroyed first.
+    // The matcher reads the compiled form and its input by reference: it is destroyed first.
     std::unique_ptr<icu::RegexPattern> compiled;
+    icu::UnicodeString input;  // the line being matched, kept while the matcher may read it
     std::unique_ptr<icu::RegexMatcher> matcher;
 };
 
@@ -111,13 +112,12 @@ bool ChapterHeading::matches(QStringView line, QString* title) const
         return false;
     bool found = false;
     if (m_pattern) {
-        const icu::UnicodeString text(reinterpret_cast<const UChar*>(trimmed.utf16()),
-                                      int32_t(trimmed.size()));
+        m_pattern->input.setTo(reinterpret_cast<const UChar*>(trimmed.utf16()),
+                               int32_t(trimmed.size()));
         UErrorCode status = U_ZERO_ERROR;
         icu::RegexMatcher& matcher = *m_pattern->matcher;
-        matcher.reset(text);
+        matcher.reset(m_pattern->input);
         found = matcher.find(status) && U_SUCCESS(status);
-        matcher.reset(icu::UnicodeString());  // the text above goes now
     } else {
         found = matchesDefault(trimmed);
     }
