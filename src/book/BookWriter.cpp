@@ -6,10 +6,14 @@
 #include <QLocale>
 #include <QUuid>
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 namespace txtmerge {
@@ -25,6 +29,8 @@ constexpr std::size_t hugeParagraph = std::size_t(std::min<std::uint64_t>(
 constexpr std::size_t blockBytes = std::size_t(64) << 10;
 // The script of the book is told from this many bytes of its paragraphs.
 constexpr std::uint64_t sampleBytes = std::uint64_t(1) << 20;
+// Whether Chinese is in Traditional or Simplified characters is told from this many of them.
+constexpr qsizetype hanSampleCharacters = 20000;
 
 const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
 
@@ -316,8 +322,11 @@ void BookWriter::countScript(const char* data, std::size_t size)
         }
         i += length;
         if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-            (cp >= 0x20000 && cp <= 0x2FFFF))
+            (cp >= 0x20000 && cp <= 0x2FFFF)) {
             ++m_scripts[Han];
+            if (m_hanSample.size() < hanSampleCharacters)
+                m_hanSample += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        }
         else if (cp >= 0x3040 && cp <= 0x30FF)
             ++m_scripts[Kana];
         else if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF))
@@ -367,10 +376,46 @@ QString BookWriter::language() const
     const QLocale::Script userScript = user.script();
     const bool userHan = userScript == QLocale::SimplifiedHanScript ||
                          userScript == QLocale::TraditionalHanScript;
-    if (userScript == choices[script].script || (script == Han && userHan) ||
+    if (script == Han)
+        return hanLanguage(userHan ? &user : nullptr);
+    if (userScript == choices[script].script ||
         (script == Kana && user.language() == QLocale::Japanese))
         return m_details.fallbackLanguage;
     return QString::fromLatin1(choices[script].language);
+}
+
+// Chinese in Traditional or in Simplified characters, as the text itself is written, whatever
+// the user's locale: the characters that ICU's Traditional-Simplified transliteration would
+// change are Traditional ones, and the other way round. Text that has neither takes the user's
+// Chinese, else Simplified.
+QString BookWriter::hanLanguage(const QLocale* userChinese) const
+{
+    const auto changed = [this](const char* id) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> transliterator(
+            icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+        if (U_FAILURE(status) || !transliterator)
+            return qsizetype(0);
+        icu::UnicodeString text(reinterpret_cast<const UChar*>(m_hanSample.utf16()),
+                                int32_t(m_hanSample.size()));
+        transliterator->transliterate(text);
+        const QString after =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
+        qsizetype count = 0;
+        for (qsizetype i = 0; i < std::min(after.size(), m_hanSample.size()); ++i)
+            count += after[i] != m_hanSample[i];
+        return count;
+    };
+    const qsizetype traditional = changed("Traditional-Simplified");
+    const qsizetype simplified = changed("Simplified-Traditional");
+    if (traditional > simplified)
+        return QStringLiteral("zh-Hant");
+    if (simplified > traditional)
+        return QStringLiteral("zh-Hans");
+    if (userChinese)
+        return userChinese->script() == QLocale::TraditionalHanScript ? QStringLiteral("zh-Hant")
+                                                                      : QStringLiteral("zh-Hans");
+    return QStringLiteral("zh-Hans");
 }
 
 void BookWriter::finish()

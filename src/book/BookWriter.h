@@ -4,6 +4,7 @@
 #include "ZipWriter.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,7 @@ private:
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
     void countScript(const char* bytes, std::size_t size);
+    QString hanLanguage(const QLocale* userChinese) const;
     QByteArray navigation() const;
     QByteArray ncx() const;
     QByteArray package() const;
@@ -93,6 +95,7 @@ private:
     enum Script { Han, Kana, Hangul, Cyrillic, Greek, Arabic, Hebrew, Thai, Latin, scriptCount };
     std::array<std::uint64_t, scriptCount> m_scripts{};
     std::uint64_t m_sampled = 0;
+    QString m_hanSample;  // the Chinese characters of the sample
 };
 
 } // namespace txtmerge

@@ -36,14 +36,15 @@ QByteArray entryOf(const QString& archive, const char* name)
 
 // Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
 // starts with '#', which makes it a section.
-QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters)
+QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters,
+                 const QString& userLanguage = QStringLiteral("en"))
 {
     const QString archive = folder.filePath("book.epub");
     SafeFileWriter file(archive);
     ZipWriter zip(file);
     BookDetails details;
     details.title = QStringLiteral("Book");
-    details.fallbackLanguage = QStringLiteral("en");
+    details.fallbackLanguage = userLanguage;
     details.modified = QDateTime::currentDateTimeUtc();
     BookWriter book(zip, details, true);
     for (const QStringList& chapter : chapters) {
@@ -111,6 +112,8 @@ private slots:
     void hardParagraphsReadBackAsTheirText();
     void partsAreWholeAndCutAtParagraphsAndHeadings();
     void zip64FieldsOnlyWhereNeeded();
+    void languageFollowsTheScriptOfTheText_data();
+    void languageFollowsTheScriptOfTheText();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -236,6 +239,41 @@ void TestBookWriter::zip64FieldsOnlyWhereNeeded()
     }
     QVERIFY(central >= 8);
     QVERIFY(local >= central);  // deflated text may hold the signature too
+}
+
+void TestBookWriter::languageFollowsTheScriptOfTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("contents");
+    const QString traditional = QStringLiteral("這一夜無人入睡，城門關閉，遠處傳來鐘聲。");
+    const QString simplified = QStringLiteral("这一夜无人入睡，城门关闭，远处传来钟声。");
+    QTest::newRow("Traditional, English user") << traditional << "en" << "zh-Hant" << "目錄";
+    QTest::newRow("Traditional, Simplified user") << traditional << "zh-CN" << "zh-Hant"
+                                                  << "目錄";
+    QTest::newRow("Simplified, Taiwanese user") << simplified << "zh-TW" << "zh-Hans" << "目录";
+    QTest::newRow("Simplified, English user") << simplified << "en" << "zh-Hans" << "目录";
+    QTest::newRow("neither: the user's Chinese") << QStringLiteral("人口大小") << "zh-TW"
+                                                 << "zh-Hant" << "目錄";
+    QTest::newRow("English") << QStringLiteral("The night was long.") << "zh-CN" << "en"
+                             << "Contents";
+}
+
+// A Big5 novel's book once said zh with the heading 目录 unless the user's locale was zh_TW.
+void TestBookWriter::languageFollowsTheScriptOfTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, user);
+    QFETCH(QString, language);
+    QFETCH(QString, contents);
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, {{QStringLiteral("一"), text}}, user);
+    const QString opf = QString::fromUtf8(entryOf(archive, "EPUB/content.opf"));
+    const QString nav = QString::fromUtf8(entryOf(archive, "EPUB/nav.xhtml"));
+    QVERIFY2(opf.contains("<dc:language>" + language + "</dc:language>"), qPrintable(opf));
+    QVERIFY2(nav.contains("xml:lang=\"" + language + "\""), qPrintable(nav));
+    QVERIFY2(nav.contains("<h1>" + contents + "</h1>"), qPrintable(nav));
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
