@@ -33,6 +33,8 @@ constexpr std::uint64_t sampleBytes = std::uint64_t(1) << 20;
 constexpr qsizetype hanSampleCharacters = 20000;
 
 const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
+// Holds the place of the book's language in the first file's header until it is known.
+const QByteArray languageMark = QByteArrayLiteral("\x01language\x01");
 
 void append(PodBuffer<char>& out, std::string_view text) { out.append(text.data(), text.size()); }
 
@@ -192,8 +194,12 @@ void BookWriter::openFile(bool withTitle)
     m_fileBytes = 0;
     const QByteArray title = escaped(chapter.title);
     append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-                  "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"UTF-8\"/>\n"
-                  "<title>");
+                  "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"");
+    // Until the first file's first block goes out the language is not known: a mark holds its
+    // place in the block, and beginEntry() writes it in.
+    const QByteArray language = m_language.isEmpty() ? languageMark : escapedAttribute(m_language);
+    appendBytes(m_out, language + "\" xml:lang=\"" + language + "\">\n");
+    append(m_out, "<head>\n<meta charset=\"UTF-8\"/>\n<title>");
     appendBytes(m_out, title);
     append(m_out, "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../style.css\"/>\n"
                   "</head>\n<body>\n");
@@ -208,6 +214,24 @@ void BookWriter::beginEntry(bool huge)
 {
     if (m_entryBegun)
         return;
+    if (m_language.isEmpty()) {
+        // Told by the text so far: at least a block of it, or the whole of a short first part.
+        m_language = language();
+        const QByteArray value = escapedAttribute(m_language);
+        for (int mark = 0; mark < 2; ++mark) {
+            const std::string_view block(m_out.data(), m_out.size());
+            const std::size_t at = block.find(std::string_view(languageMark.constData(),
+                                                               std::size_t(languageMark.size())));
+            if (at == std::string_view::npos)
+                break;
+            PodBuffer<char> rest;
+            rest.append(m_out.data() + at + languageMark.size(),
+                        m_out.size() - at - std::size_t(languageMark.size()));
+            m_out.resize(at);
+            m_out.append(value.constData(), std::size_t(value.size()));
+            m_out.append(rest.data(), rest.size());
+        }
+    }
     // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
     m_zip.beginEntry(m_fileName, m_method, m_details.modified, huge);
     m_entryBegun = true;
@@ -348,6 +372,8 @@ void BookWriter::countScript(const char* data, std::size_t size)
 
 QString BookWriter::language() const
 {
+    if (!m_language.isEmpty())
+        return m_language;
     // A Chinese, Japanese or Korean character says about as much as a word of three letters.
     std::array<std::uint64_t, scriptCount> weight = m_scripts;
     for (Script script : {Han, Kana, Hangul})
@@ -476,6 +502,13 @@ QByteArray BookWriter::navigation() const
         }
         nav += "</li>\n";
     }
+    nav += "</ol>\n</nav>\n";
+    // Where a reader's "go to" menu leads: the contents and the start of the text.
+    nav += "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+           "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">" + escaped(heading) + "</a></li>\n";
+    if (!m_chapters.empty())
+        nav += "<li><a epub:type=\"bodymatter\" href=\"" + m_chapters.front().file + "\">" +
+               escaped(m_chapters.front().title) + "</a></li>\n";
     return nav + "</ol>\n</nav>\n</body>\n</html>\n";
 }
 
@@ -529,6 +562,8 @@ QByteArray BookWriter::package() const
     opf += "</manifest>\n<spine toc=\"ncx\">\n";
     for (const QString& file : m_files)
         opf += "<itemref idref=\"" + idOf(file) + "\"/>\n";
+    // The contents, where the landmarks lead, outside the reading order.
+    opf += "<itemref idref=\"nav\" linear=\"no\"/>\n";
     return opf + "</spine>\n</package>\n";
 }
 

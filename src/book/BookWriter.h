@@ -96,6 +96,7 @@ private:
     std::array<std::uint64_t, scriptCount> m_scripts{};
     std::uint64_t m_sampled = 0;
     QString m_hanSample;  // the Chinese characters of the sample
+    QString m_language;   // once the first file's first block has gone out
 };
 
 } // namespace txtmerge

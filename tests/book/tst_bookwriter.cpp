@@ -202,6 +202,7 @@ void TestBookWriter::partsAreWholeAndCutAtParagraphsAndHeadings()
     for (const auto& [name, xhtml] : files) {
         names << QString::fromLatin1(name);
         QVERIFY2(xhtml.contains("<p>") || xhtml.contains("<h2"), name.constData());
+        QVERIFY2(xhtml.contains("lang=\"en\" xml:lang=\"en\""), name.constData());
         QVERIFY2(xhtml.size() < (400 << 10), name.constData());
     }
     QCOMPARE(names.mid(0, 3), QStringList({"EPUB/text/c0001.xhtml", "EPUB/text/c0002.xhtml",
@@ -274,6 +275,14 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QVERIFY2(opf.contains("<dc:language>" + language + "</dc:language>"), qPrintable(opf));
     QVERIFY2(nav.contains("xml:lang=\"" + language + "\""), qPrintable(nav));
     QVERIFY2(nav.contains("<h1>" + contents + "</h1>"), qPrintable(nav));
+    // Every chapter file says it too, so that a reader picks the right glyphs.
+    const QString chapter = QString::fromUtf8(entryOf(archive, "EPUB/text/c0001.xhtml"));
+    QVERIFY2(chapter.contains("lang=\"" + language + "\" xml:lang=\"" + language + "\""),
+             qPrintable(chapter));
+    // The landmarks lead to the contents and the start of the text.
+    QVERIFY2(nav.contains("epub:type=\"landmarks\"") &&
+                 nav.contains("epub:type=\"bodymatter\" href=\"text/c0001.xhtml\""),
+             qPrintable(nav));
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
