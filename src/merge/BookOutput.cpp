@@ -1,6 +1,7 @@
 #include "BookOutput.h"
 
 #include "MergeControl.h"
+#include "book/BookTitle.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
 #include "text/StoredText.h"
@@ -27,12 +28,15 @@ QString titleOfName(const QString& name)
 BookDetails detailsOf(const MergeJob& job)
 {
     BookDetails details;
-    details.title = job.bookTitle;
-    if (details.title.isEmpty())
-        details.title = job.outputDescriptor < 0 ? titleOfName(QFileInfo(job.outputPath).fileName())
-                        : job.files.isEmpty()    ? QStringLiteral("…")
-                                                 : titleOfName(job.files.first().name);
-    details.author = job.bookAuthor;
+    // An output named like 《书名》作者：某某.epub gives what the options do not.
+    const TitleAndAuthor named =
+        job.outputDescriptor < 0
+            ? TitleAndAuthorOfName(titleOfName(QFileInfo(job.outputPath).fileName()))
+            : TitleAndAuthor{job.files.isEmpty() ? QStringLiteral("…")
+                                                 : titleOfName(job.files.first().name),
+                             {}};
+    details.title = job.bookTitle.isEmpty() ? named.title : job.bookTitle;
+    details.author = job.bookAuthor.isEmpty() ? named.author : job.bookAuthor;
     details.fallbackLanguage = QLocale().bcp47Name();
     details.modified = QDateTime::currentDateTimeUtc();
     details.modified.setTime(details.modified.time().addMSecs(-details.modified.time().msec()));

@@ -186,6 +186,14 @@ with tempfile.TemporaryDirectory() as folder:
             f.write(stream.stdout)
         epubcheck(write_to)
 
+    # A name as novels are shared under gives the title and the author.
+    named = os.path.join(folder, "《书名》作者：某某.epub")
+    merge(folder, ["p.txt"], named, "-e", "UTF-8")
+    with zipfile.ZipFile(named) as book:
+        opf = book.read("EPUB/content.opf").decode()
+    if "<dc:title>书名</dc:title>" not in opf or "<dc:creator>某某</dc:creator>" not in opf:
+        fail(f"《书名》作者：某某.epub: the package says {opf!r}")
+
 if failures:
     print(f"{len(failures)} check(s) failed", file=sys.stderr)
     sys.exit(1)
