@@ -451,11 +451,36 @@ void BookWriter::finish()
         beginChapter(m_details.title);
         closeFile();
     }
+    addCover();
     addEntry(packageFolder + "style.css", stylesheet());
     addEntry(packageFolder + "nav.xhtml", navigation());
     addEntry(packageFolder + "toc.ncx", ncx());
     addEntry(packageFolder + "content.opf", package());
     m_zip.finish();
+}
+
+// The cover image and a page that shows it, first in the reading order. An image is stored as
+// it is: JPEG and PNG are compressed already.
+void BookWriter::addCover()
+{
+    m_cover = m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
+    m_zip.beginEntry(packageFolder + "images/cover." + m_cover.extension,
+                     m_cover.extension == "svg" ? m_method : ZipWriter::Method::Stored,
+                     m_details.modified);
+    m_zip.write(m_cover.bytes.constData(), std::size_t(m_cover.bytes.size()));
+    m_zip.endEntry();
+    const QByteArray language = escapedAttribute(this->language());
+    addEntry(packageFolder + "cover.xhtml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+             "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" + language +
+                 "\" xml:lang=\"" + language + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
+                 escaped(m_details.title) +
+                 "</title>\n<style>html, body { margin: 0; padding: 0; height: 100%; "
+                 "text-align: center; } img { max-width: 100%; max-height: 100%; }</style>\n"
+                 "</head>\n<body epub:type=\"cover\">\n<img src=\"images/cover." +
+                 m_cover.extension + "\" alt=\"" + escapedAttribute(m_details.title) +
+                 "\"/>\n</body>\n</html>\n");
 }
 
 QByteArray BookWriter::stylesheet() const
@@ -471,6 +496,9 @@ QByteArray BookWriter::stylesheet() const
         css += "p { text-indent: 2em; margin: 0; }\n";
     else
         css += "p { margin: 0 0 0.6em; }\n";
+    if (m_details.vertical)
+        css += "html { writing-mode: vertical-rl; -epub-writing-mode: vertical-rl; "
+               "-webkit-writing-mode: vertical-rl; }\n";
     return css;
 }
 
@@ -505,6 +533,8 @@ QByteArray BookWriter::navigation() const
     nav += "</ol>\n</nav>\n";
     // Where a reader's "go to" menu leads: the contents and the start of the text.
     nav += "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+           "<li><a epub:type=\"cover\" href=\"cover.xhtml\">" + escaped(m_details.title) +
+           "</a></li>\n"
            "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">" + escaped(heading) + "</a></li>\n";
     if (!m_chapters.empty())
         nav += "<li><a epub:type=\"bodymatter\" href=\"" + m_chapters.front().file + "\">" +
@@ -549,17 +579,24 @@ QByteArray BookWriter::package() const
                      "<dc:language>" + language + "</dc:language>\n";
     if (!m_details.author.isEmpty())
         opf += "<dc:creator>" + escaped(m_details.author) + "</dc:creator>\n";
+    // Readers of the older format find the cover by this.
+    opf += "<meta name=\"cover\" content=\"cover-image\"/>\n";
     opf += "<meta property=\"dcterms:modified\">" +
            m_details.modified.toUTC().toString(Qt::ISODate).toLatin1() + "</meta>\n</metadata>\n"
            "<manifest>\n"
            "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
            "properties=\"nav\"/>\n"
            "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
-           "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n";
+           "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n"
+           "<item id=\"cover-image\" href=\"images/cover." + m_cover.extension +
+           "\" media-type=\"" + m_cover.mediaType + "\" properties=\"cover-image\"/>\n"
+           "<item id=\"cover\" href=\"cover.xhtml\" media-type=\"application/xhtml+xml\"/>\n";
     for (const QString& file : m_files)
         opf += "<item id=\"" + idOf(file) + "\" href=\"" + file.toLatin1() +
                "\" media-type=\"application/xhtml+xml\"/>\n";
-    opf += "</manifest>\n<spine toc=\"ncx\">\n";
+    opf += m_details.vertical ? "</manifest>\n<spine toc=\"ncx\" page-progression-direction=\"rtl\">\n"
+                              : "</manifest>\n<spine toc=\"ncx\">\n";
+    opf += "<itemref idref=\"cover\"/>\n";
     for (const QString& file : m_files)
         opf += "<itemref idref=\"" + idOf(file) + "\"/>\n";
     // The contents, where the landmarks lead, outside the reading order.

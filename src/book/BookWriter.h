@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "BookCover.h"
 #include "ZipWriter.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,10 @@ struct BookDetails
     // Where the text's script does not tell the language: the user's language (a BCP 47 tag).
     QString fallbackLanguage;
     QDateTime modified;
+    // An image for the cover; without one a cover is made from the title and the author.
+    std::optional<CoverImage> cover;
+    // Lines top to bottom, right to left, pages turned to the left (Chinese and Japanese books).
+    bool vertical = false;
 };
 
 // Writes an EPUB 3 book as its text comes, chapter by chapter, into a zip archive: the
@@ -71,6 +77,7 @@ private:
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
     void countScript(const char* bytes, std::size_t size);
+    void addCover();
     QString hanLanguage(const QLocale* userChinese) const;
     QByteArray navigation() const;
     QByteArray ncx() const;
@@ -97,6 +104,7 @@ private:
     std::uint64_t m_sampled = 0;
     QString m_hanSample;  // the Chinese characters of the sample
     QString m_language;   // once the first file's first block has gone out
+    CoverImage m_cover;   // once finish() has written it
 };
 
 } // namespace txtmerge

@@ -1,11 +1,14 @@
 #include "BookOutput.h"
 
 #include "MergeControl.h"
+#include "base/Errors.h"
+#include "book/BookCover.h"
 #include "book/BookTitle.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
 #include "text/StoredText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -25,6 +28,27 @@ QString titleOfName(const QString& name)
     return base.isEmpty() ? name : base;
 }
 
+// The cover the job names (which must be an image), else one beside the first file.
+std::optional<CoverImage> coverOf(const MergeJob& job)
+{
+    QString error;
+    if (!job.bookCover.isEmpty()) {
+        std::optional<CoverImage> cover = ReadCoverImage(job.bookCover, error);
+        if (!cover)
+            throw CannotOpenFile(QFile::decodeName(job.bookCover), error);
+        return cover;
+    }
+    if (job.files.isEmpty() || !job.files.first().readPath.isEmpty())
+        return std::nullopt;  // no files, or standard input first
+    const QByteArray first = job.files.first().pathToRead();
+    const QByteArray folder = first.left(first.lastIndexOf('/') + 1);
+    for (const char* name : {"cover.jpg", "cover.jpeg", "cover.png", "Cover.jpg", "Cover.png"}) {
+        if (std::optional<CoverImage> cover = ReadCoverImage(folder + name, error))
+            return cover;
+    }
+    return std::nullopt;
+}
+
 BookDetails detailsOf(const MergeJob& job)
 {
     BookDetails details;
@@ -37,6 +61,8 @@ BookDetails detailsOf(const MergeJob& job)
                              {}};
     details.title = job.bookTitle.isEmpty() ? named.title : job.bookTitle;
     details.author = job.bookAuthor.isEmpty() ? named.author : job.bookAuthor;
+    details.cover = coverOf(job);
+    details.vertical = job.bookVertical;
     details.fallbackLanguage = QLocale().bcp47Name();
     details.modified = QDateTime::currentDateTimeUtc();
     details.modified.setTime(details.modified.time().addMSecs(-details.modified.time().msec()));

@@ -62,6 +62,10 @@ struct MergeJob
     bool book = false;
     QString bookTitle;   // empty: the output's name without its extension
     QString bookAuthor;  // none when empty
+    // The cover image (the system's bytes); empty: a cover.jpg or cover.png beside the first
+    // file, else one made from the title and the author.
+    QByteArray bookCover;
+    bool bookVertical = false;  // lines top to bottom, pages turned to the left
     // An ICU regular expression for the headings; empty for the default ones (ChapterHeading).
     QString chapterPattern;
 };

@@ -8,6 +8,8 @@
 #include "io/SafeFileWriter.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -37,7 +39,8 @@ QByteArray entryOf(const QString& archive, const char* name)
 // Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
 // starts with '#', which makes it a section.
 QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters,
-                 const QString& userLanguage = QStringLiteral("en"))
+                 const QString& userLanguage = QStringLiteral("en"),
+                 const std::function<void(BookDetails&)>& detail = {})
 {
     const QString archive = folder.filePath("book.epub");
     SafeFileWriter file(archive);
@@ -46,6 +49,8 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
     details.title = QStringLiteral("Book");
     details.fallbackLanguage = userLanguage;
     details.modified = QDateTime::currentDateTimeUtc();
+    if (detail)
+        detail(details);
     BookWriter book(zip, details, true);
     for (const QStringList& chapter : chapters) {
         book.beginChapter(chapter.first());
@@ -114,6 +119,8 @@ private slots:
     void zip64FieldsOnlyWhereNeeded();
     void languageFollowsTheScriptOfTheText_data();
     void languageFollowsTheScriptOfTheText();
+    void coverAndLayout_data();
+    void coverAndLayout();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -283,6 +290,63 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QVERIFY2(nav.contains("epub:type=\"landmarks\"") &&
                  nav.contains("epub:type=\"bodymatter\" href=\"text/c0001.xhtml\""),
              qPrintable(nav));
+}
+
+void TestBookWriter::coverAndLayout_data()
+{
+    QTest::addColumn<QByteArray>("image");  // empty: none given
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("a PNG image") << QByteArray("\x89PNG\r\n\x1A\n and the rest of it") << false;
+    QTest::newRow("a JPEG image, vertical") << QByteArray("\xFF\xD8\xFF\xE0 the rest") << true;
+    QTest::newRow("made from the title") << QByteArray() << false;
+}
+
+// The cover is marked for readers' libraries (cover-image, the older meta), comes first in the
+// reading order and among the landmarks; a vertical book runs right to left.
+void TestBookWriter::coverAndLayout()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, vertical);
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder, {{QStringLiteral("一"), QStringLiteral("正文。")}}, QStringLiteral("zh-TW"),
+        [&](BookDetails& details) {
+            details.title = QStringLiteral("書名 & <b>");
+            details.author = QStringLiteral("某某");
+            if (!image.isEmpty())
+                details.cover = CoverImage{image, CoverMediaTypeOf(image),
+                                           image.startsWith('\x89') ? "png" : "jpg"};
+            details.vertical = vertical;
+        });
+    const QByteArray type = image.isEmpty() ? "image/svg+xml" : CoverMediaTypeOf(image);
+    const QByteArray extension = image.isEmpty() ? "svg" : image.startsWith('\x89') ? "png" : "jpg";
+    const QByteArray opf = entryOf(archive, "EPUB/content.opf");
+    QVERIFY2(opf.contains("<item id=\"cover-image\" href=\"images/cover." + extension +
+                          "\" media-type=\"" + type + "\" properties=\"cover-image\"/>"),
+             opf.constData());
+    QVERIFY(opf.contains("<meta name=\"cover\" content=\"cover-image\"/>"));
+    const qsizetype spine = opf.indexOf("<spine");
+    QVERIFY(spine > 0);
+    QCOMPARE(opf.indexOf("<itemref", spine), opf.indexOf("<itemref idref=\"cover\"/>", spine));
+    QCOMPARE(opf.mid(spine).startsWith("<spine toc=\"ncx\" page-progression-direction=\"rtl\">"),
+             vertical);
+    const QByteArray cover = entryOf(archive, "EPUB/images/cover." + extension);
+    if (image.isEmpty()) {
+        // Title and author in large type, escaped.
+        QString error;
+        QXmlStreamReader svg(cover);
+        QStringList texts;
+        while (!svg.atEnd())
+            if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text")
+                texts << svg.readElementText();
+        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+        QCOMPARE(texts, QStringList({QStringLiteral("書名 & <b>"), QStringLiteral("某某")}));
+    } else {
+        QCOMPARE(cover, image);
+    }
+    QVERIFY(entryOf(archive, "EPUB/cover.xhtml").contains("src=\"images/cover." + extension));
+    QVERIFY(entryOf(archive, "EPUB/nav.xhtml").contains("epub:type=\"cover\" href=\"cover.xhtml\""));
+    QCOMPARE(entryOf(archive, "EPUB/style.css").contains("writing-mode: vertical-rl"), vertical);
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)

@@ -7,11 +7,13 @@ Usage: check_books.py TXTMERGE_CLI BENCH_FOLDER
 A build for another processor runs the program through $TXTMERGE_TEST_EMULATOR."""
 
 import os
+import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
+import zlib
 
 CLI = os.path.abspath(sys.argv[1])
 sys.path.insert(0, sys.argv[2])
@@ -44,12 +46,31 @@ def epubcheck(book):
 
 
 def paragraphs(book):
-    """The book's blocks as pandoc reads them: headings and paragraphs, one string each."""
+    """The book's blocks as pandoc reads them: headings and paragraphs, one string each, after
+    the cover (pandoc shows the cover image, then the cover page's image, by their alt texts)."""
     run = subprocess.run(["pandoc", "-f", "epub", "-t", "plain", "--wrap=none", book],
                          capture_output=True, text=True)
     if run.returncode != 0:
         fail(f"pandoc {book}: {run.stderr}")
-    return [block.strip() for block in run.stdout.split("\n\n") if block.strip()]
+    blocks = [block.strip() for block in run.stdout.split("\n\n") if block.strip()]
+    cover = 0
+    while cover < min(2, len(blocks)) and blocks[cover].startswith("[") and \
+            blocks[cover].endswith("]"):
+        cover += 1
+    if cover != 2:
+        fail(f"{book}: pandoc shows no cover before the text: {blocks[:2]!r}")
+    return blocks[cover:]
+
+
+def cover_of(book):
+    """The cover image's name and bytes, as the package marks it."""
+    with zipfile.ZipFile(book) as archive:
+        opf = archive.read("EPUB/content.opf").decode()
+        item = ET.fromstring(opf).find(".//{http://www.idpf.org/2007/opf}item[@properties='cover-image']")
+        if item is None:
+            fail(f"{book}: no cover image in the manifest")
+            return None, b""
+        return item.get("href"), archive.read("EPUB/" + item.get("href"))
 
 
 def contents(book):
@@ -115,6 +136,10 @@ def check(name, folder, files, texts, titles, *options, heading=default_heading,
         fail(f"{name}: the contents are {contents(book)[:5]!r}..., expected {toc[:5]!r}...")
     print(f"{name}: {len(blocks)} blocks, {len(toc)} entries in the contents, "
           f"{os.path.getsize(book)} bytes: in order")
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
 def write(folder, name, text, encoding="utf-8"):
@@ -185,6 +210,37 @@ with tempfile.TemporaryDirectory() as folder:
         with open(write_to, "wb") as f:
             f.write(stream.stdout)
         epubcheck(write_to)
+
+    # Covers: an image given, one beside the first file, one made from the title; and a vertical
+    # book. Each passes epubcheck, and the marked cover is the one expected.
+    png = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 3, 8, 2, 0, 0, 0)) +
+           png_chunk(b"IDAT", zlib.compress((b"\x00" + b"\x90\x40\x20" * 2) * 3)) +
+           png_chunk(b"IEND", b""))
+    with open(os.path.join(folder, "given.png"), "wb") as f:
+        f.write(png)
+    os.makedirs(os.path.join(folder, "novel"), exist_ok=True)
+    with open(os.path.join(folder, "novel", "cover.png"), "wb") as f:
+        f.write(png)
+    write(folder, os.path.join("novel", "c1.txt"), chapters[0])
+    for name, files, options, expected in (
+            ("cover-given", ["p.txt"], ["--cover", "given.png"], ("images/cover.png", png)),
+            ("cover-beside", [os.path.join("novel", "c1.txt")], [], ("images/cover.png", png)),
+            ("cover-made", ["p.txt"], ["--author", "某某"], ("images/cover.svg", None)),
+            ("vertical", [os.path.join("novel", "c1.txt")], ["--vertical"], ("images/cover.png", png))):
+        book = os.path.join(folder, name + ".epub")
+        merge(folder, files, book, "-e", "UTF-8", *options)
+        epubcheck(book)
+        paragraphs(book)
+        href, image = cover_of(book)
+        if href != expected[0] or (expected[1] is not None and image != expected[1]):
+            fail(f"{name}: the cover is {href}, {len(image)} bytes")
+        if expected[1] is None and "某某".encode() not in image:
+            fail(f"{name}: the made cover does not name the author")
+        with zipfile.ZipFile(book) as archive:
+            vertical = b"vertical-rl" in archive.read("EPUB/style.css")
+        if vertical != (name == "vertical"):
+            fail(f"{name}: vertical layout is {vertical}")
+        print(f"{name}: the cover is {href}")
 
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")

@@ -4,6 +4,9 @@
 #include "CommandLineOptions.h"
 #include "encoding/EncodingList.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace txtmerge;
@@ -32,6 +35,10 @@ QString summary(const CommandLineOptions& options)
                                       std::pair{&options.chapterPattern, "chapter-pattern"}})
         if (!value->isEmpty())
             set << QStringLiteral("%1=%2").arg(QLatin1String(name), *value);
+    if (!options.cover.isEmpty())
+        set << QStringLiteral("cover=") + QString::fromUtf8(options.cover);
+    if (options.vertical)
+        set << QStringLiteral("vertical");
     if (options.request == CommandLineOptions::Request::Help)
         set << QStringLiteral("HELP");
     if (options.request == CommandLineOptions::Request::Version)
@@ -45,12 +52,26 @@ class TestCommandLineOptions final : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void parses_data();
     void parses();
     void usageErrors_data();
     void usageErrors();
     void parsingTwiceGivesTheSame();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+// --cover reads its image: the tests run where a PNG image and a text file are.
+void TestCommandLineOptions::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile png(QStringLiteral("cover.png")), text(QStringLiteral("notes.txt"));
+    QVERIFY(png.open(QIODevice::WriteOnly) && png.write("\x89PNG\r\n\x1A\nimage data") > 0);
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just text\n") > 0);
+}
 
 void TestCommandLineOptions::parses_data()
 {
@@ -90,6 +111,9 @@ void TestCommandLineOptions::parses_data()
                              "--chapter-pattern", "^== .* ==$", "a"}
         << QList<QByteArray>{"a"} << QByteArray("-") << "ANSI"
         << "book title=书名 author=某某 chapter-pattern=^== .* ==$";
+    QTest::newRow("a cover and a vertical layout")
+        << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--vertical", "a"}
+        << QList<QByteArray>{"a"} << QByteArray("b.epub") << "ANSI" << "book cover=cover.png vertical";
     QTest::newRow("not a book: .epub only in a folder's name")
         << QList<QByteArray>{"-o", "x.epub/out.txt", "a"} << QList<QByteArray>{"a"}
         << QByteArray("x.epub/out.txt") << "ANSI" << "";
@@ -162,6 +186,16 @@ void TestCommandLineOptions::usageErrors_data()
         << "option '--add-file-name' takes no value";
     QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
                                               << "unknown encoding 'utf-8'";
+    QTest::newRow("a cover that is no image")
+        << QList<QByteArray>{"-o", "b.epub", "--cover", "notes.txt", "a"}
+        << "--cover takes a JPEG or PNG image: 'notes.txt': not a JPEG or PNG image";
+    QTest::newRow("a cover that is not there")
+        << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
+        << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";
+    QTest::newRow("a book's option without a book")
+        << QList<QByteArray>{"-o", "b.txt", "--vertical", "a"}
+        << "--title, --author, --chapter-pattern, --cover and --vertical are for a book (an output "
+           "ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}

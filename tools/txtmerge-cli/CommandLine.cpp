@@ -88,6 +88,8 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
     job.bookTitle = options.title;
     job.bookAuthor = options.author;
     job.chapterPattern = options.chapterPattern;
+    job.bookCover = options.cover;
+    job.bookVertical = options.vertical;
     return job;
 }
 

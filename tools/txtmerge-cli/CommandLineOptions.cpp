@@ -1,6 +1,7 @@
 #include "CommandLineOptions.h"
 
 #include "base/MemoryBudget.h"
+#include "book/BookCover.h"
 #include "merge/MergeRun.h"
 #include "text/ChapterHeading.h"
 #include "encoding/EncodingList.h"
@@ -27,6 +28,8 @@ enum LongOnly : int {
     titleOption,
     authorOption,
     chapterPatternOption,
+    coverOption,
+    verticalOption,
 };
 
 const option longOptions[] = {
@@ -44,6 +47,8 @@ const option longOptions[] = {
     {"title", required_argument, nullptr, titleOption},
     {"author", required_argument, nullptr, authorOption},
     {"chapter-pattern", required_argument, nullptr, chapterPatternOption},
+    {"cover", required_argument, nullptr, coverOption},
+    {"vertical", no_argument, nullptr, verticalOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
@@ -100,9 +105,10 @@ QString missingPart(const CommandLineOptions& options)
     if (options.files.count("-") > 1)
         return QStringLiteral("standard input (-) given more than once");
     if (!options.book && !(options.title.isEmpty() && options.author.isEmpty() &&
-                           options.chapterPattern.isEmpty()))
-        return QStringLiteral("--title, --author and --chapter-pattern are for a book "
-                              "(an output ending in .epub, or --epub)");
+                           options.chapterPattern.isEmpty() && options.cover.isEmpty() &&
+                           !options.vertical))
+        return QStringLiteral("--title, --author, --chapter-pattern, --cover and --vertical are "
+                              "for a book (an output ending in .epub, or --epub)");
     return {};
 }
 
@@ -195,6 +201,19 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
             options.chapterPattern = QString::fromUtf8(optarg);
             break;
         }
+        case coverOption: {
+            QString error;
+            if (!ReadCoverImage(QByteArray(optarg), error)) {
+                usageError = QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
+                                 .arg(shown(optarg), error);
+                return options;
+            }
+            options.cover = QByteArray(optarg);
+            break;
+        }
+        case verticalOption:
+            options.vertical = true;
+            break;
         case 'h':
             options.request = CommandLineOptions::Request::Help;
             return options;
@@ -253,6 +272,11 @@ QString CommandLineHelp(const QString& programName)
                "  --title <TEXT>         The book's title. Default: the output's name without\n"
                "                         .epub.\n"
                "  --author <TEXT>        The book's author.\n"
+               "  --cover <IMAGE>        The book's cover, a JPEG or PNG image. Default: a\n"
+               "                         cover.jpg or cover.png beside the first FILE, else\n"
+               "                         one made from the title and the author.\n"
+               "  --vertical             Lay the book out vertically, right to left, as\n"
+               "                         Traditional Chinese and Japanese books are.\n"
                "  --chapter-pattern <REGEX>  An ICU regular expression for the book's headings\n"
                "                         (lines of at most 40 characters), in place of the\n"
                "                         default: 第 + a number + 章回节卷部篇集, Chapter N, 序章,\n"

@@ -30,6 +30,8 @@ struct CommandLineOptions
     QString title;           // --title; empty: the output's name without .epub
     QString author;          // --author
     QString chapterPattern;  // --chapter-pattern, checked; empty: the default headings
+    QByteArray cover;        // --cover, an image checked, as the system's bytes
+    bool vertical = false;   // --vertical
 };
 
 // Parses the arguments as the system gave them (argv, the program's name first), in the way of
