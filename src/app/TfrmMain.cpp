@@ -199,6 +199,17 @@ void TfrmMain::createControls()
     placeControls();
 }
 
+void TfrmMain::cbbFileTypeChange()
+{
+    const bool book = cbbFileType->currentText() == QLatin1String(".epub");
+    const QString why =
+        book ? tr("电子书不用此选项：每章有自己的标题，各自另起一页") : QString();
+    for (QCheckBox* option : {chkAddFileName, chkAddBlankLine}) {
+        option->setEnabled(!book);
+        option->setToolTip(why);
+    }
+}
+
 void TfrmMain::connectHandlers()
 {
     connect(chkKeepOnTop, &QCheckBox::toggled, this, &TfrmMain::chkKeepOnTopClick);
@@ -209,6 +220,7 @@ void TfrmMain::connectHandlers()
     connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+    connect(cbbFileType, &QComboBox::currentTextChanged, this, &TfrmMain::cbbFileTypeChange);
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::cancelMerge);
     // Esc stops a running merge wherever the focus is.

@@ -62,6 +62,9 @@ public:
     void chkKeepOnTopClick();
     void tlbr1Items0Click(int itemIndex);
     void btnBrowseClick();
+    // A book has no file-name or separator lines: with .epub chosen, their options are disabled
+    // and say why; their values stay as they are, in the window and in the settings.
+    void cbbFileTypeChange();
     // Status line: the label widens to its text. A new text hides the link to the last output.
     void ShowMessage(const QString& text);
     // Shows "打开所在文件夹" after the status line, for the file a merge has just written.

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -58,6 +59,7 @@ private slots:
     void cleanup();
     void epubChosenInTheWindowMakesABook();
     void cancelLeavesThePreviousBook();
+    void optionsABookDoesNotUseAreOffWhileEpubIsChosen();
 
 private:
     // Picks the extension as a user does: the list has the focus and a key is typed.
@@ -164,6 +166,38 @@ void TestBook::cancelLeavesThePreviousBook()
     QStringList left = QDir(m_fixture->filePath(QString())).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QCOMPARE(left, QStringList({"a.txt", "b.txt", "新文件名.epub"}));
+}
+
+// The file-name and separator lines are no part of a book: while .epub is chosen their options
+// are off and say why, and once another type is chosen they are back as they were, in the
+// window and in the settings file.
+void TestBook::optionsABookDoesNotUseAreOffWhileEpubIsChosen()
+{
+    auto* fileName = control<QCheckBox>(*m_window, "chkAddFileName");
+    auto* blankLine = control<QCheckBox>(*m_window, "chkAddBlankLine");
+    fileName->setChecked(false);
+    blankLine->setChecked(true);
+    const QString settings = m_fixture->config();
+    QVERIFY(!settings.isEmpty());
+    QVERIFY(fileName->isEnabled() && fileName->toolTip().isEmpty());
+
+    chooseEpub();
+    for (QCheckBox* option : {fileName, blankLine}) {
+        QVERIFY(!option->isEnabled());
+        QCOMPARE(option->toolTip(), QStringLiteral("电子书不用此选项：每章有自己的标题，各自另起一页"));
+    }
+    QTest::mouseClick(fileName, Qt::LeftButton);  // off: the click changes nothing
+    QVERIFY(!fileName->isChecked());
+
+    auto* types = control<QComboBox>(*m_window, "cbbFileType");
+    QTest::keyClick(types, Qt::Key_Home);
+    QCOMPARE(types->currentText(), QStringLiteral(".txt"));
+    for (QCheckBox* option : {fileName, blankLine}) {
+        QVERIFY(option->isEnabled());
+        QCOMPARE(option->toolTip(), QString());
+    }
+    QVERIFY(!fileName->isChecked() && blankLine->isChecked());
+    QCOMPARE(m_fixture->config(), settings);
 }
 
 QTEST_MAIN(TestBook)

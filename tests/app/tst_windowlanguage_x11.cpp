@@ -121,6 +121,7 @@ const QList<ShownText>& todaysTexts()
         {"btnCancel", "取消"},
         {"tlbrTitleBarItem0", "官方网站"},
         {"tlbrTitleBarItem0 tooltip", "官方网站"},
+        {"book option tooltip", "电子书不用此选项：每章有自己的标题，各自另起一页"},
         {"header", "序号"},
         {"header", "文件名"},
         {"header", "文件大小"},
@@ -370,6 +371,12 @@ void TestWindowLanguage::readControls()
     addButton("tlbrTitleBarItem0");
     add(QStringLiteral("tlbrTitleBarItem0 tooltip"),
         control<QToolButton>(window, "tlbrTitleBarItem0")->toolTip());
+    // With .epub chosen, the options a book does not use say why they are off.
+    auto* type = control<QComboBox>(window, "cbbFileType");
+    type->setCurrentText(QStringLiteral(".epub"));
+    add(QStringLiteral("book option tooltip"),
+        control<QCheckBox>(window, "chkAddFileName")->toolTip());
+    type->setCurrentText(QStringLiteral(".txt"));
 
     // The list's header: the fixed columns show in the overlay view, the rest in the grid.
     auto* grid = control<FileGridView>(window, "sg");

@@ -204,5 +204,9 @@
         <comment>dialog title</comment>
         <translation>Choose the Output Folder</translation>
     </message>
+    <message>
+        <source>电子书不用此选项：每章有自己的标题，各自另起一页</source>
+        <translation>A book does not use this option: each chapter has its own title and starts a page</translation>
+    </message>
 </context>
 </TS>

@@ -204,5 +204,9 @@
         <comment>dialog title</comment>
         <translation>選擇儲存位置</translation>
     </message>
+    <message>
+        <source>电子书不用此选项：每章有自己的标题，各自另起一页</source>
+        <translation>電子書不用此選項：每章有自己的標題，各自另起一頁</translation>
+    </message>
 </context>
 </TS>
