@@ -49,8 +49,10 @@ struct Fixture
 const QList<Fixture>& fixtures()
 {
     static const QList<Fixture> all{
+        // Under a Western locale windows-1252 makes no sense of a GBK name ("µÚÒ»ÕÂ"): it
+        // reads in the code page found in its bytes.
         {"GBK", QByteArray::fromHex("b5dad2bbd5c2") + ".txt", 1536, QStringLiteral("第一章.txt"),
-         QStringLiteral("µÚÒ»ÕÂ.txt"), QStringLiteral("第一章"), QStringLiteral("µÚÒ»ÕÂ")},
+         QStringLiteral("第一章.txt"), QStringLiteral("第一章"), QStringLiteral("第一章")},
         {"Shift_JIS", QByteArray::fromHex("836583588367") + ".TXT", 60,
          QStringLiteral("僥僗僩.TXT"), QStringLiteral("ƒeƒXƒg.TXT"), QStringLiteral("僥僗僩"),
          QStringLiteral("ƒeƒxƒg")},
@@ -254,7 +256,7 @@ void TestNonUtf8Names::outputFolderNotUtf8()
     m_window->setOutputFolder(output);
     QCOMPARE(control<QLineEdit>(*m_window, "edtOutputFolder")->text(),
              QFile::decodeName(folder()) +
-                 (chinese() ? QStringLiteral("输出") : QStringLiteral("Êä³ö")));
+                 QStringLiteral("输出"));
     QCOMPARE(m_fixture->config(), storedBefore);
     QVERIFY(mergeAndWait(*m_window));
     QVERIFY(
