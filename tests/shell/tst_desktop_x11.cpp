@@ -471,10 +471,11 @@ void DesktopX11Test::dropOfGbkNameThenEnterMerges()
     const QPoint from = *sourceCentre;
     FileGridView* grid = control<FileGridView>(window, "sg");
     QVERIFY(dragTo(from, grid->viewport()->mapToGlobal(grid->viewport()->rect().center())));
-    // The shown name is the GBK bytes read in this locale's code page (1252).
+    // The shown name is the GBK bytes read as GBK: this locale's code page (1252) would read
+    // them as "µÚÒ»ÕÂ", which makes no sense of them.
     QTRY_COMPARE_WITH_TIMEOUT(
         gridColumn(window, 1),
-        (QStringList{QStringLiteral("µÚÒ»ÕÂ.txt"), QStringLiteral("第二章.txt")}), 10'000);
+        (QStringList{QStringLiteral("第一章.txt"), QStringLiteral("第二章.txt")}), 10'000);
     QCOMPARE(gridColumn(window, 2),
              (QStringList{QStringLiteral("0.01 KB"), QStringLiteral("0.02 KB")}));
 
