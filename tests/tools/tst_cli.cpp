@@ -804,6 +804,7 @@ void TestCli::killedRunIsCleanedUpByTheNextButNotARunningOne()
 
     QProcess killed;
     startLong(killed, "out.txt");
+    QVERIFY(killed.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir.path()).entryList({".out.txt.txtmerge-??????"},
                                                            QDir::Files | QDir::Hidden).isEmpty(),
                              30000);
@@ -816,8 +817,11 @@ void TestCli::killedRunIsCleanedUpByTheNextButNotARunningOne()
     for (const QString& name : left)
         QVERIFY2(name.startsWith(".out.txt.txtmerge-"), qPrintable(name));
 
+    // Started for QProcess too: the blocking run below handles none of this one's events, and
+    // it once still said Starting when asked.
     QProcess running;
     startLong(running, "live.txt");
+    QVERIFY(running.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(m_dir.path()).entryList({".live.txt.txtmerge-??????"},
                                                            QDir::Files | QDir::Hidden).isEmpty(),
                              30000);
