@@ -130,8 +130,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         // What the merge writes into: the destination through checkpoints (a text), or through
         // a sink that only looks for a cancel (a book, from its zip writer's thread).
         NoOutput nowhere;
-        PatchableSink* const patchable =
-            !destination ? &nowhere : destination->patchable() ? destination->patchable() : nullptr;
+        PatchableSink* const patchable = destination ? destination->patchable() : &nowhere;
         CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
         std::optional<CancellableSink> cancellable;
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total));

@@ -19,19 +19,26 @@ using namespace txtmerge;
 
 namespace {
 
+// The bytes of the archive's current entry; empty when it cannot be read.
+QByteArray currentEntry(unzFile zip)
+{
+    QByteArray bytes;
+    if (unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buffer[1 << 14];
+        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, got);
+        unzCloseCurrentFile(zip);
+    }
+    return bytes;
+}
+
 // The entry's bytes, read from the archive with minizip's reader; empty when it is not there.
 QByteArray entryOf(const QString& archive, const char* name)
 {
     unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
     if (!zip)
         return {};
-    QByteArray bytes;
-    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[1 << 14];
-        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, got);
-        unzCloseCurrentFile(zip);
-    }
+    const QByteArray bytes = unzLocateFile(zip, name, 1) == UNZ_OK ? currentEntry(zip) : QByteArray();
     unzClose(zip);
     return bytes;
 }
@@ -81,14 +88,7 @@ QList<std::pair<QByteArray, QByteArray>> chapterFiles(const QString& archive)
         unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
         if (!QByteArray(name).startsWith("EPUB/text/"))
             continue;
-        QByteArray bytes;
-        if (unzOpenCurrentFile(zip) == UNZ_OK) {
-            char buffer[1 << 14];
-            for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
-                bytes.append(buffer, got);
-            unzCloseCurrentFile(zip);
-        }
-        files.push_back({name, bytes});
+        files.push_back({name, currentEntry(zip)});
     }
     unzClose(zip);
     return files;
