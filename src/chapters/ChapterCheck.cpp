@@ -1,0 +1,124 @@
+#include "ChapterCheck.h"
+
+#include "ChapterFileScan.h"
+#include "NumberProblems.h"
+#include "NumberReading.h"
+#include "SameText.h"
+#include "base/Errors.h"
+#include "base/NativePath.h"
+#include "text/ChapterHeading.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace txtmerge {
+
+namespace {
+
+struct TextKey
+{
+    std::uint64_t hash;
+    std::uint64_t bytes;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash
+{
+    std::size_t operator()(const TextKey& key) const { return std::size_t(key.hash ^ key.bytes); }
+};
+
+// Each file's number, the volume carried from file to file (see ChapterCheck).
+QList<std::optional<ChapterNumber>> numbersOf(const QList<ChapterFile>& files,
+                                              const std::vector<std::optional<ChapterFileFacts>>& facts)
+{
+    QList<std::optional<ChapterNumber>> numbers(files.size());
+    std::optional<std::uint64_t> volume;  // the last one stated
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!facts[i])
+            continue;
+        const ChapterFileFacts& fact = *facts[i];
+        const ChapterMarks name = MarksOfName(files[i].name);
+        const std::optional<std::uint64_t> own = fact.volume ? fact.volume : name.volume;
+        if (own)
+            volume = own;
+        const std::optional<std::uint64_t> chapter =
+            fact.chapterFromHeading ? fact.chapter : name.chapter;
+        if (chapter)
+            numbers[i] = ChapterNumber{.hasVolume = bool(volume), .volume = volume.value_or(0),
+                                       .chapter = *chapter};
+        if (fact.lastVolume)
+            volume = fact.lastVolume;
+    }
+    return numbers;
+}
+
+// A Same problem for each file whose text equals an earlier one's.
+QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
+                                const std::vector<std::optional<ChapterFileFacts>>& facts,
+                                const ChapterCheckOptions& options)
+{
+    // The files found so far with each hash and size, one per distinct text.
+    std::unordered_map<TextKey, std::vector<int>, TextKeyHash> texts;
+    QList<ChapterProblem> problems;
+    for (int i = 0; i < int(files.size()); ++i) {
+        if (!facts[std::size_t(i)])
+            continue;
+        std::vector<int>& alike = texts[{facts[std::size_t(i)]->textHash,
+                                         facts[std::size_t(i)]->textBytes}];
+        const auto same = std::find_if(alike.begin(), alike.end(), [&](int earlier) {
+            try {
+                return SameDecodedText(files[earlier].path, files[i].path, options.encoding,
+                                       options.ansiCodePage);
+            } catch (const Exception&) {
+                return false;  // gone since it was read: not known to be the same
+            }
+        });
+        if (same != alike.end())
+            problems.append({.kind = ChapterProblem::Kind::Same, .file = i, .other = *same});
+        else
+            alike.push_back(i);
+    }
+    return problems;
+}
+
+} // namespace
+
+QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
+                                        const ChapterCheckOptions& options)
+{
+    const ChapterHeading headings;
+    std::vector<std::optional<ChapterFileFacts>> facts(std::size_t(files.size()));
+    QList<ChapterProblem> problems;
+    for (int i = 0; i < int(files.size()); ++i) {
+        if (options.cancelled && options.cancelled())
+            return {};
+        try {
+            facts[std::size_t(i)] =
+                ScanChapterFile(files[i].path, options.encoding, options.ansiCodePage, headings);
+        } catch (const Exception& error) {
+            problems.append({.kind = ChapterProblem::Kind::Unreadable, .file = i,
+                             .reason = error.Message()});
+        }
+    }
+    problems += NumberProblems(numbersOf(files, facts));
+    problems += sameTexts(files, facts, options);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const ChapterProblem& a, const ChapterProblem& b) {
+                         return a.file != b.file ? a.file < b.file : a.kind < b.kind;
+                     });
+    return problems;
+}
+
+QList<ChapterProblem> ChapterCheck::run(const QStringList& paths)
+{
+    QList<ChapterFile> files;
+    for (const QString& path : paths) {
+        const QByteArray native = NativePath(path);
+        files.append({native, path.mid(path.lastIndexOf(u'/') + 1)});
+    }
+    return run(files);
+}
+
+} // namespace txtmerge

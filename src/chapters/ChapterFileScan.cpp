@@ -1,0 +1,65 @@
+#include "ChapterFileScan.h"
+
+#include "DecodedText.h"
+#include "NumberReading.h"
+#include "text/BlankBytes.h"
+#include "text/ChapterHeading.h"
+#include "text/LineHash.h"
+
+namespace txtmerge {
+
+namespace {
+
+// The marks of a line when it is a heading.
+std::optional<ChapterMarks> headingMarks(const LineList::Bytes& line,
+                                         const ChapterHeading& headings)
+{
+    if (!headings.mayMatch(line.data, line.size))
+        return std::nullopt;
+    QString title;
+    if (!headings.matches(QString::fromUtf8(line.data, qsizetype(line.size)), &title))
+        return std::nullopt;
+    return MarksOfHeading(title);
+}
+
+} // namespace
+
+ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
+                                 int ansiCodePage, const ChapterHeading& headings)
+{
+    ChapterFileFacts facts;
+    DecodedText text(path, encoding, ansiCodePage);
+    XXH3_state_t hash;
+    XXH3_64bits_reset(&hash);
+    int topLinesLeft = ChapterFileFacts::topLines;
+    while (text.next()) {
+        const LineList& lines = text.lines();
+        XXH3_64bits_update(&hash, lines.storedText(0), lines.storedSize());
+        facts.textBytes += lines.storedSize();
+        for (qsizetype i = 0; i < lines.Count(); ++i) {
+            const LineList::Bytes line = lines.storedBytes(i);
+            const bool searching = topLinesLeft > 0;
+            if (searching && blankbytes::leading(line.data, line.size) < line.size)
+                --topLinesLeft;
+            const std::optional<ChapterMarks> marks = headingMarks(line, headings);
+            if (!marks)
+                continue;
+            if (marks->volume)
+                facts.lastVolume = marks->volume;
+            if (!searching)
+                continue;
+            if (!facts.volume)
+                facts.volume = marks->volume;
+            if (marks->chapter || !marks->volume) {
+                // A chapter, or a heading that names none: the search ends here.
+                facts.chapterFromHeading = true;
+                facts.chapter = marks->chapter;
+                topLinesLeft = 0;
+            }
+        }
+    }
+    facts.textHash = XXH3_64bits_digest(&hash);
+    return facts;
+}
+
+} // namespace txtmerge

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+namespace txtmerge {
+
+class ChapterHeading;
+class TextEncoding;
+
+// What one pass over a file's decoded text tells the chapter check.
+struct ChapterFileFacts
+{
+    // From the first heading among the first topLines lines that are not blank. A volume heading
+    // ("第二卷 风起") gives the volume and the search goes on for the chapter; a heading with no
+    // number (序章, 番外) ends it without one: the file is no numbered chapter, whatever its name.
+    bool chapterFromHeading = false;  // chapter is the heading's; else the name may give one
+    std::optional<std::uint64_t> chapter;
+    std::optional<std::uint64_t> volume;  // a volume heading before the chapter's
+    // The last volume heading anywhere in the text: the volume of the files that follow, until
+    // one says otherwise.
+    std::optional<std::uint64_t> lastVolume;
+    // The text as lines (line breaks of any kind alike, a break at the end left out): its hash
+    // and its size in stored bytes. Equal texts have equal pairs.
+    std::uint64_t textHash = 0;
+    std::uint64_t textBytes = 0;
+
+    static constexpr int topLines = 16;
+};
+
+// Reads the file at path once, whole, in encoding (null: the one detected in it). Throws
+// EFOpenError.
+ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
+                                 int ansiCodePage, const ChapterHeading& headings);
+
+} // namespace txtmerge

@@ -1,0 +1,11 @@
+#include "ChapterNumber.h"
+
+namespace txtmerge {
+
+QString ChapterNumber::text() const
+{
+    const QString number = QString::number(chapter);
+    return hasVolume ? QString::number(volume) + u'.' + number : number;
+}
+
+} // namespace txtmerge

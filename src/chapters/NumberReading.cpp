@@ -1,0 +1,237 @@
+#include "NumberReading.h"
+
+#include "ChapterNumber.h"
+#include "text/NaturalOrder.h"
+
+namespace txtmerge {
+
+namespace {
+
+constexpr std::uint64_t largest = ChapterNumber::largestNumber;
+
+int arabicDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'\uFF10' && u <= u'\uFF19')
+        return u - u'\uFF10';
+    return -1;
+}
+
+int chineseDigit(QChar c)
+{
+    switch (c.unicode()) {
+    case u'零': case u'〇': return 0;
+    case u'一': return 1;
+    case u'二': case u'两': case u'兩': return 2;
+    case u'三': return 3;
+    case u'四': return 4;
+    case u'五': return 5;
+    case u'六': return 6;
+    case u'七': return 7;
+    case u'八': return 8;
+    case u'九': return 9;
+    default: return -1;
+    }
+}
+
+std::uint64_t chineseUnit(QChar c)
+{
+    switch (c.unicode()) {
+    case u'十': return 10;
+    case u'百': return 100;
+    case u'千': return 1000;
+    case u'万': case u'萬': return 10000;
+    default: return 0;
+    }
+}
+
+// a * b + c when it is at most largest; nothing otherwise. Never overflows: a, c <= largest.
+std::optional<std::uint64_t> multiplyAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+{
+    if (b != 0 && a > (largest - c) / b)
+        return std::nullopt;
+    return a * b + c;
+}
+
+std::optional<std::uint64_t> digitsValue(QStringView number)
+{
+    std::uint64_t value = 0;
+    for (QChar c : number) {
+        const int digit = arabicDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        const std::optional<std::uint64_t> next = multiplyAdd(value, 10, std::uint64_t(digit));
+        if (!next)
+            return std::nullopt;
+        value = *next;
+    }
+    return value;
+}
+
+// "十二" 12, "一百零三" 103, "两千" 2000, "一万两千" 12000, "十万" 100000; a run without
+// units reads digit by digit.
+std::optional<std::uint64_t> chineseValue(QStringView number)
+{
+    bool hasUnit = false;
+    for (QChar c : number) {
+        if (chineseDigit(c) < 0 && chineseUnit(c) == 0)
+            return std::nullopt;
+        hasUnit = hasUnit || chineseUnit(c) != 0;
+    }
+    std::uint64_t total = 0, section = 0, digit = 0;
+    for (QChar c : number) {
+        std::optional<std::uint64_t> next;
+        if (const int d = chineseDigit(c); d >= 0) {
+            next = hasUnit ? std::uint64_t(d) : multiplyAdd(digit, 10, std::uint64_t(d));
+            if (!next)
+                return std::nullopt;
+            digit = *next;
+            continue;
+        }
+        const std::uint64_t unit = chineseUnit(c);
+        if (unit == 10000) {
+            // 万 multiplies all before it: "十二万" 120000, "三万五千万" 350000000.
+            const std::uint64_t before = section + digit;  // each at most largest: no overflow
+            next = multiplyAdd(total + (before == 0 && total == 0 ? 1 : before), unit, 0);
+            section = digit = 0;
+        } else {
+            next = multiplyAdd(digit == 0 ? 1 : digit, unit, section);
+            digit = 0;
+        }
+        if (!next)
+            return std::nullopt;
+        (unit == 10000 ? total : section) = *next;
+    }
+    if (section > largest - total || digit > largest - total - section)
+        return std::nullopt;
+    return total + section + digit;
+}
+
+std::optional<std::uint64_t> romanValue(QStringView number)
+{
+    auto value = [](QChar c) -> std::uint64_t {
+        switch (c.toUpper().unicode()) {
+        case u'I': return 1;
+        case u'V': return 5;
+        case u'X': return 10;
+        case u'L': return 50;
+        case u'C': return 100;
+        case u'D': return 500;
+        case u'M': return 1000;
+        default: return 0;
+        }
+    };
+    if (number.isEmpty() || number.size() > 32)
+        return std::nullopt;
+    std::uint64_t total = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const std::uint64_t here = value(number[i]);
+        if (here == 0)
+            return std::nullopt;
+        const std::uint64_t next = i + 1 < number.size() ? value(number[i + 1]) : 0;
+        total = next > here ? total - here : total + here;  // at most 32 * 1000: no overflow
+    }
+    return total;
+}
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\u3000' || c == u'_'; }
+
+qsizetype skipBlanks(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+bool isVolumeWord(QChar c) { return QStringView(u"卷部集").contains(c); }
+bool isChapterWord(QChar c) { return QStringView(u"章回节節篇").contains(c); }
+
+// The marks of the 第N… forms in text, in their order; a volume only before the chapter.
+ChapterMarks marksAfterDi(QStringView text)
+{
+    ChapterMarks marks;
+    for (qsizetype at = text.indexOf(u'第'); at >= 0 && !marks.chapter;
+         at = text.indexOf(u'第', at + 1)) {
+        const qsizetype start = skipBlanks(text, at + 1);
+        const qsizetype length = NumberLength(text.mid(start));
+        const qsizetype word = skipBlanks(text, start + length);
+        if (length == 0 || word >= text.size())
+            continue;
+        const std::optional<std::uint64_t> value = NumberValue(text.mid(start, length));
+        if (isChapterWord(text[word]))
+            marks.chapter = value;
+        else if (isVolumeWord(text[word]) && !marks.volume)
+            marks.volume = value;
+        if (isChapterWord(text[word]) && !value)
+            break;  // a chapter past every number: the file has none
+    }
+    return marks;
+}
+
+// "Chapter N", N in digits or Roman numerals, the word in any case when ignoreCase.
+std::optional<std::uint64_t> chapterWordNumber(QStringView text, bool ignoreCase)
+{
+    const QStringView word = u"Chapter";
+    for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        if (!ignoreCase && text.mid(at, word.size()) != word &&
+            text.mid(at, word.size()) != QStringView(u"CHAPTER"))
+            continue;
+        const qsizetype start = skipBlanks(text, at + word.size());
+        if (start == at + word.size())
+            continue;
+        qsizetype end = start;
+        while (end < text.size() && arabicDigit(text[end]) >= 0)
+            ++end;
+        if (end > start)
+            return digitsValue(text.mid(start, end - start));
+        while (end < text.size() && QStringView(u"IVXLCDMivxlcdm").contains(text[end]))
+            ++end;
+        if (end > start && (end == text.size() || !text[end].isLetterOrNumber()))
+            return romanValue(text.mid(start, end - start));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> NumberValue(QStringView number)
+{
+    if (number.isEmpty())
+        return std::nullopt;
+    return arabicDigit(number.front()) >= 0 ? digitsValue(number) : chineseValue(number);
+}
+
+ChapterMarks MarksOfHeading(QStringView heading)
+{
+    ChapterMarks marks = marksAfterDi(heading);
+    if (!marks.chapter && !marks.volume)
+        marks.chapter = chapterWordNumber(heading, false);
+    return marks;
+}
+
+ChapterMarks MarksOfName(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0)
+        name = name.first(dot);
+    ChapterMarks marks = marksAfterDi(name);
+    if (!marks.chapter)
+        marks.chapter = chapterWordNumber(name, true);
+    if (marks.chapter)
+        return marks;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        if (arabicDigit(name[at]) < 0)
+            continue;
+        qsizetype end = at;
+        while (end < name.size() && arabicDigit(name[end]) >= 0)
+            ++end;
+        marks.chapter = digitsValue(name.mid(at, end - at));
+        break;
+    }
+    return marks;
+}
+
+} // namespace txtmerge
