@@ -1,6 +1,7 @@
 #include "PodBuffer.h"
 
 #include "Errors.h"
+#include "HugePagePolicy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +46,12 @@ void* reserveAligned(std::size_t size)
     return reinterpret_cast<void*>(aligned);
 }
 
-void adviseHuge(void* block, std::size_t size) { ::madvise(block, size, MADV_HUGEPAGE); }
+// Huge pages where this machine touches them faster, small ones where it does not (see
+// HugePagePolicy); the range stays aligned either way, so that the choice is the kernel's to keep.
+void advisePageSize(void* block, std::size_t size)
+{
+    advisePages(block, size, processPageAdvice());
+}
 
 void* mapFresh(std::size_t size)
 {
@@ -56,7 +62,7 @@ void* mapFresh(std::size_t size)
         ::munmap(range, size);
         throw OutOfMemory();
     }
-    adviseHuge(range, size);
+    advisePageSize(range, size);
     return range;
 }
 
@@ -64,7 +70,7 @@ void* mapFresh(std::size_t size)
 void* growMapping(void* block, std::size_t oldSize, std::size_t size)
 {
     if (::mremap(block, oldSize, size, 0) != MAP_FAILED) {  // room right after it
-        adviseHuge(block, size);
+        advisePageSize(block, size);
         return block;
     }
     void* target = reserveAligned(size);
@@ -75,7 +81,7 @@ void* growMapping(void* block, std::size_t oldSize, std::size_t size)
         ::munmap(target, size);
         throw OutOfMemory();
     }
-    adviseHuge(moved, size);
+    advisePageSize(moved, size);
     return moved;
 }
 

@@ -8,9 +8,9 @@
 namespace txtmerge {
 
 // A growable array of plain values in one block. Small blocks live on the heap. Large ones are
-// mapped on their own, aligned to huge pages and advised to use them, so that touching gigabytes
-// of fresh memory does not cost a page fault every 4 KiB; they grow by moving their page tables
-// to a larger aligned range, never by copying the values.
+// mapped on their own, aligned to huge pages and advised to use them where this machine touches
+// fresh memory faster in huge pages than in small ones (HugePagePolicy); they grow by moving
+// their page tables to a larger aligned range, never by copying the values.
 // Running out of memory throws EOutOfMemory; a failed growth leaves the buffer as it was.
 namespace detail {
 // block holds oldBytes (0 for none); returns a block of bytes that starts with the same content.
