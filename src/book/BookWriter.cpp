@@ -146,9 +146,8 @@ QByteArray idOf(const QString& file)
 
 } // namespace
 
-BookWriter::BookWriter(ZipWriter& zip, BookDetails details, bool compress)
+BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
     : m_zip(zip), m_details(std::move(details)),
-      m_method(compress ? ZipWriter::Method::Deflated : ZipWriter::Method::Uncompressed),
       m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
@@ -166,7 +165,7 @@ BookWriter::BookWriter(ZipWriter& zip, BookDetails details, bool compress)
 
 void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
 {
-    m_zip.beginEntry(name, m_method, m_details.modified);
+    m_zip.beginEntry(name, ZipWriter::Method::Deflated, m_details.modified);
     m_zip.write(content.constData(), std::size_t(content.size()));
     m_zip.endEntry();
 }
@@ -233,7 +232,7 @@ void BookWriter::beginEntry(bool huge)
         }
     }
     // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
-    m_zip.beginEntry(m_fileName, m_method, m_details.modified, huge);
+    m_zip.beginEntry(m_fileName, ZipWriter::Method::Deflated, m_details.modified, huge);
     m_entryBegun = true;
 }
 
@@ -465,7 +464,8 @@ void BookWriter::addCover()
 {
     m_cover = m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
     m_zip.beginEntry(packageFolder + "images/cover." + m_cover.extension,
-                     m_cover.extension == "svg" ? m_method : ZipWriter::Method::Stored,
+                     m_cover.extension == "svg" ? ZipWriter::Method::Deflated
+                                                : ZipWriter::Method::Stored,
                      m_details.modified);
     m_zip.write(m_cover.bytes.constData(), std::size_t(m_cover.bytes.size()));
     m_zip.endEntry();

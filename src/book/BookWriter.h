@@ -39,8 +39,7 @@ struct BookDetails
 class BookWriter
 {
 public:
-    // compress: deflate the entries (a large book is stored, to be written as fast as text).
-    BookWriter(ZipWriter& zip, BookDetails details, bool compress);
+    BookWriter(ZipWriter& zip, BookDetails details);
 
     // Starts a chapter: a file of its own with the title as its heading.
     void beginChapter(const QString& title);
@@ -86,7 +85,6 @@ private:
 
     ZipWriter& m_zip;
     BookDetails m_details;
-    ZipWriter::Method m_method;
     QString m_identifier;
     std::vector<Chapter> m_chapters;
     QStringList m_files;       // every chapter file, in reading order

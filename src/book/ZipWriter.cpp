@@ -61,12 +61,24 @@ struct ZipWriter::Functions
 };
 
 namespace {
-// Data is handed to the thread in blocks of about this size, and this many wait for it at most.
+// Data is handed to the thread in blocks of about this size; at most this many steps wait for
+// it, holding at most this many bytes (a larger step waits alone).
 constexpr std::size_t blockBytes = std::size_t(256) << 10;
-constexpr std::size_t mostWaiting = 8;
+constexpr std::size_t mostWaiting = 64;
+constexpr std::size_t mostWaitingBytes = std::size_t(4) << 20;
+// A deflated entry up to this size is deflated whole, on the workers; a larger one is streamed.
+constexpr std::size_t mostWhole = std::size_t(1) << 20;
+// libdeflate's level for whole entries. On a 100 MB collection of Chinese text in parts of
+// 256 KiB, levels 1, 2 and 6 give 49.8, 48.0 and 46.5 % at 148, 99 and 52 MB/s on one core; in
+// chapters of 12 KB 57.2, 55.3 and 54.7 % at 124, 94 and 75 MB/s (a small entry starts its
+// dictionary afresh). Deflating is most of a book's time: the fastest level keeps it near twice
+// the text's.
+constexpr int wholeLevel = 1;
+// zlib's level for a streamed entry: these are rare, and one thread deflates them alone.
+constexpr int streamLevel = 1;
 } // namespace
 
-ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink)
+ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink), m_deflate(wholeLevel)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &Functions::open;
@@ -97,18 +109,36 @@ ZipWriter::~ZipWriter()
         zipClose(m_zip, nullptr);  // an unfinished archive: the sink is discarded anyway
 }
 
+// Waits on the shared condition, counted, so that a side wakes the other only when it sleeps:
+// a book of thousands of small chapters would otherwise pay a system call a step.
+template <class Ready>
+void ZipWriter::sleepUntil(std::unique_lock<std::mutex>& lock, Ready ready)
+{
+    ++m_sleepers;
+    m_changed.wait(lock, ready);
+    --m_sleepers;
+}
+
+void ZipWriter::wakeSleepers(std::unique_lock<std::mutex>& lock)
+{
+    const bool anyone = m_sleepers > 0;
+    lock.unlock();
+    if (anyone)
+        m_changed.notify_all();
+}
+
 void ZipWriter::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || !m_steps.empty(); });
+        sleepUntil(lock, [this] { return m_stop || !m_steps.empty(); });
         if (m_stop)
             return;
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
+        m_weight -= step.weight;
         m_busy = true;
-        lock.unlock();
-        m_changed.notify_all();
+        wakeSleepers(lock);
         std::exception_ptr failure;
         try {
             perform(step);
@@ -120,10 +150,12 @@ void ZipWriter::run()
         if (failure) {
             m_failure = failure;
             m_steps.clear();
+            m_weight = 0;
         }
-        m_changed.notify_all();
+        wakeSleepers(lock);
+        lock.lock();
         if (failure)
-            m_changed.wait(lock, [this] { return m_stop; });
+            sleepUntil(lock, [this] { return m_stop; });
     }
 }
 
@@ -137,19 +169,22 @@ void ZipWriter::rethrowFailure()
 void ZipWriter::hand(Step step)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_failure || m_steps.size() < mostWaiting; });
+    sleepUntil(lock, [this] {
+        return m_failure || m_steps.empty() ||
+               (m_steps.size() < mostWaiting && m_weight < mostWaitingBytes);
+    });
     if (m_failure)
         std::rethrow_exception(m_failure);
+    m_weight += step.weight;
     m_steps.push_back(std::move(step));
-    lock.unlock();
-    m_changed.notify_all();
+    wakeSleepers(lock);
 }
 
 void ZipWriter::handData()
 {
     if (m_gathered.empty())
         return;
-    Step step{Step::Kind::Data, {}, {}, {}, false, {}};
+    Step step{Step::Kind::Data, {}, {}, {}, false, {}, {}, m_gathered.size()};
     step.bytes.swap(m_gathered);
     hand(std::move(step));
 }
@@ -165,25 +200,47 @@ void ZipWriter::check(int result)
         throw StreamWriteError();
 }
 
+namespace {
+
+zip_fileinfo infoOf(const QDateTime& modified)
+{
+    zip_fileinfo info{};
+    const QDateTime local = modified.toLocalTime();
+    info.tmz_date.tm_sec = uInt(local.time().second());
+    info.tmz_date.tm_min = uInt(local.time().minute());
+    info.tmz_date.tm_hour = uInt(local.time().hour());
+    info.tmz_date.tm_mday = uInt(local.date().day());
+    info.tmz_date.tm_mon = uInt(local.date().month() - 1);
+    info.tmz_date.tm_year = uInt(std::clamp(local.date().year(), 1980, 2107));
+    return info;
+}
+
+} // namespace
+
 void ZipWriter::perform(Step& step)
 {
     switch (step.kind) {
     case Step::Kind::Begin: {
-        zip_fileinfo info{};
-        const QDateTime local = step.modified.toLocalTime();
-        info.tmz_date.tm_sec = uInt(local.time().second());
-        info.tmz_date.tm_min = uInt(local.time().minute());
-        info.tmz_date.tm_hour = uInt(local.time().hour());
-        info.tmz_date.tm_mday = uInt(local.date().day());
-        info.tmz_date.tm_mon = uInt(local.date().month() - 1);
-        info.tmz_date.tm_year = uInt(std::clamp(local.date().year(), 1980, 2107));
+        zip_fileinfo info = infoOf(step.modified);
         const bool stored = step.method == Method::Stored;
-        const int level =
-            step.method == Method::Deflated ? Z_DEFAULT_COMPRESSION : Z_NO_COMPRESSION;
         check(zipOpenNewFileInZip4_64(m_zip, step.name.constData(), &info, nullptr, 0, nullptr, 0,
-                                      nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : level, 0,
-                                      -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                      0, 0, step.large ? 1 : 0));
+                                      nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : streamLevel,
+                                      0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                      0, 0, 0, step.large ? 1 : 0));
+        break;
+    }
+    case Step::Kind::Whole: {
+        // Deflated by a worker meanwhile: minizip copies it in raw, with its checksum and size.
+        const DeflateWorkers::Result result = DeflateWorkers::take(step.deflated);
+        step.deflated.reset();
+        zip_fileinfo info = infoOf(step.modified);
+        check(zipOpenNewFileInZip4_64(m_zip, step.name.constData(), &info, nullptr, 0, nullptr, 0,
+                                      nullptr, Z_DEFLATED, m_deflate.level(), 1, -MAX_WBITS,
+                                      DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0));
+        if (!result.deflated.empty())
+            check(zipWriteInFileInZip(m_zip, result.deflated.data(),
+                                      unsigned(result.deflated.size())));
+        check(zipCloseFileInZipRaw64(m_zip, result.size, result.crc));
         break;
     }
     case Step::Kind::Data: {
@@ -209,29 +266,54 @@ void ZipWriter::perform(Step& step)
 void ZipWriter::beginEntry(const QByteArray& name, Method method, const QDateTime& modified,
                            bool large)
 {
-    hand({Step::Kind::Begin, name, method, modified, large, {}});
+    Step begin{Step::Kind::Begin, name, method, modified, large, {}, {}, 0};
+    if (method == Method::Deflated && !large)
+        m_whole = std::move(begin);  // handed over at its end, or once it is too large
+    else
+        hand(std::move(begin));
+}
+
+void ZipWriter::beginStream()
+{
+    Step begin = std::move(*m_whole);
+    m_whole.reset();
+    hand(std::move(begin));
+    handData();
 }
 
 void ZipWriter::write(const char* data, std::size_t size)
 {
     m_gathered.append(data, size);
-    if (m_gathered.size() >= blockBytes)
+    if (m_whole) {
+        if (m_gathered.size() > mostWhole)
+            beginStream();
+    } else if (m_gathered.size() >= blockBytes) {
         handData();
+    }
 }
 
 void ZipWriter::endEntry()
 {
+    if (m_whole) {
+        Step whole = std::move(*m_whole);
+        m_whole.reset();
+        whole.kind = Step::Kind::Whole;
+        whole.weight = m_gathered.size();
+        whole.deflated = m_deflate.deflate(std::move(m_gathered));  // leaves it empty
+        hand(std::move(whole));
+        return;
+    }
     handData();
-    hand({Step::Kind::End, {}, {}, {}, false, {}});
+    hand({Step::Kind::End, {}, {}, {}, false, {}, {}, 0});
 }
 
 void ZipWriter::finish()
 {
     // The directory is a step like the others; once every step is through, the thread goes.
-    hand({Step::Kind::Close, {}, {}, {}, false, {}});
+    hand({Step::Kind::Close, {}, {}, {}, false, {}, {}, 0});
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_failure || (m_steps.empty() && !m_busy); });
+        sleepUntil(lock, [this] { return m_failure || (m_steps.empty() && !m_busy); });
         m_stop = true;
     }
     m_changed.notify_all();

@@ -6,20 +6,24 @@
 #include <QDateTime>
 
 #include "base/PodBuffer.h"
+#include "DeflateWorkers.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace txtmerge {
 
-// Writes a zip archive entry after entry through minizip (Debian's libminizip): each entry's
-// bytes go to the sink as they come, compressed or stored, and only the sizes and checksum in its
-// header are patched once it ends; the directory goes last. The work of the zip (the checksum,
-// the copies, the compression, the sink) is done on a thread of its own, so that it runs beside
+// Writes a zip archive entry after entry through minizip (Debian's libminizip), the directory
+// last. A deflated entry of up to a megabyte (a book's part) is gathered whole and deflated by
+// libdeflate on the workers, several at once; minizip then copies the result in raw. A larger
+// one (a paragraph of megabytes) goes through zlib's stream as its bytes come, and only the
+// sizes and checksum in its header are patched once it ends. The work of the zip (the copies,
+// the stream's compression, the sink) is done on a thread of its own, so that it runs beside
 // whoever makes the entries; a few blocks wait for it at most. Every minizip call, the
 // directory's included, runs on that thread, and so does the sink.
 //
@@ -32,10 +36,8 @@ namespace txtmerge {
 class ZipWriter
 {
 public:
-    // Uncompressed: stored, the zip's own way, for small entries such as a book's mimetype;
-    // deflate's blocks of raw bytes, for large ones (zlib copies them whole, where minizip's
-    // stored entries go through a byte-by-byte copy). Deflated: compressed.
-    enum class Method { Stored, Uncompressed, Deflated };
+    // Stored: as they are, for what is compressed already (images) and a book's mimetype.
+    enum class Method { Stored, Deflated };
 
     explicit ZipWriter(PatchableSink& sink);
     ~ZipWriter();
@@ -57,21 +59,27 @@ private:
     // What the thread is to do, in order.
     struct Step
     {
-        enum class Kind { Begin, Data, End, Close } kind;
+        enum class Kind { Begin, Data, End, Whole, Close } kind;
         QByteArray name;
         Method method = Method::Stored;
         QDateTime modified;
         bool large = false;
         PodBuffer<char> bytes;
+        DeflateWorkers::Ticket deflated;  // a whole entry's
+        std::size_t weight = 0;           // bytes it holds in memory until performed
     };
     void hand(Step step);    // waits while enough waits already; rethrows the thread's failure
     void handData();         // the data gathered so far, as a step
+    void beginStream();      // the entry gathered whole so far goes on as a stream
     void run();              // the thread
     void perform(Step& step);  // on the thread: the minizip calls
     // On the thread: throws the sink's failure if there was one, else EWriteError, when result
     // is an error.
     void check(int result);
     void rethrowFailure();   // on the caller's thread
+    template <class Ready>
+    void sleepUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+    void wakeSleepers(std::unique_lock<std::mutex>& lock);  // unlocks
 
     PatchableSink& m_sink;
     void* m_zip = nullptr;
@@ -83,12 +91,17 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Step> m_steps;
+    std::size_t m_weight = 0;  // of the steps waiting
+    int m_sleepers = 0;        // threads waiting on m_changed
     bool m_busy = false;  // the thread is performing a step
     bool m_stop = false;
     std::exception_ptr m_failure;  // the thread's; it does nothing more after one
     std::thread m_thread;
-    // On the caller's thread: the data of the entry not yet handed over.
+    // On the caller's thread: the data of the entry not yet handed over, and the entry itself
+    // while it may still be deflated whole.
     PodBuffer<char> m_gathered;
+    std::optional<Step> m_whole;
+    DeflateWorkers m_deflate;
 };
 
 } // namespace txtmerge

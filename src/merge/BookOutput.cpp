@@ -17,10 +17,6 @@ namespace txtmerge {
 
 namespace {
 
-// Up to this size a book is compressed; a larger one is stored: deflating runs at a few tens of
-// megabytes a second, far below the speed of the merge itself.
-constexpr std::uint64_t compressUpTo = std::uint64_t(32) << 20;
-
 // The name a list shows, without its extension; the whole name when nothing else is left.
 QString titleOfName(const QString& name)
 {
@@ -86,9 +82,8 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, std::uint64_t inputBytes,
-                       ChapterHeading headings)
-    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job), inputBytes <= compressUpTo),
+                       std::uint64_t removalBudget, ChapterHeading headings)
+    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job)),
       m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {

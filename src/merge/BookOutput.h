@@ -30,10 +30,9 @@ class BookOutput final : public MergeOutput
 {
 public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
-    // the disk; 0 when none goes. inputBytes: the size of the job's inputs (a small book is
-    // compressed, a large one stored, to be written as fast as text).
+    // the disk; 0 when none goes.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, std::uint64_t inputBytes, ChapterHeading headings);
+               std::uint64_t removalBudget, ChapterHeading headings);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines) override;

@@ -140,7 +140,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  std::uint64_t(total), headingsOf(job));
+                                                  headingsOf(job));
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));

@@ -58,7 +58,7 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
     details.modified = QDateTime::currentDateTimeUtc();
     if (detail)
         detail(details);
-    BookWriter book(zip, details, true);
+    BookWriter book(zip, details);
     for (const QStringList& chapter : chapters) {
         book.beginChapter(chapter.first());
         for (const QString& line : chapter.mid(1)) {
@@ -170,7 +170,7 @@ void TestBookWriter::hardParagraphsReadBackAsTheirText()
         details.title = QStringLiteral("Hard");
         details.fallbackLanguage = QStringLiteral("en");
         details.modified = QDateTime::currentDateTimeUtc();
-        BookWriter book(zip, details, false);
+        BookWriter book(zip, details);
         book.beginChapter(QStringLiteral("One"));
         for (const QByteArray& paragraph : paragraphs)
             book.addParagraph(paragraph.constData(), std::size_t(paragraph.size()));

@@ -16,6 +16,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -896,6 +897,28 @@ void TestCli::addressSpaceLimitMakesTheRemovalSpill()
     QVERIFY(readBytes(path("out.txt")) == expected);
 }
 
+namespace {
+
+// The bytes an archive's chapter files hold, uncompressed.
+qint64 textBytesOfBook(const QString& book)
+{
+    qint64 total = 0;
+    unzFile zip = unzOpen64(QFile::encodeName(book).constData());
+    if (!zip)
+        return -1;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        if (QByteArray(name).startsWith("EPUB/text/"))
+            total += qint64(info.uncompressed_size);
+    }
+    unzClose(zip);
+    return total;
+}
+
+} // namespace
+
 void TestCli::memoryLimitHoldsTheWholeProcess_data()
 {
     QTest::addColumn<QString>("output");
@@ -938,7 +961,84 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     QCOMPARE(timed.exitCode(), 0);
     const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
     QVERIFY2(peakKiB > 0 && peakKiB <= 40 * 1024, qPrintable(QString::number(peakKiB)));
-    QVERIFY(QFileInfo(path(output)).size() > 40 << 20);  // the whole text is there
+    // The whole text is there.
+    const qint64 written = output.endsWith(".epub") ? textBytesOfBook(path(output))
+                                                    : QFileInfo(path(output)).size();
+    QVERIFY2(written > 40 << 20, qPrintable(QString::number(written)));
+}
+
+void TestCli::checkChapters_data()
+{
+    // Files in order as "NAME=TEXT" (NAME relative to the working folder); the lines printed.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("whole")
+        << QStringList{"a.txt=第1章\n甲", "b.txt=第2章\n乙"} << QByteArray() << 0;
+    QTest::newRow("each kind, files as given")
+        << QStringList{"a.txt=第1章\n甲", "sub/b.txt=第二章\n乙", "c.txt=第5章\n丙",
+                       "d.txt=第二章\r\n乙\r\n"}
+        << QByteArray("missing\t3\t4\tsub/b.txt\n"
+                      "order\t2\td.txt\t5\n"
+                      "repeated\t2\tsub/b.txt\td.txt\n"
+                      "same\tsub/b.txt\td.txt\n")
+        << 3;
+    QTest::newRow("volumes")
+        << QStringList{"1.txt=第一卷 第1章", "2.txt=第一卷 第3章", "3.txt=第二卷 第1章",
+                       "4.txt=第2章"}
+        << QByteArray("missing\t1.2\t1.2\t1.txt\n") << 3;
+}
+
+void TestCli::checkChapters()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, out);
+    QFETCH(int, exitCode);
+    QStringList arguments{"--check-chapters"};
+    QStringList topFiles;  // nothing is written beside them
+    for (const QString& file : files) {
+        const QString name = file.section(u'=', 0, 0);
+        if (!name.contains(u'/'))
+            topFiles << name;
+        QVERIFY(QDir(m_dir.path()).mkpath(QFileInfo(name).path()));
+        writeBytes(path(name), file.section(u'=', 1).toUtf8());
+        arguments << name;
+    }
+
+    const CliResult result = run(arguments);
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), topFiles);
+}
+
+void TestCli::chapterProblemsWarnAndTheMergeGoesOn()
+{
+    writeBytes(path("1.txt"), "第1章\n甲\n");
+    writeBytes(path("3.txt"), "第3章\n丙\n");
+    writeBytes(path("copy.txt"), "第3章\n丙\n");
+    const QStringList arguments{"-e", "UTF-8", "-o", "out.txt", "1.txt", "3.txt", "copy.txt"};
+    const QByteArray merged = utf8Output({"第1章", "甲", "第3章", "丙", "第3章", "丙"});
+
+    const CliResult warned = run(arguments);
+    QVERIFY(warned.finished);
+    QCOMPARE(warned.exitCode, 0);
+    QCOMPARE(warned.out, QByteArray());
+    QCOMPARE(warned.err, QByteArray("txtmerge-cli: warning: chapter 2 missing after '1.txt'\n"
+                                    "txtmerge-cli: warning: chapter 3 in both '3.txt' and "
+                                    "'copy.txt'\n"
+                                    "txtmerge-cli: warning: '3.txt' and 'copy.txt' hold the "
+                                    "same text\n"));
+    QCOMPARE(readBytes(path("out.txt")), merged);
+
+    QVERIFY(QFile::remove(path("out.txt")));
+    const CliResult quiet = run(QStringList{"-q"} + arguments);
+    QVERIFY(quiet.finished);
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(quiet.err, QByteArray());
+    QCOMPARE(readBytes(path("out.txt")), merged);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
