@@ -17,6 +17,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unzip.h>
+#include <unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -896,6 +897,28 @@ void TestCli::addressSpaceLimitMakesTheRemovalSpill()
     QCOMPARE(shell.exitCode(), 0);
     QVERIFY(readBytes(path("out.txt")) == expected);
 }
+
+namespace {
+
+// The bytes an archive's chapter files hold, uncompressed.
+qint64 textBytesOfBook(const QString& book)
+{
+    qint64 total = 0;
+    unzFile zip = unzOpen64(QFile::encodeName(book).constData());
+    if (!zip)
+        return -1;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        if (QByteArray(name).startsWith("EPUB/text/"))
+            total += qint64(info.uncompressed_size);
+    }
+    unzClose(zip);
+    return total;
+}
+
+} // namespace
 
 namespace {
 
