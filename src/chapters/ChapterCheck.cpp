@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace txtmerge {
@@ -63,7 +66,7 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
     std::unordered_map<TextKey, std::vector<int>, TextKeyHash> texts;
     QList<ChapterProblem> problems;
     for (int i = 0; i < int(files.size()); ++i) {
-        if (!facts[std::size_t(i)])
+        if (!facts[std::size_t(i)] || facts[std::size_t(i)]->incomplete)
             continue;
         std::vector<int>& alike = texts[{facts[std::size_t(i)]->textHash,
                                          facts[std::size_t(i)]->textBytes}];
@@ -83,17 +86,30 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
     return problems;
 }
 
+// Whether path names a file met already, by its device and inode: listed twice, or by two names.
+bool seenBefore(const QByteArray& path, std::set<std::pair<dev_t, ino_t>>& seen)
+{
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 &&
+           !seen.emplace(status.st_dev, status.st_ino).second;
+}
+
 } // namespace
 
 QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
                                         const ChapterCheckOptions& options)
 {
+    if (files.size() < 2)
+        return {};  // no file to compare with: nothing to read
     const ChapterHeading headings;
     std::vector<std::optional<ChapterFileFacts>> facts(std::size_t(files.size()));
     QList<ChapterProblem> problems;
+    std::set<std::pair<dev_t, ino_t>> seen;
     for (int i = 0; i < int(files.size()); ++i) {
         if (options.cancelled && options.cancelled())
             return {};
+        if (seenBefore(files[i].path, seen))
+            continue;  // the list repeats itself, on purpose: not the book
         try {
             facts[std::size_t(i)] =
                 ScanChapterFile(files[i].path, options.encoding, options.ansiCodePage, headings);

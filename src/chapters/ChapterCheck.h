@@ -25,7 +25,7 @@ struct ChapterCheckOptions
 {
     const TextEncoding* encoding = nullptr;  // null: each file in the encoding detected in it
     int ansiCodePage = 0;                    // wins close calls of the detection; 0: the locale's
-    std::function<bool()> cancelled;         // asked between files; true gives no problems
+    std::function<bool()> cancelled = {};    // asked between files; true gives no problems
 };
 
 // The chapter check of a list of files, in the order they would be merged. Each file's number
@@ -38,8 +38,12 @@ struct ChapterCheckOptions
 //   told at the first file with the number just below the run.
 // Files with no number are left out of those, but not of
 // - Same: a file whose text, as lines, equals an earlier file's (a hash finds the candidates,
-//   a reading side by side confirms them).
-// A file that cannot be read is an Unreadable problem and takes part in nothing else.
+//   a reading side by side confirms them); a file with a line too long to read (a binary file,
+//   see DecodedText) is left out of it.
+// A file that cannot be read is an Unreadable problem and takes part in nothing else. A file
+// listed again (the same device and inode, by the same name or another) is the list's choice,
+// not a lost chapter: only its first place takes part.
+// A list of fewer than two files has no problem, and is not read.
 // Problems come in the list's order of their files: at one file Order, Repeated, Same,
 // Unreadable, then Missing (the numbers that should follow it).
 class ChapterCheck

@@ -59,6 +59,7 @@ ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* enc
         }
     }
     facts.textHash = XXH3_64bits_digest(&hash);
+    facts.incomplete = text.incomplete();
     return facts;
 }
 

@@ -26,6 +26,9 @@ struct ChapterFileFacts
     // and its size in stored bytes. Equal texts have equal pairs.
     std::uint64_t textHash = 0;
     std::uint64_t textBytes = 0;
+    // A line too long for the reading (see DecodedText) ended it: the pair stands for no text,
+    // and a volume heading past that line is not seen.
+    bool incomplete = false;
 
     static constexpr int topLines = 16;
 };

@@ -29,6 +29,7 @@ public:
     }
     const char* data() const { return m_text.lines().storedText(0) + m_at; }
     void take(std::size_t bytes) { m_at += bytes; }
+    bool incomplete() const { return m_text.incomplete(); }
 
 private:
     DecodedText m_text;
@@ -44,7 +45,7 @@ bool SameDecodedText(const QByteArray& first, const QByteArray& second,
     for (;;) {
         const std::size_t inA = a.available(), inB = b.available();
         if (inA == 0 || inB == 0)
-            return inA == inB;
+            return inA == inB && !a.incomplete() && !b.incomplete();
         const std::size_t size = std::min(inA, inB);
         if (std::memcmp(a.data(), b.data(), size) != 0)
             return false;

@@ -1,5 +1,6 @@
 #include "chapters/ChapterCheck.h"
 #include "chapters/ChapterFileScan.h"
+#include "chapters/DecodedText.h"
 #include "chapters/NumberReading.h"
 #include "encoding/CodePageEncodings.h"
 #include "encoding/TextEncoding.h"
@@ -42,6 +43,17 @@ QString marksText(const ChapterMarks& marks)
 }
 
 QByteArray gbk(const QString& text) { return CodePageEncoding(936).GetBytes(text); }
+
+QByteArray utf16WithMark(const QString& text)
+{
+    return TextEncoding::Unicode().GetPreamble() + TextEncoding::Unicode().GetBytes(text);
+}
+
+// Text of many pieces (see DecodedText::pieceBytes), its lines ended by lineBreak.
+QByteArray longText(const QByteArray& lineBreak)
+{
+    return ("第1章" + lineBreak) + ("一行正文" + lineBreak).repeated(40000);
+}
 
 } // namespace
 
@@ -201,12 +213,28 @@ void TestChapterCheck::lists_data()
         << QStringList{"order 1 c.txt 2", "repeated 1 a.txt c.txt", "same a.txt c.txt",
                        "repeated 1 a.txt d.txt", "same a.txt d.txt", "repeated 1 a.txt e.txt",
                        "same a.txt e.txt"};
+    QTest::newRow("a file listed twice counts once")
+        << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt", chapter("第2章"), "1.txt",
+                             chapter("第1章")}
+        << QStringList{};
     QTest::newRow("same size, other text")
         << QList<QByteArray>{"1.txt", "正文甲\n", "2.txt", "正文乙\n"} << QStringList{};
     QTest::newRow("same text in two encodings")
         << QList<QByteArray>{"1.txt", "第1章 风起云涌\n少年站在山顶，望着远方的城市。\n", "2.txt",
                              gbk(QStringLiteral("第1章 风起云涌\n少年站在山顶，望着远方的城市。\n"))}
         << QStringList{"repeated 1 1.txt 2.txt", "same 1.txt 2.txt"};
+    QTest::newRow("same text in UTF-16 with its mark")
+        << QList<QByteArray>{"1.txt", "第1章 风起\n正文\n", "2.txt",
+                             utf16WithMark(QStringLiteral("第1章 风起\r\n正文\r\n"))}
+        << QStringList{"repeated 1 1.txt 2.txt", "same 1.txt 2.txt"};
+    QTest::newRow("same text over many pieces, and one longer by a line")
+        << QList<QByteArray>{"a.txt", longText("\n"), "b.txt", longText("\r\n"), "c.txt",
+                             longText("\n") + "尾\n"}
+        << QStringList{"repeated 1 a.txt b.txt", "same a.txt b.txt", "repeated 1 a.txt c.txt"};
+    QTest::newRow("a line too long ends the reading, not the check")
+        << QList<QByteArray>{"1.txt", QByteArray(DecodedText::longestLine + 1, 'x'), "2.txt",
+                             QByteArray(DecodedText::longestLine + 1, 'x'), "4.txt", chapter("第4章")}
+        << QStringList{"missing 3 3 2.txt"};
     QTest::newRow("huge numbers")
         << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第99999999999章"),
                              "c.txt", chapter("第99999999999999999999999章")}
