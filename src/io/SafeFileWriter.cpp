@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include "base/Errors.h"
+#include "PrivateTemporary.h"
 #include "TemporaryLock.h"
 
 #include <QFile>
@@ -137,23 +138,8 @@ std::unique_ptr<SafeFileWriter> SafeFileWriter::spoolIn(const QByteArray& folder
 }
 
 SafeFileWriter::SafeFileWriter(Spool, const QByteArray& folder)
-    : m_fileName(QFile::decodeName(folder)), m_isSpool(true)
+    : m_fileName(QFile::decodeName(folder)), m_isSpool(true), m_fd(OpenPrivateTemporary(folder))
 {
-#ifdef O_TMPFILE
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    const int error = errno;
-    if (m_fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-        throw CannotCreateFile(m_fileName, SystemReason(error));
-#endif
-    if (m_fd < 0) {
-        // A file system without unnamed files: a name nobody can guess, taken exclusively with
-        // mode 0600, and unlinked at once.
-        QByteArray pattern = folder + "/.txtmerge-spool-XXXXXX";
-        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            throw CannotCreateFile(m_fileName, SystemReason(errno));
-        ::unlink(pattern.constData());
-    }
 }
 
 SafeFileWriter::~SafeFileWriter()

@@ -1,6 +1,7 @@
 #include "MergeDestination.h"
 
 #include "io/DescriptorSink.h"
+#include "io/PrivateTemporary.h"
 #include "io/SafeFileWriter.h"
 #include "MergeControl.h"
 #include "MergeJob.h"
@@ -42,7 +43,7 @@ class SpoolForStandardOutput final : public MergeDestination
 {
 public:
     explicit SpoolForStandardOutput(int descriptor)
-        : m_descriptor(descriptor), m_spool(SafeFileWriter::spoolIn(spoolFolder()))
+        : m_descriptor(descriptor), m_spool(SafeFileWriter::spoolIn(TemporaryFolder()))
     {
     }
     ByteSink& sink() override { return *m_spool; }
@@ -54,13 +55,6 @@ public:
     }
 
 private:
-    // The folder the user names for temporary files, else where long-lived ones go.
-    static QByteArray spoolFolder()
-    {
-        const QByteArray folder = qgetenv("TMPDIR");
-        return folder.isEmpty() ? QByteArray("/var/tmp") : folder;
-    }
-
     int m_descriptor;
     std::unique_ptr<SafeFileWriter> m_spool;
 };

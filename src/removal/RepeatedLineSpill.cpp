@@ -1,5 +1,6 @@
 #include "RepeatedLineSpill.h"
 
+#include "io/PrivateTemporary.h"
 #include "io/TemporaryLock.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
@@ -216,10 +217,8 @@ struct RepeatedLineSpill::Leaf
 QByteArray RepeatedLineSpill::folderPattern(const QByteArray& outputPath)
 {
     QByteArray output = outputPath;
-    if (outputPath == "-") {
-        const QByteArray temporary = qgetenv("TMPDIR");
-        output = (temporary.isEmpty() ? QByteArray("/var/tmp") : temporary) + "/stdout";
-    }
+    if (outputPath == "-")
+        output = TemporaryFolder() + "/stdout";
     const qsizetype slash = output.lastIndexOf('/');
     temporaries::removeStale(output.left(slash + 1));
     return output.left(slash + 1) + '.' + output.mid(slash + 1).left(100) +
