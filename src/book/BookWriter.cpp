@@ -130,7 +130,7 @@ void trimBlanks(const char*& data, std::size_t& size)
     size -= blankbytes::trailing(data, size);
 }
 
-QByteArray chapterFile(std::size_t chapter, int part)
+QByteArray chapterFile(std::uint64_t chapter, int part)
 {
     QByteArray name = "text/c" + QByteArray::number(qulonglong(chapter)).rightJustified(4, '0');
     if (part > 1)
@@ -174,24 +174,24 @@ void BookWriter::beginChapter(const QString& title)
 {
     closeFile();
     // A title must say something: an empty one would leave an empty entry in the contents.
-    m_chapters.push_back({title.isEmpty() ? QStringLiteral("…") : title, {}, {}});
+    m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : title;
+    ++m_chapters;
     m_part = 1;
     openFile(true);
 }
 
 void BookWriter::openFile(bool withTitle)
 {
-    Chapter& chapter = m_chapters.back();
-    const QByteArray file = chapterFile(m_chapters.size(), m_part);
+    const QByteArray file = chapterFile(m_chapters, m_part);
     if (m_part == 1)
-        chapter.file = file;
+        m_contents.add(true, m_chapterTitle, file);
     m_files << QString::fromLatin1(file);
     m_fileName = packageFolder + file;
     m_entryBegun = false;  // begun with its first block, once it is known whether it is huge
     m_fileOpen = true;
     m_partFull = false;
     m_fileBytes = 0;
-    const QByteArray title = escaped(chapter.title);
+    const QByteArray title = escaped(m_chapterTitle);
     append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
                   "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"");
     // Until the first file's first block goes out the language is not known: a mark holds its
@@ -270,12 +270,11 @@ void BookWriter::flush()
 
 void BookWriter::addSection(const QString& title)
 {
-    if (m_chapters.empty())
+    if (m_chapters == 0)
         beginChapter(m_details.title);
     continueChapter();
     const QByteArray anchor = "s" + QByteArray::number(++m_anchors);
-    m_chapters.back().sections.push_back(
-        {title, m_files.last().toLatin1() + '#' + anchor});
+    m_contents.add(false, title, m_files.last().toLatin1() + '#' + anchor);
     const std::size_t before = m_out.size();
     appendBytes(m_out, "<h2 id=\"" + anchor + "\">");
     appendBytes(m_out, escaped(title));
@@ -290,7 +289,7 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
     trimBlanks(stored, size);
     if (size == 0)
         return;
-    if (m_chapters.empty())
+    if (m_chapters == 0)
         beginChapter(m_details.title);
     continueChapter();
     // A paragraph near 4 GiB takes a part of its own whose entry has zip64 fields.
@@ -446,14 +445,14 @@ QString BookWriter::hanLanguage(const QLocale* userChinese) const
 void BookWriter::finish()
 {
     closeFile();
-    if (m_chapters.empty()) {
+    if (m_chapters == 0) {
         beginChapter(m_details.title);
         closeFile();
     }
     addCover();
     addEntry(packageFolder + "style.css", stylesheet());
-    addEntry(packageFolder + "nav.xhtml", navigation());
-    addEntry(packageFolder + "toc.ncx", ncx());
+    addNavigation();
+    addNcx();
     addEntry(packageFolder + "content.opf", package());
     m_zip.finish();
 }
@@ -502,69 +501,122 @@ QByteArray BookWriter::stylesheet() const
     return css;
 }
 
-QByteArray BookWriter::navigation() const
+QString BookWriter::contentsHeading() const
+{
+    const QString language = this->language();
+    return language.startsWith(u"zh-Hant") || language.startsWith(u"zh-TW") ||
+                   language.startsWith(u"zh-HK") || language.startsWith(u"zh-MO")
+               ? QStringLiteral("目錄")
+           : language.startsWith(u"zh") ? QStringLiteral("目录")
+           : language.startsWith(u"ja") ? QStringLiteral("目次")
+                                        : QStringLiteral("Contents");
+}
+
+// Hands the list built so far to the archive once it fills a block, and the rest at the end.
+void BookWriter::writeOut(PodBuffer<char>& out, bool last)
+{
+    if (last || out.size() >= blockBytes) {
+        m_zip.write(out.data(), out.size());
+        out.clear();
+    }
+}
+
+// The navigation document: the contents, chapters with their sections under them, written as
+// the entries are read back.
+void BookWriter::addNavigation()
 {
     const QByteArray language = escapedAttribute(this->language());
-    const QString heading = language.startsWith("zh-Hant") || language.startsWith("zh-TW") ||
-                                    language.startsWith("zh-HK") || language.startsWith("zh-MO")
-                                ? QStringLiteral("目錄")
-                            : language.startsWith("zh") ? QStringLiteral("目录")
-                            : language.startsWith("ja") ? QStringLiteral("目次")
-                                                        : QStringLiteral("Contents");
-    QByteArray nav = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+    const QByteArray heading = escaped(contentsHeading());
+    m_zip.beginEntry(packageFolder + "nav.xhtml", ZipWriter::Method::Deflated,
+                     m_details.modified);
+    PodBuffer<char> out;
+    appendBytes(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
                      "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
                      "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
                      language + "\" xml:lang=\"" + language +
-                     "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" + escaped(heading) +
+                     "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" + heading +
                      "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\n"
-                     "</head>\n<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" +
-                     escaped(heading) + "</h1>\n<ol>\n";
-    for (const Chapter& chapter : m_chapters) {
-        nav += "<li><a href=\"" + chapter.file + "\">" + escaped(chapter.title) + "</a>";
-        if (!chapter.sections.empty()) {
-            nav += "\n<ol>\n";
-            for (const Section& section : chapter.sections)
-                nav += "<li><a href=\"" + section.target + "\">" + escaped(section.title) +
-                       "</a></li>\n";
-            nav += "</ol>\n";
+                     "</head>\n<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" + heading +
+                     "</h1>\n<ol>\n");
+    bool open = false;      // a chapter's item
+    bool sections = false;  // and its list of sections
+    m_contents.forEach([&](const BookContents::Entry& entry) {
+        if (entry.chapter) {
+            if (sections)
+                append(out, "</ol>\n");
+            if (open)
+                append(out, "</li>\n");
+            append(out, "<li><a href=\"");
+            appendBytes(out, entry.target);
+            append(out, "\">");
+            appendBytes(out, escaped(QString::fromUtf8(entry.title)));
+            append(out, "</a>");
+            open = true;
+            sections = false;
+        } else {
+            if (!sections)
+                append(out, "\n<ol>\n");
+            sections = true;
+            append(out, "<li><a href=\"");
+            appendBytes(out, entry.target);
+            append(out, "\">");
+            appendBytes(out, escaped(QString::fromUtf8(entry.title)));
+            append(out, "</a></li>\n");
         }
-        nav += "</li>\n";
-    }
-    nav += "</ol>\n</nav>\n";
+        writeOut(out, false);
+    });
+    if (sections)
+        append(out, "</ol>\n");
+    if (open)
+        append(out, "</li>\n");
+    append(out, "</ol>\n</nav>\n");
     // Where a reader's "go to" menu leads: the contents and the start of the text.
-    nav += "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
-           "<li><a epub:type=\"cover\" href=\"cover.xhtml\">" + escaped(m_details.title) +
-           "</a></li>\n"
-           "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">" + escaped(heading) + "</a></li>\n";
-    if (!m_chapters.empty())
-        nav += "<li><a epub:type=\"bodymatter\" href=\"" + m_chapters.front().file + "\">" +
-               escaped(m_chapters.front().title) + "</a></li>\n";
-    return nav + "</ol>\n</nav>\n</body>\n</html>\n";
+    appendBytes(out, "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+                     "<li><a epub:type=\"cover\" href=\"cover.xhtml\">" +
+                     escaped(m_details.title) + "</a></li>\n"
+                     "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">" + heading +
+                     "</a></li>\n");
+    if (!m_contents.empty())
+        appendBytes(out, "<li><a epub:type=\"bodymatter\" href=\"" + m_contents.first().target +
+                         "\">" + escaped(QString::fromUtf8(m_contents.first().title)) +
+                         "</a></li>\n");
+    append(out, "</ol>\n</nav>\n</body>\n</html>\n");
+    writeOut(out, true);
+    m_zip.endEntry();
 }
 
-QByteArray BookWriter::ncx() const
+// The NCX, for readers of the older format: the same contents as nested navigation points.
+void BookWriter::addNcx()
 {
-    QByteArray ncx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    m_zip.beginEntry(packageFolder + "toc.ncx", ZipWriter::Method::Deflated, m_details.modified);
+    PodBuffer<char> out;
+    appendBytes(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
                      "<head>\n<meta name=\"dtb:uid\" content=\"urn:uuid:" +
                      m_identifier.toLatin1() + "\"/>\n<meta name=\"dtb:depth\" content=\"2\"/>\n"
                      "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
                      "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n</head>\n"
-                     "<docTitle><text>" + escaped(m_details.title) + "</text></docTitle>\n<navMap>\n";
-    int order = 0;
-    const auto point = [&](const QString& title, const QByteArray& target) {
+                     "<docTitle><text>" + escaped(m_details.title) +
+                     "</text></docTitle>\n<navMap>\n");
+    std::uint64_t order = 0;
+    bool open = false;  // a chapter's point
+    m_contents.forEach([&](const BookContents::Entry& entry) {
+        if (entry.chapter && open)
+            append(out, "</navPoint>\n");
         const QByteArray number = QByteArray::number(++order);
-        return "<navPoint id=\"n" + number + "\" playOrder=\"" + number +
-               "\"><navLabel><text>" + escaped(title) + "</text></navLabel><content src=\"" +
-               target + "\"/>";
-    };
-    for (const Chapter& chapter : m_chapters) {
-        ncx += point(chapter.title, chapter.file) + "\n";
-        for (const Section& section : chapter.sections)
-            ncx += "  " + point(section.title, section.target) + "</navPoint>\n";
-        ncx += "</navPoint>\n";
-    }
-    return ncx + "</navMap>\n</ncx>\n";
+        append(out, entry.chapter ? "<navPoint id=\"n" : "  <navPoint id=\"n");
+        appendBytes(out, number + "\" playOrder=\"" + number + "\"><navLabel><text>" +
+                             escaped(QString::fromUtf8(entry.title)) +
+                             "</text></navLabel><content src=\"" + entry.target + "\"/>");
+        append(out, entry.chapter ? "\n" : "</navPoint>\n");
+        open = open || entry.chapter;
+        writeOut(out, false);
+    });
+    if (open)
+        append(out, "</navPoint>\n");
+    append(out, "</navMap>\n</ncx>\n");
+    writeOut(out, true);
+    m_zip.endEntry();
 }
 
 QByteArray BookWriter::package() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "BookContents.h"
 #include "BookCover.h"
 #include "ZipWriter.h"
 
@@ -34,8 +35,8 @@ struct BookDetails
 // mimetype first and stored, the container, a chapter's XHTML files as its paragraphs come (a
 // new file past about 256 KiB, cut at a paragraph's end), and last the stylesheet, the
 // navigation document, an NCX for older readers and the package document with the metadata,
-// which need the whole book. Memory stays small whatever the size of the book: only the titles
-// of its chapters and sections are held.
+// which need the whole book. Memory stays small whatever the size of the book: the titles of
+// its chapters and sections wait in a temporary file once there are many.
 class BookWriter
 {
 public:
@@ -57,18 +58,6 @@ public:
     QString language() const;
 
 private:
-    struct Section
-    {
-        QString title;
-        QByteArray target;  // file#anchor, from the package folder
-    };
-    struct Chapter
-    {
-        QString title;
-        QByteArray file;  // the first of its files
-        std::vector<Section> sections;
-    };
-
     void openFile(bool withTitle);
     void continueChapter();
     void beginEntry(bool huge);
@@ -78,15 +67,19 @@ private:
     void countScript(const char* bytes, std::size_t size);
     void addCover();
     QString hanLanguage(const QLocale* userChinese) const;
-    QByteArray navigation() const;
-    QByteArray ncx() const;
+    QString contentsHeading() const;
+    void addNavigation();
+    void addNcx();
+    void writeOut(PodBuffer<char>& out, bool last);
     QByteArray package() const;
     QByteArray stylesheet() const;
 
     ZipWriter& m_zip;
     BookDetails m_details;
     QString m_identifier;
-    std::vector<Chapter> m_chapters;
+    BookContents m_contents;
+    std::uint64_t m_chapters = 0;
+    QString m_chapterTitle;    // of the current chapter
     QStringList m_files;       // every chapter file, in reading order
     bool m_fileOpen = false;
     bool m_entryBegun = false;  // the open file's zip entry

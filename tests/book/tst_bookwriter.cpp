@@ -3,10 +3,12 @@
 // as U+FFFD. The rows put each hard character among long plain runs, so that the vector scan
 // for text that needs no escaping and the character-by-character path both meet it.
 
+#include "base/Errors.h"
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -117,6 +119,7 @@ private slots:
     void hardParagraphsReadBackAsTheirText();
     void partsAreWholeAndCutAtParagraphsAndHeadings();
     void zip64FieldsOnlyWhereNeeded();
+    void contentsListEveryHeadingInOrder();
     void languageFollowsTheScriptOfTheText_data();
     void languageFollowsTheScriptOfTheText();
     void coverAndLayout_data();
@@ -215,6 +218,90 @@ void TestBookWriter::partsAreWholeAndCutAtParagraphsAndHeadings()
     QCOMPARE(names.mid(0, 3), QStringList({"EPUB/text/c0001.xhtml", "EPUB/text/c0002.xhtml",
                                            "EPUB/text/c0003.xhtml"}));
     QVERIFY2(names.size() > 4, qPrintable(names.join(u' ')));  // the sections took several parts
+}
+
+// The navigation document and the NCX list every chapter with its sections under it, in order,
+// however many: past a megabyte of titles they wait in a temporary file, and a folder for it
+// that cannot be made fails the book with the folder's name, never a book with half a list.
+void TestBookWriter::contentsListEveryHeadingInOrder()
+{
+    QList<QStringList> chapters;
+    QStringList expected;  // "title@target", a section's title indented
+    int anchor = 0;
+    for (int c = 1; c <= 3; ++c) {
+        QStringList chapter{QStringLiteral("第%1章 <&\"title\">").arg(c)};
+        expected << chapter.first() + u'@' + QStringLiteral("text/c%1.xhtml").arg(c, 4, 10, QChar(u'0'));
+        const int sections = c == 2 ? 25000 : 2;
+        for (int i = 0; i < sections; ++i) {
+            chapter << QStringLiteral("#Section %1.%2").arg(c).arg(i) << QStringLiteral("text");
+            expected << QStringLiteral("  Section %1.%2@").arg(c).arg(i) + u'#' +
+                            QString::number(++anchor);
+        }
+        chapters << chapter;
+    }
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, chapters);
+
+    // The entries of a list, as "title@target" (a section's indented, its target only as its
+    // anchor's number); item is the element that nests, label holds the title, link the target.
+    const auto listed = [](const QByteArray& xml, const QString& item, const QString& label,
+                           const QString& link, const char* linkAttribute, QString& error) {
+        QStringList entries;
+        QXmlStreamReader reader(xml);
+        int depth = 0;
+        QString title;
+        while (!reader.atEnd()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == item)
+                --depth;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == u"nav" && reader.attributes().value("epub:type") == u"landmarks")
+                break;
+            if (reader.name() == item)
+                ++depth;
+            if (reader.name() == link) {
+                const QString target = reader.attributes().value(linkAttribute).toString();
+                if (link == label)
+                    title = reader.readElementText();
+                entries << (depth > 1 ? QStringLiteral("  ") + title + QStringLiteral("@#") +
+                                            target.section(QStringLiteral("#s"), 1)
+                                      : title + u'@' + target);
+            } else if (reader.name() == label) {
+                title = reader.readElementText();
+            }
+        }
+        if (reader.hasError())
+            error = reader.errorString();
+        return entries;
+    };
+    QString error;
+    const QStringList nav = listed(entryOf(archive, "EPUB/nav.xhtml"), QStringLiteral("li"),
+                                   QStringLiteral("a"), QStringLiteral("a"), "href", error);
+    QCOMPARE(error, QString());
+    QCOMPARE(nav.size(), expected.size());
+    QCOMPARE(nav, expected);
+    const QStringList ncx = listed(entryOf(archive, "EPUB/toc.ncx"), QStringLiteral("navPoint"),
+                                   QStringLiteral("text"), QStringLiteral("content"), "src", error);
+    QCOMPARE(error, QString());
+    QCOMPARE(ncx, expected);
+
+    QTemporaryDir failing;
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder.filePath("missing")));
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("TMPDIR", temporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    try {
+        makeBook(failing, chapters);
+        QFAIL("a book was made without its contents");
+    } catch (const EFCreateError& error) {
+        QVERIFY2(error.Message().contains(folder.filePath("missing")), qPrintable(error.Message()));
+    }
 }
 
 // Zip64 fields only where an entry needs them: a small book's local and central headers agree,
