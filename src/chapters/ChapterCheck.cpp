@@ -9,8 +9,10 @@
 #include "text/ChapterHeading.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
@@ -86,6 +88,9 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
     return problems;
 }
 
+// Threads that read files at once: past a few, the disk and the memory are the limit.
+constexpr std::size_t mostThreads = 4;
+
 // Whether path names a file met already, by its device and inode: listed twice, or by two names.
 bool seenBefore(const QByteArray& path, std::set<std::pair<dev_t, ino_t>>& seen)
 {
@@ -101,23 +106,52 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
 {
     if (files.size() < 2)
         return {};  // no file to compare with: nothing to read
-    const ChapterHeading headings;
     std::vector<std::optional<ChapterFileFacts>> facts(std::size_t(files.size()));
-    QList<ChapterProblem> problems;
+    std::vector<QString> unreadable(std::size_t(files.size()));
+    std::vector<bool> toRead(std::size_t(files.size()));
     std::set<std::pair<dev_t, ino_t>> seen;
-    for (int i = 0; i < int(files.size()); ++i) {
-        if (options.cancelled && options.cancelled())
-            return {};
-        if (seenBefore(files[i].path, seen))
-            continue;  // the list repeats itself, on purpose: not the book
-        try {
-            facts[std::size_t(i)] =
-                ScanChapterFile(files[i].path, options.encoding, options.ansiCodePage, headings);
-        } catch (const Exception& error) {
-            problems.append({.kind = ChapterProblem::Kind::Unreadable, .file = i,
-                             .reason = error.Message()});
+    for (std::size_t i = 0; i < toRead.size(); ++i)
+        toRead[i] = !seenBefore(files[qsizetype(i)].path, seen);
+
+    // Files are read on a few threads, each taking the next one not taken: most of the time
+    // goes into decoding, which the files share out evenly.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    auto work = [&] {
+        const ChapterHeading headings;
+        for (std::size_t i = next++; i < toRead.size() && !stopped; i = next++) {
+            if (options.cancelled && options.cancelled()) {
+                stopped = true;
+                break;
+            }
+            if (!toRead[i])
+                continue;  // the list repeats itself, on purpose: not the book
+            try {
+                facts[i] = ScanChapterFile(files[qsizetype(i)].path, options.encoding,
+                                           options.ansiCodePage, headings);
+            } catch (const Exception& error) {
+                unreadable[i] = error.Message();
+            } catch (const std::exception& error) {
+                unreadable[i] = QString::fromLocal8Bit(error.what());
+            }
         }
-    }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostThreads);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(threads, toRead.size()); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stopped)
+        return {};
+
+    QList<ChapterProblem> problems;
+    for (std::size_t i = 0; i < toRead.size(); ++i)
+        if (toRead[i] && !facts[i])
+            problems.append({.kind = ChapterProblem::Kind::Unreadable, .file = int(i),
+                             .reason = unreadable[i]});
     problems += NumberProblems(numbersOf(files, facts));
     problems += sameTexts(files, facts, options);
     std::stable_sort(problems.begin(), problems.end(),

@@ -25,7 +25,8 @@ struct ChapterCheckOptions
 {
     const TextEncoding* encoding = nullptr;  // null: each file in the encoding detected in it
     int ansiCodePage = 0;                    // wins close calls of the detection; 0: the locale's
-    std::function<bool()> cancelled = {};    // asked between files; true gives no problems
+    // Asked before each file, from the threads that read them; true gives no problems.
+    std::function<bool()> cancelled = {};
 };
 
 // The chapter check of a list of files, in the order they would be merged. Each file's number

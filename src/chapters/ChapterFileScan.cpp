@@ -32,7 +32,8 @@ ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* enc
     XXH3_state_t hash;
     XXH3_64bits_reset(&hash);
     int topLinesLeft = ChapterFileFacts::topLines;
-    while (text.next()) {
+    const bool whole = text.fileSize() <= ChapterFileFacts::longestChapter;
+    while ((whole || topLinesLeft > 0) && text.next()) {
         const LineList& lines = text.lines();
         XXH3_64bits_update(&hash, lines.storedText(0), lines.storedSize());
         facts.textBytes += lines.storedSize();
@@ -59,7 +60,7 @@ ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* enc
         }
     }
     facts.textHash = XXH3_64bits_digest(&hash);
-    facts.incomplete = text.incomplete();
+    facts.incomplete = text.incomplete() || !whole;
     return facts;
 }
 

@@ -26,11 +26,14 @@ struct ChapterFileFacts
     // and its size in stored bytes. Equal texts have equal pairs.
     std::uint64_t textHash = 0;
     std::uint64_t textBytes = 0;
-    // A line too long for the reading (see DecodedText) ended it: the pair stands for no text,
-    // and a volume heading past that line is not seen.
+    // The text was not read to its end: the pair stands for no text, and a volume heading in
+    // the rest is not seen. A line too long (see DecodedText) ends the reading, and a file
+    // larger than longestChapter is read only as far as its first heading: it holds a book or
+    // a part of one, not a chapter, and reading it whole would only make a merge slower.
     bool incomplete = false;
 
     static constexpr int topLines = 16;
+    static constexpr std::uint64_t longestChapter = std::uint64_t(4) << 20;
 };
 
 // Reads the file at path once, whole, in encoding (null: the one detected in it). Throws

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace txtmerge;
 
 namespace {
@@ -235,6 +237,11 @@ void TestChapterCheck::lists_data()
         << QList<QByteArray>{"1.txt", QByteArray(DecodedText::longestLine + 1, 'x'), "2.txt",
                              QByteArray(DecodedText::longestLine + 1, 'x'), "4.txt", chapter("第4章")}
         << QStringList{"missing 3 3 2.txt"};
+    const QByteArray book = "第2章\n" + QByteArray("一行正文\n").repeated(
+                                                 int(ChapterFileFacts::longestChapter / 12) + 1);
+    QTest::newRow("a file larger than a chapter counts by its heading, not its text")
+        << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt", book, "3.txt", book}
+        << QStringList{"repeated 2 2.txt 3.txt"};
     QTest::newRow("huge numbers")
         << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第99999999999章"),
                              "c.txt", chapter("第99999999999999999999999章")}
@@ -281,11 +288,11 @@ void TestChapterCheck::cancelledGivesNothing()
         files.append({dir.filePath(name).toUtf8(), QString::fromLatin1(name)});
     }
     QCOMPARE(ChapterCheck::run(files).size(), 1);  // 2 is missing
-    int asked = 0;
+    std::atomic<int> asked{0};  // from the threads that read the files
     const QList<ChapterProblem> cancelled =
         ChapterCheck::run(files, {.cancelled = [&asked] { return ++asked > 1; }});
     QVERIFY(cancelled.isEmpty());
-    QCOMPARE(asked, 2);
+    QCOMPARE(asked.load(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestChapterCheck)
