@@ -17,7 +17,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unzip.h>
-#include <unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +115,9 @@ private slots:
     void addressSpaceLimitMakesTheRemovalSpill();
     void memoryLimitHoldsTheWholeProcess_data();
     void memoryLimitHoldsTheWholeProcess();
+    void checkChapters_data();
+    void checkChapters();
+    void chapterProblemsWarnAndTheMergeGoesOn();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -157,6 +159,9 @@ void TestCli::usageErrors_data()
         << "option '--add' is ambiguous; possibilities: '--add-file-name' '--add-blank-line'";
     QTest::newRow("standard input twice")
         << QStringList{"-o", "OUT", "-", "IN", "-"} << "standard input (-) given more than once";
+    QTest::newRow("chapter check with an output")
+        << QStringList{"--check-chapters", "-o", "OUT", "IN"}
+        << "--check-chapters merges nothing: it takes no output (-o)";
 }
 
 void TestCli::usageErrors()
@@ -197,7 +202,8 @@ void TestCli::help()
         for (const char* text :
              {"-o, --output", "-e, --encoding", "--add-file-name", "--add-blank-line",
               "--delete-repeat", "-r, --recursive", "--skip-missing", "-q, --quiet", "--verbose",
-              "Unicode big endian", "FILE", "Exit status:", "  0 ", "  1 ", "  2 "})
+              "Unicode big endian", "FILE", "--check-chapters", "Exit status:", "  0 ", "  1 ",
+              "  2 ", "  3 "})
             QVERIFY2(result.out.contains(text), text);
     }
 }
@@ -897,28 +903,6 @@ void TestCli::addressSpaceLimitMakesTheRemovalSpill()
     QCOMPARE(shell.exitCode(), 0);
     QVERIFY(readBytes(path("out.txt")) == expected);
 }
-
-namespace {
-
-// The bytes an archive's chapter files hold, uncompressed.
-qint64 textBytesOfBook(const QString& book)
-{
-    qint64 total = 0;
-    unzFile zip = unzOpen64(QFile::encodeName(book).constData());
-    if (!zip)
-        return -1;
-    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
-        char name[256];
-        unz_file_info64 info;
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        if (QByteArray(name).startsWith("EPUB/text/"))
-            total += qint64(info.uncompressed_size);
-    }
-    unzClose(zip);
-    return total;
-}
-
-} // namespace
 
 namespace {
 

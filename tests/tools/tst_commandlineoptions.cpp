@@ -43,6 +43,8 @@ QString summary(const CommandLineOptions& options)
         set << QStringLiteral("HELP");
     if (options.request == CommandLineOptions::Request::Version)
         set << QStringLiteral("VERSION");
+    if (options.request == CommandLineOptions::Request::CheckChapters)
+        set << QStringLiteral("CHECK-CHAPTERS");
     return set.join(u' ');
 }
 
@@ -140,6 +142,9 @@ void TestCommandLineOptions::parses_data()
         << QByteArray() << "UTF-8" << "HELP";
     QTest::newRow("version") << QList<QByteArray>{"-v"} << QList<QByteArray>{} << QByteArray()
                              << "ANSI" << "VERSION";
+    QTest::newRow("chapter check needs no output")
+        << QList<QByteArray>{"a", "--check", "-r", "b"} << QList<QByteArray>{"a", "b"}
+        << QByteArray() << "ANSI" << "recursive CHECK-CHAPTERS";
 }
 
 void TestCommandLineOptions::parses()
@@ -200,6 +205,11 @@ void TestCommandLineOptions::usageErrors_data()
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
                                        << "not a memory size: 'lots'";
+    QTest::newRow("chapter check with an output")
+        << QList<QByteArray>{"--check-chapters", "-o", "o", "a"}
+        << "--check-chapters merges nothing: it takes no output (-o)";
+    QTest::newRow("chapter check of no FILE") << QList<QByteArray>{"--check-chapters"}
+                                              << "no FILE to check";
     QTest::newRow("standard input twice") << QList<QByteArray>{"-o", "o", "-", "a", "-"}
                                           << "standard input (-) given more than once";
 }

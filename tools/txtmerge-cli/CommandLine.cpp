@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ChapterCheckReport.h"
 #include "CommandLineOptions.h"
 #include "InputFiles.h"
 #include "ProgressLine.h"
@@ -35,6 +36,7 @@ Exit status:
      merge failed (ClassName: and Message: lines); the output file is neither
      created nor changed
   2  usage error
+  3  --check-chapters found a problem
   130, 143  interrupted by SIGINT (Ctrl+C) or SIGTERM; the output is neither
      created nor changed
 With -o -, a reader that stops early (| head) ends the run without a message,
@@ -133,6 +135,10 @@ int runMerge(const CommandLineOptions& options)
         }
     }
     const MergeJob job = jobFor(options, *files, standardInput.path());
+    if (options.request == CommandLineOptions::Request::CheckChapters)
+        return PrintChapterProblems(job, *files);
+    if (!options.quiet)
+        WarnOfChapterProblems(job, *files);
     MergeControl control;
     reportInto(control, options, *files);
     SignalCancel interrupts(control);
@@ -180,6 +186,7 @@ int RunCommandLine(const QList<QByteArray>& arguments)
         std::printf("txtmerge-cli %s\n", qUtf8Printable(VersionMark()));
         return 0;
     case CommandLineOptions::Request::Merge:
+    case CommandLineOptions::Request::CheckChapters:
         break;
     }
     return runMerge(options);

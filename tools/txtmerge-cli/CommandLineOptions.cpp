@@ -30,6 +30,7 @@ enum LongOnly : int {
     chapterPatternOption,
     coverOption,
     verticalOption,
+    checkChaptersOption,
 };
 
 const option longOptions[] = {
@@ -49,6 +50,7 @@ const option longOptions[] = {
     {"chapter-pattern", required_argument, nullptr, chapterPatternOption},
     {"cover", required_argument, nullptr, coverOption},
     {"vertical", no_argument, nullptr, verticalOption},
+    {"check-chapters", no_argument, nullptr, checkChaptersOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
@@ -98,10 +100,13 @@ QString refusal(const char* given)
 // The checks that need every option: what a merge cannot do without.
 QString missingPart(const CommandLineOptions& options)
 {
-    if (options.output.isEmpty())
+    const bool check = options.request == CommandLineOptions::Request::CheckChapters;
+    if (check && !options.output.isEmpty())
+        return QStringLiteral("--check-chapters merges nothing: it takes no output (-o)");
+    if (options.output.isEmpty() && !check)
         return QStringLiteral("an output file is required (-o PATH)");
     if (options.files.isEmpty())
-        return QStringLiteral("no FILE to merge");
+        return check ? QStringLiteral("no FILE to check") : QStringLiteral("no FILE to merge");
     if (options.files.count("-") > 1)
         return QStringLiteral("standard input (-) given more than once");
     if (!options.book && !(options.title.isEmpty() && options.author.isEmpty() &&
@@ -214,6 +219,9 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
         case verticalOption:
             options.vertical = true;
             break;
+        case checkChaptersOption:
+            options.request = CommandLineOptions::Request::CheckChapters;
+            break;
         case 'h':
             options.request = CommandLineOptions::Request::Help;
             return options;
@@ -239,6 +247,7 @@ QString CommandLineHelp(const QString& programName)
 {
     return QStringLiteral(
                "Usage: %1 [options] FILE...\n"
+               "       %1 --check-chapters FILE...\n"
                "Merges the FILEs, in the order given, into one output file.\n"
                "\n"
                "Options:\n"
@@ -281,6 +290,12 @@ QString CommandLineHelp(const QString& programName)
                "                         (lines of at most 40 characters), in place of the\n"
                "                         default: 第 + a number + 章回节卷部篇集, Chapter N, 序章,\n"
                "                         楔子, 番外, 后记, 尾声.\n"
+               "  --check-chapters       Merge nothing: check the FILEs' chapters, each read in\n"
+               "                         the encoding detected in it, and print each problem\n"
+               "                         on a line, tab-separated: missing FIRST LAST\n"
+               "                         AFTER_FILE, repeated N FILE1 FILE2, order N FILE\n"
+               "                         PREVIOUS_N, same FILE1 FILE2 (V.N in volume V). A\n"
+               "                         merge warns of the same problems (not with -q).\n"
                "  -h, --help             Show this help.\n"
                "  -v, --version          Show the version.\n"
                "\n"

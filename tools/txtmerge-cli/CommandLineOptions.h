@@ -12,7 +12,8 @@ namespace txtmerge {
 // byte: two names that read alike (every byte that is no UTF-8 reads as U+FFFD) stay two files.
 struct CommandLineOptions
 {
-    enum class Request { Merge, Help, Version };
+    // CheckChapters: --check-chapters, the chapter check of the FILEs instead of a merge.
+    enum class Request { Merge, CheckChapters, Help, Version };
     Request request = Request::Merge;
     QList<QByteArray> files;  // in the order given; "-" is standard input
     QByteArray output;        // "-" is standard output
