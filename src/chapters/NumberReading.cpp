@@ -148,10 +148,12 @@ qsizetype skipBlanks(QStringView text, qsizetype at)
 bool isVolumeWord(QChar c) { return QStringView(u"卷部集").contains(c); }
 bool isChapterWord(QChar c) { return QStringView(u"章回节節篇").contains(c); }
 
-// The marks of the 第N… forms in text, in their order; a volume only before the chapter.
-ChapterMarks marksAfterDi(QStringView text)
+// The marks of the 第N… forms in text, in their order; a volume only before the chapter. end
+// gets where the last form read ends, 0 when there is none.
+ChapterMarks marksAfterDi(QStringView text, qsizetype& end)
 {
     ChapterMarks marks;
+    end = 0;
     for (qsizetype at = text.indexOf(u'第'); at >= 0 && !marks.chapter;
          at = text.indexOf(u'第', at + 1)) {
         const qsizetype start = skipBlanks(text, at + 1);
@@ -159,12 +161,13 @@ ChapterMarks marksAfterDi(QStringView text)
         const qsizetype word = skipBlanks(text, start + length);
         if (length == 0 || word >= text.size())
             continue;
+        const bool chapter = isChapterWord(text[word]);
+        if (!chapter && !(isVolumeWord(text[word]) && !marks.volume))
+            continue;
         const std::optional<std::uint64_t> value = NumberValue(text.mid(start, length));
-        if (isChapterWord(text[word]))
-            marks.chapter = value;
-        else if (isVolumeWord(text[word]) && !marks.volume)
-            marks.volume = value;
-        if (isChapterWord(text[word]) && !value)
+        (chapter ? marks.chapter : marks.volume) = value;
+        end = word + 1;
+        if (chapter && !value)
             break;  // a chapter past every number: the file has none
     }
     return marks;
@@ -206,7 +209,8 @@ std::optional<std::uint64_t> NumberValue(QStringView number)
 
 ChapterMarks MarksOfHeading(QStringView heading)
 {
-    ChapterMarks marks = marksAfterDi(heading);
+    qsizetype end = 0;
+    ChapterMarks marks = marksAfterDi(heading, end);
     if (!marks.chapter && !marks.volume)
         marks.chapter = chapterWordNumber(heading, false);
     return marks;
@@ -217,12 +221,14 @@ ChapterMarks MarksOfName(QStringView name)
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > 0)
         name = name.first(dot);
-    ChapterMarks marks = marksAfterDi(name);
+    qsizetype end = 0;
+    ChapterMarks marks = marksAfterDi(name, end);
     if (!marks.chapter)
         marks.chapter = chapterWordNumber(name, true);
     if (marks.chapter)
         return marks;
-    for (qsizetype at = 0; at < name.size(); ++at) {
+    // Past a volume's form: "第2卷 013.txt" is chapter 13 of volume 2, "第1集.txt" no chapter.
+    for (qsizetype at = end; at < name.size(); ++at) {
         if (arabicDigit(name[at]) < 0)
             continue;
         qsizetype end = at;

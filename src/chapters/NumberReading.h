@@ -26,7 +26,8 @@ std::optional<std::uint64_t> NumberValue(QStringView number);
 ChapterMarks MarksOfHeading(QStringView heading);
 
 // The marks of a file's name (its last part, without the folder): its extension dropped, read as
-// a heading, or else the first run of digits ("0012 风起.txt", "book_12.txt"). Chinese numerals
+// a heading, or else the first run of digits after any volume ("0012 风起.txt", "book_12.txt",
+// "第2卷 013.txt"). Chinese numerals
 // count only after 第: in other places they are words ("一个人").
 ChapterMarks MarksOfName(QStringView name);
 

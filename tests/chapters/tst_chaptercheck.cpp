@@ -138,6 +138,8 @@ void TestChapterCheck::marks_data()
     name("一个人.txt", "-.-");
     name("第十二章(1).txt", "-.12");
     name("v2.0.txt", "-.2");
+    name("第2卷 013.txt", "2.13");
+    name("第1集.txt", "1.-");
 }
 
 void TestChapterCheck::marks()
