@@ -1,19 +1,19 @@
 #include "ChapterCheck.h"
 
+#include "base/Errors.h"
+#include "base/NativePath.h"
 #include "ChapterFileScan.h"
 #include "NumberProblems.h"
 #include "NumberReading.h"
 #include "SameText.h"
-#include "base/Errors.h"
-#include "base/NativePath.h"
 #include "text/ChapterHeading.h"
 
 #include <algorithm>
 #include <atomic>
 #include <optional>
 #include <set>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,11 +35,12 @@ struct TextKeyHash
 };
 
 // Each file's number, the volume carried from file to file (see ChapterCheck).
-QList<std::optional<ChapterNumber>> numbersOf(const QList<ChapterFile>& files,
-                                              const std::vector<std::optional<ChapterFileFacts>>& facts)
+QList<std::optional<ChapterNumber>>
+numbersOf(const QList<ChapterFile>& files,
+          const std::vector<std::optional<ChapterFileFacts>>& facts)
 {
     QList<std::optional<ChapterNumber>> numbers(files.size());
-    std::optional<std::uint64_t> volume;  // the last one stated
+    std::optional<std::uint64_t> volume; // the last one stated
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!facts[i])
             continue;
@@ -51,8 +52,8 @@ QList<std::optional<ChapterNumber>> numbersOf(const QList<ChapterFile>& files,
         const std::optional<std::uint64_t> chapter =
             fact.chapterFromHeading ? fact.chapter : name.chapter;
         if (chapter)
-            numbers[i] = ChapterNumber{.hasVolume = bool(volume), .volume = volume.value_or(0),
-                                       .chapter = *chapter};
+            numbers[i] = ChapterNumber{
+                .hasVolume = bool(volume), .volume = volume.value_or(0), .chapter = *chapter};
         if (fact.lastVolume)
             volume = fact.lastVolume;
     }
@@ -70,14 +71,14 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
     for (int i = 0; i < int(files.size()); ++i) {
         if (!facts[std::size_t(i)] || facts[std::size_t(i)]->incomplete)
             continue;
-        std::vector<int>& alike = texts[{facts[std::size_t(i)]->textHash,
-                                         facts[std::size_t(i)]->textBytes}];
+        std::vector<int>& alike =
+            texts[{facts[std::size_t(i)]->textHash, facts[std::size_t(i)]->textBytes}];
         const auto same = std::find_if(alike.begin(), alike.end(), [&](int earlier) {
             try {
                 return SameDecodedText(files[earlier].path, files[i].path, options.encoding,
                                        options.ansiCodePage);
             } catch (const Exception&) {
-                return false;  // gone since it was read: not known to be the same
+                return false; // gone since it was read: not known to be the same
             }
         });
         if (same != alike.end())
@@ -105,7 +106,7 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
                                         const ChapterCheckOptions& options)
 {
     if (files.size() < 2)
-        return {};  // no file to compare with: nothing to read
+        return {}; // no file to compare with: nothing to read
     std::vector<std::optional<ChapterFileFacts>> facts(std::size_t(files.size()));
     std::vector<QString> unreadable(std::size_t(files.size()));
     std::vector<bool> toRead(std::size_t(files.size()));
@@ -125,7 +126,7 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
                 break;
             }
             if (!toRead[i])
-                continue;  // the list repeats itself, on purpose: not the book
+                continue; // the list repeats itself, on purpose: not the book
             try {
                 facts[i] = ScanChapterFile(files[qsizetype(i)].path, options.encoding,
                                            options.ansiCodePage, headings);
@@ -150,7 +151,8 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
     QList<ChapterProblem> problems;
     for (std::size_t i = 0; i < toRead.size(); ++i)
         if (toRead[i] && !facts[i])
-            problems.append({.kind = ChapterProblem::Kind::Unreadable, .file = int(i),
+            problems.append({.kind = ChapterProblem::Kind::Unreadable,
+                             .file = int(i),
                              .reason = unreadable[i]});
     problems += NumberProblems(numbersOf(files, facts));
     problems += sameTexts(files, facts, options);

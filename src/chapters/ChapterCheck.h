@@ -23,8 +23,8 @@ struct ChapterFile
 
 struct ChapterCheckOptions
 {
-    const TextEncoding* encoding = nullptr;  // null: each file in the encoding detected in it
-    int ansiCodePage = 0;                    // wins close calls of the detection; 0: the locale's
+    const TextEncoding* encoding = nullptr; // null: each file in the encoding detected in it
+    int ansiCodePage = 0;                   // wins close calls of the detection; 0: the locale's
     // Asked before each file, from the threads that read them; true gives no problems.
     std::function<bool()> cancelled = {};
 };

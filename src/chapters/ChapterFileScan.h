@@ -16,9 +16,9 @@ struct ChapterFileFacts
     // From the first heading among the first topLines lines that are not blank. A volume heading
     // ("第二卷 风起") gives the volume and the search goes on for the chapter; a heading with no
     // number (序章, 番外) ends it without one: the file is no numbered chapter, whatever its name.
-    bool chapterFromHeading = false;  // chapter is the heading's; else the name may give one
+    bool chapterFromHeading = false; // chapter is the heading's; else the name may give one
     std::optional<std::uint64_t> chapter;
-    std::optional<std::uint64_t> volume;  // a volume heading before the chapter's
+    std::optional<std::uint64_t> volume; // a volume heading before the chapter's
     // The last volume heading anywhere in the text: the volume of the files that follow, until
     // one says otherwise.
     std::optional<std::uint64_t> lastVolume;

@@ -13,7 +13,7 @@ struct ChapterNumber
     static constexpr std::uint64_t largestNumber = 999'999'999'999'999'999ULL;
 
     bool hasVolume = false;
-    std::uint64_t volume = 0;  // when hasVolume
+    std::uint64_t volume = 0; // when hasVolume
     std::uint64_t chapter = 0;
 
     // The order of a book: by volume (a chapter before any volume first), then by chapter.

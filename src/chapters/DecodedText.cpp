@@ -70,7 +70,7 @@ bool DecodedText::next()
     m_piece.clear();
     m_piece.append(m_carry.data(), m_carry.size());
     m_carry.clear();
-    std::size_t searched = 0;  // bytes of the piece known to hold no line feed
+    std::size_t searched = 0; // bytes of the piece known to hold no line feed
     for (std::size_t want = pieceBytes;; want += pieceBytes) {
         fill(want);
         if (m_atEnd && m_piece.size() == 0)

@@ -42,10 +42,10 @@ private:
 
     const TextEncoding& m_encoding;
     InputFile m_file;
-    int m_unit;  // bytes of a code unit: 2 in UTF-16, else 1
+    int m_unit; // bytes of a code unit: 2 in UTF-16, else 1
     bool m_bigEndian;
     PodBuffer<char> m_piece;
-    PodBuffer<char> m_carry;  // what followed the last cut
+    PodBuffer<char> m_carry; // what followed the last cut
     PodBuffer<char16_t> m_scratch;
     LineList m_lines;
     bool m_started = false;

@@ -22,28 +22,48 @@ int arabicDigit(QChar c)
 int chineseDigit(QChar c)
 {
     switch (c.unicode()) {
-    case u'零': case u'〇': return 0;
-    case u'一': return 1;
-    case u'二': case u'两': case u'兩': return 2;
-    case u'三': return 3;
-    case u'四': return 4;
-    case u'五': return 5;
-    case u'六': return 6;
-    case u'七': return 7;
-    case u'八': return 8;
-    case u'九': return 9;
-    default: return -1;
+    case u'零':
+    case u'〇':
+        return 0;
+    case u'一':
+        return 1;
+    case u'二':
+    case u'两':
+    case u'兩':
+        return 2;
+    case u'三':
+        return 3;
+    case u'四':
+        return 4;
+    case u'五':
+        return 5;
+    case u'六':
+        return 6;
+    case u'七':
+        return 7;
+    case u'八':
+        return 8;
+    case u'九':
+        return 9;
+    default:
+        return -1;
     }
 }
 
 std::uint64_t chineseUnit(QChar c)
 {
     switch (c.unicode()) {
-    case u'十': return 10;
-    case u'百': return 100;
-    case u'千': return 1000;
-    case u'万': case u'萬': return 10000;
-    default: return 0;
+    case u'十':
+        return 10;
+    case u'百':
+        return 100;
+    case u'千':
+        return 1000;
+    case u'万':
+    case u'萬':
+        return 10000;
+    default:
+        return 0;
     }
 }
 
@@ -93,7 +113,7 @@ std::optional<std::uint64_t> chineseValue(QStringView number)
         const std::uint64_t unit = chineseUnit(c);
         if (unit == 10000) {
             // 万 multiplies all before it: "十二万" 120000, "三万五千万" 350000000.
-            const std::uint64_t before = section + digit;  // each at most largest: no overflow
+            const std::uint64_t before = section + digit; // each at most largest: no overflow
             next = multiplyAdd(total + (before == 0 && total == 0 ? 1 : before), unit, 0);
             section = digit = 0;
         } else {
@@ -113,14 +133,22 @@ std::optional<std::uint64_t> romanValue(QStringView number)
 {
     auto value = [](QChar c) -> std::uint64_t {
         switch (c.toUpper().unicode()) {
-        case u'I': return 1;
-        case u'V': return 5;
-        case u'X': return 10;
-        case u'L': return 50;
-        case u'C': return 100;
-        case u'D': return 500;
-        case u'M': return 1000;
-        default: return 0;
+        case u'I':
+            return 1;
+        case u'V':
+            return 5;
+        case u'X':
+            return 10;
+        case u'L':
+            return 50;
+        case u'C':
+            return 100;
+        case u'D':
+            return 500;
+        case u'M':
+            return 1000;
+        default:
+            return 0;
         }
     };
     if (number.isEmpty() || number.size() > 32)
@@ -131,12 +159,15 @@ std::optional<std::uint64_t> romanValue(QStringView number)
         if (here == 0)
             return std::nullopt;
         const std::uint64_t next = i + 1 < number.size() ? value(number[i + 1]) : 0;
-        total = next > here ? total - here : total + here;  // at most 32 * 1000: no overflow
+        total = next > here ? total - here : total + here; // at most 32 * 1000: no overflow
     }
     return total;
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\u3000' || c == u'_'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000' || c == u'_';
+}
 
 qsizetype skipBlanks(QStringView text, qsizetype at)
 {
@@ -145,8 +176,14 @@ qsizetype skipBlanks(QStringView text, qsizetype at)
     return at;
 }
 
-bool isVolumeWord(QChar c) { return QStringView(u"卷部集").contains(c); }
-bool isChapterWord(QChar c) { return QStringView(u"章回节節篇").contains(c); }
+bool isVolumeWord(QChar c)
+{
+    return QStringView(u"卷部集").contains(c);
+}
+bool isChapterWord(QChar c)
+{
+    return QStringView(u"章回节節篇").contains(c);
+}
 
 // The marks of the 第N… forms in text, in their order; a volume only before the chapter. end
 // gets where the last form read ends, 0 when there is none.
@@ -168,7 +205,7 @@ ChapterMarks marksAfterDi(QStringView text, qsizetype& end)
         (chapter ? marks.chapter : marks.volume) = value;
         end = word + 1;
         if (chapter && !value)
-            break;  // a chapter past every number: the file has none
+            break; // a chapter past every number: the file has none
     }
     return marks;
 }

@@ -44,7 +44,10 @@ QString marksText(const ChapterMarks& marks)
     return text(marks.volume) + u'.' + text(marks.chapter);
 }
 
-QByteArray gbk(const QString& text) { return CodePageEncoding(936).GetBytes(text); }
+QByteArray gbk(const QString& text)
+{
+    return CodePageEncoding(936).GetBytes(text);
+}
 
 QByteArray utf16WithMark(const QString& text)
 {
@@ -75,7 +78,7 @@ private slots:
 void TestChapterCheck::numbers_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("value");  // "-" for none
+    QTest::addColumn<QString>("value"); // "-" for none
     auto row = [](const char* number, const char* value) {
         QTest::newRow(number) << QString::fromUtf8(number) << QString::fromUtf8(value);
     };
@@ -156,106 +159,116 @@ void TestChapterCheck::lists_data()
     QTest::addColumn<QList<QByteArray>>("files");
     QTest::addColumn<QStringList>("problems");
     auto chapter = [](const char* heading) { return QByteArray(heading) + "\n正文。\n"; };
-    QTest::newRow("whole")
-        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第2章"), "c.txt",
-                             chapter("第3章")}
-        << QStringList{};
+    QTest::newRow("whole") << QList<QByteArray>{"a.txt", chapter("第1章"),
+                                                "b.txt", chapter("第2章"),
+                                                "c.txt", chapter("第3章")}
+                           << QStringList{};
     QTest::newRow("gap told after the chapter below it")
-        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第2章"), "c.txt",
-                             chapter("第5章"), "d.txt", chapter("第6章")}
+        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第2章"),
+                             "c.txt", chapter("第5章"), "d.txt", chapter("第6章")}
         << QStringList{"missing 3 4 b.txt"};
     QTest::newRow("gaps where the list is out of order")
-        << QList<QByteArray>{"a.txt", chapter("第5章"), "b.txt", chapter("第1章"), "c.txt",
-                             chapter("第3章")}
+        << QList<QByteArray>{"a.txt",          chapter("第5章"), "b.txt",
+                             chapter("第1章"), "c.txt",          chapter("第3章")}
         << QStringList{"order 1 b.txt 5", "missing 2 2 b.txt", "missing 4 4 c.txt"};
     QTest::newRow("repeated, each later file once")
-        << QList<QByteArray>{"a.txt", chapter("第1章 起"), "b.txt", chapter("第2章 承"), "c.txt",
-                             chapter("第2章 转"), "d.txt", chapter("第2章 合")}
+        << QList<QByteArray>{"a.txt", chapter("第1章 起"), "b.txt", chapter("第2章 承"),
+                             "c.txt", chapter("第2章 转"), "d.txt", chapter("第2章 合")}
         << QStringList{"repeated 2 b.txt c.txt", "repeated 2 b.txt d.txt"};
     QTest::newRow("out of order against the file just before")
-        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第3章"), "c.txt",
-                             chapter("第2章"), "d.txt", chapter("第4章")}
+        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第3章"),
+                             "c.txt", chapter("第2章"), "d.txt", chapter("第4章")}
         << QStringList{"order 2 c.txt 3"};
     QTest::newRow("volumes restart the count")
         << QList<QByteArray>{"a.txt", chapter("第一卷 第1章"), "b.txt", chapter("第一卷 第2章"),
                              "c.txt", chapter("第二卷 第1章"), "d.txt", chapter("第二卷 第2章")}
         << QStringList{};
     QTest::newRow("volume heading above the chapter's, gap in a volume")
-        << QList<QByteArray>{"a.txt", "第一卷 初入\n\n第1章 起\n", "b.txt", chapter("第一卷 第3章"),
+        << QList<QByteArray>{"a.txt", "第一卷 初入\n\n第1章 起\n",
+                             "b.txt", chapter("第一卷 第3章"),
                              "c.txt", "第二部\n第1章\n"}
         << QStringList{"missing 1.2 1.2 a.txt"};
     QTest::newRow("volume heading at an earlier file's end holds for those after")
-        << QList<QByteArray>{"a.txt", "第1章\n正文\n第二卷 远行\n", "b.txt", chapter("第1章"),
-                             "c.txt", chapter("第2章"), "d.txt", chapter("第3章")}
+        << QList<QByteArray>{"a.txt", "第1章\n正文\n第二卷 远行\n",
+                             "b.txt", chapter("第1章"),
+                             "c.txt", chapter("第2章"),
+                             "d.txt", chapter("第3章")}
         << QStringList{};
     QTest::newRow("chinese numerals")
         << QList<QByteArray>{"a.txt", chapter("第一百零一章"), "b.txt", chapter("第一百零二章"),
                              "c.txt", chapter("第一百零五回"), "d.txt", chapter("第十一章")}
         << QStringList{"missing 103 104 b.txt", "order 11 d.txt 105", "missing 12 100 d.txt"};
     QTest::newRow("full-width and Chapter N")
-        << QList<QByteArray>{"a.txt", chapter("第１章"), "b.txt", chapter("Chapter 2"), "c.txt",
-                             chapter("CHAPTER IV")}
+        << QList<QByteArray>{"a.txt", chapter("第１章"),    "b.txt", chapter("Chapter 2"),
+                             "c.txt", chapter("CHAPTER IV")}
         << QStringList{"missing 3 3 b.txt"};
-    QTest::newRow("names only")
-        << QList<QByteArray>{"001.txt", "正文一\n", "002.txt", "正文二\n", "004.txt", "正文四\n",
-                             "第五章.txt", "正文五\n"}
-        << QStringList{"missing 3 3 002.txt"};
+    QTest::newRow("names only") << QList<QByteArray>{"001.txt",    "正文一\n", "002.txt",
+                                                     "正文二\n",   "004.txt",  "正文四\n",
+                                                     "第五章.txt", "正文五\n"}
+                                << QStringList{"missing 3 3 002.txt"};
     QTest::newRow("the heading wins over the name")
-        << QList<QByteArray>{"9.txt", chapter("第1章"), "8.txt", chapter("第2章")}
-        << QStringList{};
+        << QList<QByteArray>{"9.txt", chapter("第1章"), "8.txt", chapter("第2章")} << QStringList{};
     QTest::newRow("a heading with no number is no chapter")
         << QList<QByteArray>{"1.txt", chapter("序章 开端"), "1 第一章.txt", chapter("第1章"),
                              "2.txt", chapter("番外")}
         << QStringList{};
     QTest::newRow("a heading deep in the text is body text")
-        << QList<QByteArray>{"1.txt", chapter("第1章"),
-                             "2.txt", QByteArray("行\n").repeated(ChapterFileFacts::topLines) + "第9章\n"}
+        << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt",
+                             QByteArray("行\n").repeated(ChapterFileFacts::topLines) + "第9章\n"}
         << QStringList{};
     QTest::newRow("same text, under two names and line breaks")
-        << QList<QByteArray>{"a.txt", "第1章\r\n正文\r\n", "b.txt", chapter("第2章"), "c.txt",
-                             "第1章\n正文", "d.txt", "第1章\n正文\n", "e.txt", "第1章\n正文\n"}
-        << QStringList{"order 1 c.txt 2", "repeated 1 a.txt c.txt", "same a.txt c.txt",
-                       "repeated 1 a.txt d.txt", "same a.txt d.txt", "repeated 1 a.txt e.txt",
+        << QList<QByteArray>{"a.txt", "第1章\r\n正文\r\n", "b.txt", chapter("第2章"),
+                             "c.txt", "第1章\n正文",       "d.txt", "第1章\n正文\n",
+                             "e.txt", "第1章\n正文\n"}
+        << QStringList{"order 1 c.txt 2",        "repeated 1 a.txt c.txt", "same a.txt c.txt",
+                       "repeated 1 a.txt d.txt", "same a.txt d.txt",       "repeated 1 a.txt e.txt",
                        "same a.txt e.txt"};
     QTest::newRow("a file listed twice counts once")
-        << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt", chapter("第2章"), "1.txt",
-                             chapter("第1章")}
+        << QList<QByteArray>{"1.txt",          chapter("第1章"), "2.txt",
+                             chapter("第2章"), "1.txt",          chapter("第1章")}
         << QStringList{};
     QTest::newRow("same size, other text")
         << QList<QByteArray>{"1.txt", "正文甲\n", "2.txt", "正文乙\n"} << QStringList{};
     QTest::newRow("same text in two encodings")
         << QList<QByteArray>{"1.txt", "第1章 风起云涌\n少年站在山顶，望着远方的城市。\n", "2.txt",
-                             gbk(QStringLiteral("第1章 风起云涌\n少年站在山顶，望着远方的城市。\n"))}
+                             gbk(QStringLiteral(
+                                 "第1章 风起云涌\n少年站在山顶，望着远方的城市。\n"))}
         << QStringList{"repeated 1 1.txt 2.txt", "same 1.txt 2.txt"};
     QTest::newRow("same text in UTF-16 with its mark")
         << QList<QByteArray>{"1.txt", "第1章 风起\n正文\n", "2.txt",
                              utf16WithMark(QStringLiteral("第1章 风起\r\n正文\r\n"))}
         << QStringList{"repeated 1 1.txt 2.txt", "same 1.txt 2.txt"};
     QTest::newRow("same text over many pieces, and one longer by a line")
-        << QList<QByteArray>{"a.txt", longText("\n"), "b.txt", longText("\r\n"), "c.txt",
-                             longText("\n") + "尾\n"}
+        << QList<QByteArray>{"a.txt",          longText("\n"), "b.txt",
+                             longText("\r\n"), "c.txt",        longText("\n") + "尾\n"}
         << QStringList{"repeated 1 a.txt b.txt", "same a.txt b.txt", "repeated 1 a.txt c.txt"};
     QTest::newRow("a line too long ends the reading, not the check")
-        << QList<QByteArray>{"1.txt", QByteArray(DecodedText::longestLine + 1, 'x'), "2.txt",
-                             QByteArray(DecodedText::longestLine + 1, 'x'), "4.txt", chapter("第4章")}
+        << QList<QByteArray>{"1.txt", QByteArray(DecodedText::longestLine + 1, 'x'),
+                             "2.txt", QByteArray(DecodedText::longestLine + 1, 'x'),
+                             "4.txt", chapter("第4章")}
         << QStringList{"missing 3 3 2.txt"};
-    const QByteArray book = "第2章\n" + QByteArray("一行正文\n").repeated(
-                                                 int(ChapterFileFacts::longestChapter / 12) + 1);
+    const QByteArray book =
+        "第2章\n" +
+        QByteArray("一行正文\n").repeated(int(ChapterFileFacts::longestChapter / 12) + 1);
     QTest::newRow("a file larger than a chapter counts by its heading, not its text")
         << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt", book, "3.txt", book}
         << QStringList{"repeated 2 2.txt 3.txt"};
-    QTest::newRow("huge numbers")
-        << QList<QByteArray>{"a.txt", chapter("第1章"), "b.txt", chapter("第99999999999章"),
-                             "c.txt", chapter("第99999999999999999999999章")}
-        << QStringList{"missing 2 99999999998 a.txt"};
+    QTest::newRow("huge numbers") << QList<QByteArray>{"a.txt",
+                                                       chapter("第1章"),
+                                                       "b.txt",
+                                                       chapter("第99999999999章"),
+                                                       "c.txt",
+                                                       chapter("第99999999999999999999999章")}
+                                  << QStringList{"missing 2 99999999998 a.txt"};
     QTest::newRow("empty and binary files")
-        << QList<QByteArray>{"1.txt", chapter("第1章"), "2.txt", QByteArray(),
-                             "3.txt", QByteArray("\x00\xFF\x01\xFE\n\x00", 6), "4.txt",
-                             QByteArray()}
+        << QList<QByteArray>{"1.txt", chapter("第1章"),
+                             "2.txt", QByteArray(),
+                             "3.txt", QByteArray("\x00\xFF\x01\xFE\n\x00", 6),
+                             "4.txt", QByteArray()}
         << QStringList{"same 2.txt 4.txt"};
     QTest::newRow("unreadable file takes part in nothing")
-        << QList<QByteArray>{"1.txt", chapter("第1章"), "gone/2.txt", QByteArray(), "3.txt",
-                             chapter("第3章")}
+        << QList<QByteArray>{"1.txt",      chapter("第1章"), "gone/2.txt",
+                             QByteArray(), "3.txt",          chapter("第3章")}
         << QStringList{"missing 2 2 1.txt", "unreadable gone/2.txt"};
 }
 
@@ -289,8 +302,8 @@ void TestChapterCheck::cancelledGivesNothing()
         writeBytes(dir.filePath(name), name);
         files.append({dir.filePath(name).toUtf8(), QString::fromLatin1(name)});
     }
-    QCOMPARE(ChapterCheck::run(files).size(), 1);  // 2 is missing
-    std::atomic<int> asked{0};  // from the threads that read the files
+    QCOMPARE(ChapterCheck::run(files).size(), 1); // 2 is missing
+    std::atomic<int> asked{0};                    // from the threads that read the files
     const QList<ChapterProblem> cancelled =
         ChapterCheck::run(files, {.cancelled = [&asked] { return ++asked > 1; }});
     QVERIFY(cancelled.isEmpty());

@@ -20,7 +20,10 @@ QList<ChapterProblem> problemsOf(const MergeJob& job, const ChapterCheckOptions&
     return ChapterCheck::run(files, options);
 }
 
-QByteArray number(const ChapterNumber& n) { return n.text().toUtf8(); }
+QByteArray number(const ChapterNumber& n)
+{
+    return n.text().toUtf8();
+}
 
 // The line of a problem, without its line feed; empty for an unreadable file.
 QByteArray problemLine(const ChapterProblem& p, const QList<QByteArray>& names)
@@ -40,7 +43,10 @@ QByteArray problemLine(const ChapterProblem& p, const QList<QByteArray>& names)
     return {};
 }
 
-QByteArray quoted(const QByteArray& name) { return '\'' + name + '\''; }
+QByteArray quoted(const QByteArray& name)
+{
+    return '\'' + name + '\'';
+}
 
 QByteArray warningText(const ChapterProblem& p, const QList<QByteArray>& names)
 {
