@@ -18,12 +18,13 @@ BELOW = {
     "io": ["base", "encoding", "text"],
     "removal": ["base", "encoding", "text", "io"],
     "book": ["base", "encoding", "text", "io"],
+    "conversion": ["base", "encoding", "text"],
     "chapters": ["base", "encoding", "text", "io"],
-    "merge": ["base", "encoding", "text", "io", "removal", "book", "chapters"],
+    "merge": ["base", "encoding", "text", "io", "conversion", "removal", "book", "chapters"],
     "settings": ["base"],
     "shell": [],
     "filelist": ["base", "encoding", "text", "shell"],
-    "app": ["base", "encoding", "text", "io", "removal", "book", "chapters", "merge", "settings",
+    "app": ["base", "encoding", "text", "conversion", "io", "removal", "book", "chapters", "merge", "settings",
             "shell", "filelist"],
 }
 # No folder holds more sources than this: past it, a folder holds more than one job.
@@ -31,7 +32,7 @@ MOST_SOURCES = 16
 # The command line sits beside the window, on the same layers below it.
 FOLDERS = {os.path.join("src", layer): layer for layer in BELOW}
 FOLDERS[os.path.join("tools", "txtmerge-cli")] = "cli"
-BELOW["cli"] = ["base", "encoding", "text", "io", "removal", "book", "chapters", "merge",
+BELOW["cli"] = ["base", "encoding", "text", "conversion", "io", "removal", "book", "chapters", "merge",
                 "settings"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

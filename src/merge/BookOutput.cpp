@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "book/BookCover.h"
 #include "book/BookTitle.h"
+#include "conversion/ScriptConversion.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
 #include "text/StoredText.h"
@@ -45,7 +46,7 @@ std::optional<CoverImage> coverOf(const MergeJob& job)
     return std::nullopt;
 }
 
-BookDetails detailsOf(const MergeJob& job)
+BookDetails detailsOf(const MergeJob& job, const ScriptConversion* conversion)
 {
     BookDetails details;
     // An output named like 《书名》作者：某某.epub gives what the options do not.
@@ -57,6 +58,10 @@ BookDetails detailsOf(const MergeJob& job)
                              {}};
     details.title = job.bookTitle.isEmpty() ? named.title : job.bookTitle;
     details.author = job.bookAuthor.isEmpty() ? named.author : job.bookAuthor;
+    if (conversion) {
+        details.title = conversion->convert(details.title);
+        details.author = conversion->convert(details.author);
+    }
     details.cover = coverOf(job);
     details.vertical = job.bookVertical;
     details.fallbackLanguage = QLocale().bcp47Name();
@@ -82,8 +87,9 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, ChapterHeading headings)
-    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job)),
+                       std::uint64_t removalBudget, ChapterHeading headings,
+                       const ScriptConversion* conversion)
+    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job, conversion)),
       m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {

@@ -14,6 +14,8 @@
 
 namespace txtmerge {
 
+class ScriptConversion;
+
 class MergeControl;
 class PatchableSink;
 
@@ -30,9 +32,11 @@ class BookOutput final : public MergeOutput
 {
 public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
-    // the disk; 0 when none goes.
+    // the disk; 0 when none goes. conversion: of the book's title and author (the lines come
+    // converted), null for none.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, ChapterHeading headings);
+               std::uint64_t removalBudget, ChapterHeading headings,
+               const ScriptConversion* conversion = nullptr);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines) override;

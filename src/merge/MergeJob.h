@@ -66,6 +66,9 @@ struct MergeJob
     // file, else one made from the title and the author.
     QByteArray bookCover;
     bool bookVertical = false;  // lines top to bottom, pages turned to the left
+    // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
+    // see ScriptConversion) of every line, file-name line and title; empty for none.
+    QString conversion;
     // An ICU regular expression for the headings; empty for the default ones (ChapterHeading).
     QString chapterPattern;
 };

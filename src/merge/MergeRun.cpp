@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "BookOutput.h"
+#include "conversion/ScriptConversion.h"
 #include "io/ByteSink.h"
 #include "io/LineReadAhead.h"
 #include "MemoryPlan.h"
@@ -126,6 +127,10 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             total += sizeOf(input.pathToRead());
         }
         control.addToTotal(total);
+        // Simplified or Traditional: every line converted before the removal judges it.
+        std::unique_ptr<ScriptConversion> conversion;
+        if (!job.conversion.isEmpty())
+            conversion = std::make_unique<ScriptConversion>(job.conversion);
 
         // What the merge writes into: the destination through checkpoints (a text), or through
         // a sink that only looks for a cancel (a book, from its zip writer's thread).
@@ -140,7 +145,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  headingsOf(job));
+                                                  headingsOf(job), conversion.get());
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));
@@ -155,8 +160,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (control.fileSkipped)
                     control.fileSkipped(input.path());
             } else {
-                if (piece->first)
-                    merged->fileBegins(input);
+                if (piece->first) {
+                    // The file-name line and a chapter's title from the name, converted too.
+                    MergeJob::Input shown = input;
+                    if (conversion)
+                        shown.name = conversion->convert(input.name);
+                    merged->fileBegins(shown);
+                }
+                if (conversion)
+                    conversion->convert(piece->lines);
                 merged->take(piece->lines);
                 if (piece->last)
                     merged->fileEnds();

@@ -33,6 +33,12 @@ public:
     LineList& operator=(LineList&&) noexcept = default;
 
     void Clear();
+    // Keeps the first count lines.
+    void Truncate(qsizetype count)
+    {
+        m_ends.resize(std::size_t(count));
+        m_text.resize(count == 0 ? 0 : std::size_t(m_ends[std::size_t(count) - 1]));
+    }
     void Add(QStringView line);
     void AddStrings(const LineList& other);
     void Assign(const LineList& other);
