@@ -62,8 +62,7 @@ numbersOf(const QList<ChapterFile>& files,
 
 // A Same problem for each file whose text equals an earlier one's.
 QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
-                                const std::vector<std::optional<ChapterFileFacts>>& facts,
-                                const ChapterCheckOptions& options)
+                                const std::vector<std::optional<ChapterFileFacts>>& facts)
 {
     // The files found so far with each hash and size, one per distinct text.
     std::unordered_map<TextKey, std::vector<int>, TextKeyHash> texts;
@@ -75,8 +74,8 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
             texts[{facts[std::size_t(i)]->textHash, facts[std::size_t(i)]->textBytes}];
         const auto same = std::find_if(alike.begin(), alike.end(), [&](int earlier) {
             try {
-                return SameDecodedText(files[earlier].path, files[i].path, options.encoding,
-                                       options.ansiCodePage);
+                return SameDecodedText(files[earlier].path, *facts[std::size_t(earlier)]->encoding,
+                                       files[i].path, *facts[std::size_t(i)]->encoding);
             } catch (const Exception&) {
                 return false; // gone since it was read: not known to be the same
             }
@@ -120,6 +119,7 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
     std::atomic<bool> stopped{false};
     auto work = [&] {
         const ChapterHeading headings;
+        const TextEncoding* likely = nullptr; // the encoding of this thread's last file
         for (std::size_t i = next++; i < toRead.size() && !stopped; i = next++) {
             if (options.cancelled && options.cancelled()) {
                 stopped = true;
@@ -128,8 +128,9 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
             if (!toRead[i])
                 continue; // the list repeats itself, on purpose: not the book
             try {
-                facts[i] = ScanChapterFile(files[qsizetype(i)].path, options.encoding,
+                facts[i] = ScanChapterFile(files[qsizetype(i)].path, options.encoding, likely,
                                            options.ansiCodePage, headings);
+                likely = facts[i]->encoding;
             } catch (const Exception& error) {
                 unreadable[i] = error.Message();
             } catch (const std::exception& error) {
@@ -155,7 +156,7 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
                              .file = int(i),
                              .reason = unreadable[i]});
     problems += NumberProblems(numbersOf(files, facts));
-    problems += sameTexts(files, facts, options);
+    problems += sameTexts(files, facts);
     std::stable_sort(problems.begin(), problems.end(),
                      [](const ChapterProblem& a, const ChapterProblem& b) {
                          return a.file != b.file ? a.file < b.file : a.kind < b.kind;

@@ -22,13 +22,18 @@ std::optional<ChapterMarks> headingMarks(const LineList::Bytes& line,
     return MarksOfHeading(title);
 }
 
-} // namespace
-
-ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
-                                 int ansiCodePage, const ChapterHeading& headings)
+// The facts of the file read in encoding (null: the one detected in it); nothing when
+// onlyWithHeading and no heading comes at the top.
+std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding* encoding,
+                                     int ansiCodePage, const ChapterHeading& headings,
+                                     bool onlyWithHeading)
 {
     ChapterFileFacts facts;
     DecodedText text(path, encoding, ansiCodePage);
+    facts.encoding = &text.encoding();
+    auto headingMissed = [&] {
+        return onlyWithHeading && !facts.chapterFromHeading && !facts.volume;
+    };
     XXH3_state_t hash;
     XXH3_64bits_reset(&hash);
     int topLinesLeft = ChapterFileFacts::topLines;
@@ -58,10 +63,27 @@ ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* enc
                 topLinesLeft = 0;
             }
         }
+        if (topLinesLeft == 0 && headingMissed())
+            return std::nullopt;
     }
+    if (headingMissed())
+        return std::nullopt;
     facts.textHash = XXH3_64bits_digest(&hash);
     facts.incomplete = text.incomplete() || !whole;
     return facts;
+}
+
+} // namespace
+
+ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
+                                 const TextEncoding* likely, int ansiCodePage,
+                                 const ChapterHeading& headings)
+{
+    if (!encoding && likely)
+        if (std::optional<ChapterFileFacts> facts =
+                scan(path, likely, ansiCodePage, headings, true))
+            return *facts;
+    return *scan(path, encoding, ansiCodePage, headings, false);
 }
 
 } // namespace txtmerge

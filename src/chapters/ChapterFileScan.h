@@ -32,13 +32,19 @@ struct ChapterFileFacts
     // a part of one, not a chapter, and reading it whole would only make a merge slower.
     bool incomplete = false;
 
+    const TextEncoding* encoding = nullptr; // the one the text was read in
+
     static constexpr int topLines = 16;
     static constexpr std::uint64_t longestChapter = std::uint64_t(4) << 20;
 };
 
-// Reads the file at path once, whole, in encoding (null: the one detected in it). Throws
-// EFOpenError.
+// Reads the file at path once, whole, in encoding. Without one, in likely (the encoding of the
+// file before, say) when that makes a heading of a line at the top: the bytes of another
+// encoding do not come out as 第 and 章, so the heading confirms it, and the statistics of the
+// detection, which cost a millisecond for a chapter in GBK, are spared. Else in the encoding
+// detected in the file. Throws EFOpenError.
 ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
-                                 int ansiCodePage, const ChapterHeading& headings);
+                                 const TextEncoding* likely, int ansiCodePage,
+                                 const ChapterHeading& headings);
 
 } // namespace txtmerge

@@ -29,6 +29,7 @@ public:
     // too long. Throws EFOpenError.
     bool next();
     const LineList& lines() const { return m_lines; }
+    const TextEncoding& encoding() const { return m_encoding; }
     // The file's size in bytes at opening.
     std::uint64_t fileSize() const { return m_file.size(); }
     // Whether a line too long ended the reading.

@@ -13,8 +13,7 @@ namespace {
 class StoredStream
 {
 public:
-    StoredStream(const QByteArray& path, const TextEncoding* encoding, int ansiCodePage)
-        : m_text(path, encoding, ansiCodePage)
+    StoredStream(const QByteArray& path, const TextEncoding& encoding) : m_text(path, &encoding, 0)
     {
     }
     // The bytes not yet taken; empty at the end.
@@ -38,10 +37,10 @@ private:
 
 } // namespace
 
-bool SameDecodedText(const QByteArray& first, const QByteArray& second,
-                     const TextEncoding* encoding, int ansiCodePage)
+bool SameDecodedText(const QByteArray& first, const TextEncoding& firstEncoding,
+                     const QByteArray& second, const TextEncoding& secondEncoding)
 {
-    StoredStream a(first, encoding, ansiCodePage), b(second, encoding, ansiCodePage);
+    StoredStream a(first, firstEncoding), b(second, secondEncoding);
     for (;;) {
         const std::size_t inA = a.available(), inB = b.available();
         if (inA == 0 || inB == 0)

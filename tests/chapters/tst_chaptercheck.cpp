@@ -49,6 +49,11 @@ QByteArray gbk(const QString& text)
     return CodePageEncoding(936).GetBytes(text);
 }
 
+QByteArray big5(const QString& text)
+{
+    return CodePageEncoding(950).GetBytes(text);
+}
+
 QByteArray utf16WithMark(const QString& text)
 {
     return TextEncoding::Unicode().GetPreamble() + TextEncoding::Unicode().GetBytes(text);
@@ -234,6 +239,15 @@ void TestChapterCheck::lists_data()
                              gbk(QStringLiteral(
                                  "第1章 风起云涌\n少年站在山顶，望着远方的城市。\n"))}
         << QStringList{"repeated 1 1.txt 2.txt", "same 1.txt 2.txt"};
+    // Each file is first read in the encoding of the one before, kept only when it shows a
+    // heading: a wrong one would lose b.txt's chapter 2.
+    const QString body = QStringLiteral("\n少年站在山顶，望着远方的城市，心中想起了许多往事。\n");
+    QTest::newRow("GBK, Big5, UTF-8 and GBK again, each in its own encoding")
+        << QList<QByteArray>{"a.txt", gbk("第1章 風起" + body),
+                             "b.txt", big5("第2章 風起" + body),
+                             "c.txt", ("第3章 風起" + body).toUtf8(),
+                             "d.txt", gbk("第4章 風起" + body)}
+        << QStringList{};
     QTest::newRow("same text in UTF-16 with its mark")
         << QList<QByteArray>{"1.txt", "第1章 风起\n正文\n", "2.txt",
                              utf16WithMark(QStringLiteral("第1章 风起\r\n正文\r\n"))}
