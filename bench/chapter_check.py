@@ -1,7 +1,8 @@
 """The chapter check's section of bench/run: a novel of chapter files of 10 KiB each (3,000 at
-scale 1, fewer below), made in bench/out on first use with four problems planted, checked by
-`txtmerge-cli -r --check-chapters`; then a merge of the same files with its warnings against
-one with -q, which checks nothing, to show what the check adds to a merge."""
+scale 1, fewer below), made in bench/out on first use with four problems planted, in UTF-8 and
+again in GBK, each checked by `txtmerge-cli -r --check-chapters`; then a merge of the UTF-8
+files with its warnings against one with -q, which checks nothing, to show what the check adds
+to a merge."""
 
 import os
 import random
@@ -56,6 +57,21 @@ def build(folder, count, seed):
     return expected
 
 
+def transcoded(source, folder, encoding):
+    """The files of source in encoding, in folder, made on first use."""
+    stamp = os.path.join(folder, ".complete")
+    if not os.path.exists(stamp):
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(source):
+            if name.endswith(".txt"):
+                with open(os.path.join(source, name), "rb") as f:
+                    text = f.read().decode()
+                with open(os.path.join(folder, name), "wb") as out:
+                    out.write(text.encode(encoding))
+        open(stamp, "w").close()
+    return folder
+
+
 def found_problems(stdout):
     problems = set()
     for line in stdout.decode().splitlines():
@@ -93,22 +109,25 @@ def run(cli, work, scale, runs, seed):
     print()
     print(f"chapter check: {len(files)} chapter files of 10 KiB ({size / 1048576:.1f} MiB), "
           f"{max(3, runs)} run(s), medians")
-    check, finished = timed([cli, "-r", "--check-chapters", folder], max(3, runs))
-    found = found_problems(finished.stdout)
-    print(f"  txtmerge-cli -r --check-chapters {os.path.relpath(folder)}: {check:.3f} s "
-          f"(goal at 3,000 files: under {GOAL_SECONDS:g} s), status {finished.returncode}, "
-          f"{len(found)} problems, the {len(expected)} planted "
-          f"{'found' if found == expected else 'NOT found'}")
+    failures = []
+    for label, checked in (("UTF-8", folder),
+                           ("GBK", transcoded(folder, folder + "-gbk", "gbk"))):
+        check, finished = timed([cli, "-r", "--check-chapters", checked], max(3, runs))
+        found = found_problems(finished.stdout)
+        print(f"  {label:<6}txtmerge-cli -r --check-chapters {os.path.relpath(checked)}: "
+              f"{check:.3f} s (goal at 3,000 files: under {GOAL_SECONDS:g} s), status "
+              f"{finished.returncode}, the {len(expected)} planted problems "
+              f"{'found' if found == expected else 'NOT found'}")
+        if finished.returncode != 3 or found != expected:
+            failures.append(f"chapter check ({label}): status {finished.returncode}, problems "
+                            f"{sorted(found)}, expected {sorted(expected)}")
     out = os.path.join(work, "results", "chapters.txt")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     merge = [cli, "-r", "-e", "UTF-8", "-o", out, folder]
     warned, merged = timed(merge, max(3, runs))
     quiet, _ = timed(merge[:1] + ["-q"] + merge[1:], max(3, runs))
     warnings = merged.stderr.decode().count("warning:")
-    print(f"  merge of the same files: {warned:.3f} s with its {warnings} warnings, "
+    print(f"  merge of the UTF-8 files: {warned:.3f} s with its {warnings} warnings, "
           f"{quiet:.3f} s with -q (no check)")
     os.remove(out)
-    if finished.returncode != 3 or found != expected:
-        return (f"chapter check: status {finished.returncode}, problems {sorted(found)}, "
-                f"expected {sorted(expected)}")
-    return None
+    return "; ".join(failures) or None
