@@ -16,8 +16,6 @@ namespace txtmerge {
 
 namespace {
 
-// A piece smaller than this is converted on one thread: starting the others costs more.
-constexpr std::size_t leastShared = std::size_t(64) << 10;
 // A line of ASCII this long is copied, not handed to OpenCC; shorter ones (blank lines between
 // paragraphs) go with the lines around them, so that a run is converted in one call.
 constexpr std::size_t copiedAscii = 256;
@@ -49,84 +47,11 @@ const QStringList& ConversionNames()
     return names;
 }
 
-// The lines of one thread's share of a piece, and what it made of them.
-struct ScriptConversion::Part
-{
-    const LineList* in = nullptr;
-    qsizetype first = 0;
-    qsizetype last = 0;  // past the share
-    LineList out;
-    std::exception_ptr failure;
-};
+namespace {
 
-ScriptConversion::ScriptConversion(const QString& name) : m_name(name)
+// Converts lines into out, which it clears first.
+void convertLines(const opencc::SimpleConverter& converter, const LineList& in, LineList& out)
 {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    const std::string config = name.toStdString() + ".json";
-    try {
-        for (unsigned i = 0; i < threads; ++i)
-            m_converters.push_back(std::make_unique<opencc::SimpleConverter>(config));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw CannotOpenFile(QString::fromStdString(config), QString::fromLocal8Bit(error.what()));
-    }
-    for (std::size_t worker = 1; worker < threads; ++worker)
-        m_threads.emplace_back([this, worker] { run(worker); });
-}
-
-ScriptConversion::~ScriptConversion()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-void ScriptConversion::run(std::size_t worker)
-{
-    std::uint64_t seen = 0;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_stop || m_round != seen; });
-        if (m_stop)
-            return;
-        seen = m_round;
-        Part& part = (*m_parts)[worker];
-        lock.unlock();
-        convertGuarded(*m_converters[worker], part);
-        lock.lock();
-        if (--m_busy == 0)
-            m_changed.notify_all();
-    }
-}
-
-// What OpenCC throws (never seen with UTF-8) is kept as a read error naming the conversion,
-// for the caller's thread.
-void ScriptConversion::convertGuarded(const opencc::SimpleConverter& converter, Part& part)
-{
-    try {
-        try {
-            convertPart(converter, part);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const Exception&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw CannotReadFile(m_name, QString::fromLocal8Bit(error.what()));
-        }
-    } catch (...) {
-        part.failure = std::current_exception();
-    }
-}
-
-void ScriptConversion::convertPart(const opencc::SimpleConverter& converter, Part& part)
-{
-    const LineList& in = *part.in;
-    LineList& out = part.out;
     out.Clear();
     const bool mayHoldSurrogates = in.mayHoldLoneSurrogates();
     const auto apart = [&](const LineList::Bytes& line) {
@@ -134,7 +59,7 @@ void ScriptConversion::convertPart(const opencc::SimpleConverter& converter, Par
                (mayHoldSurrogates && loneSurrogateAt(line.data, line.size, 0) < line.size);
     };
     std::string converted;
-    for (qsizetype i = part.first; i < part.last;) {
+    for (qsizetype i = 0; i < in.Count();) {
         const LineList::Bytes line = in.storedBytes(i);
         if (apart(line)) {
             if (isAscii(line)) {
@@ -157,7 +82,7 @@ void ScriptConversion::convertPart(const opencc::SimpleConverter& converter, Par
         // A run of lines in one call, line breaks and all: no phrase spans a line break, so the
         // run converts as its lines would one by one.
         qsizetype end = i + 1;
-        while (end < part.last && !apart(in.storedBytes(end)))
+        while (end < in.Count() && !apart(in.storedBytes(end)))
             ++end;
         const char* from = in.storedText(i);
         const std::size_t size = std::size_t(in.storedText(end) - from);
@@ -180,71 +105,132 @@ void ScriptConversion::convertPart(const opencc::SimpleConverter& converter, Par
     }
 }
 
-void ScriptConversion::convert(LineList& lines)
+} // namespace
+
+// One piece handed over, and its state.
+class ScriptConversion::Pending
 {
-    const qsizetype count = lines.Count();
-    if (count == 0)
-        return;
-    const std::size_t shares =
-        lines.storedSize() < leastShared ? 1 : m_converters.size();
-    std::vector<Part> parts(shares);
-    // Shares of about equal bytes, cut between lines.
-    const char* text = lines.storedText(0);
-    qsizetype first = 0;
-    for (std::size_t k = 0; k < shares; ++k) {
-        qsizetype last = count;
-        if (k + 1 < shares) {
-            const std::size_t goal = lines.storedSize() / shares * (k + 1);
-            qsizetype low = first;
-            qsizetype high = count;
-            while (low < high) {
-                const qsizetype middle = low + (high - low) / 2;
-                if (std::size_t(lines.storedText(middle) - text) < goal)
-                    low = middle + 1;
-                else
-                    high = middle;
+public:
+    explicit Pending(LineList& lines) : m_lines(lines) {}
+
+    // On a worker.
+    void perform(const opencc::SimpleConverter& converter, const QString& name)
+    {
+        std::exception_ptr failure;
+        try {
+            try {
+                LineList out;
+                convertLines(converter, m_lines, out);
+                m_lines.swap(out);
+            } catch (const std::bad_alloc&) {
+                throw OutOfMemory();
+            } catch (const Exception&) {
+                throw;
+            } catch (const std::exception& error) {
+                // What OpenCC throws (never seen with UTF-8), named after the conversion.
+                throw CannotReadFile(name, QString::fromLocal8Bit(error.what()));
             }
-            last = low;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        parts[k].in = &lines;
-        parts[k].first = first;
-        parts[k].last = last;
-        first = last;
-    }
-    if (shares > 1) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_parts = &parts;
-            m_busy = shares - 1;
-            ++m_round;
-        }
+        std::lock_guard lock(m_mutex);
+        m_failure = failure;
+        m_done = true;
         m_changed.notify_all();
     }
-    convertGuarded(*m_converters[0], parts[0]);
-    if (shares > 1) {
+
+    void wait()
+    {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_busy == 0; });
-        m_parts = nullptr;
+        m_changed.wait(lock, [this] { return m_done; });
+        if (m_failure)
+            std::rethrow_exception(m_failure);
     }
-    for (const Part& part : parts) {
-        if (part.failure)
-            std::rethrow_exception(part.failure);
+
+private:
+    LineList& m_lines;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+};
+
+namespace {
+
+std::unique_ptr<opencc::SimpleConverter> converterFor(const QString& name)
+{
+    const std::string config = name.toStdString() + ".json";
+    try {
+        return std::make_unique<opencc::SimpleConverter>(config);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
+    } catch (const std::exception& error) {
+        throw CannotOpenFile(QString::fromStdString(config), QString::fromLocal8Bit(error.what()));
     }
-    LineList result(std::move(parts[0].out));
-    for (std::size_t k = 1; k < shares; ++k)
-        result.AddStrings(parts[k].out);
-    lines.swap(result);
 }
 
-QString ScriptConversion::convert(const QString& text) const
+} // namespace
+
+ScriptConversion::ScriptConversion(const QString& name) : m_name(name)
+{
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (unsigned i = 0; i < threads; ++i)
+        m_converters.push_back(converterFor(name));
+    for (std::size_t worker = 0; worker < threads; ++worker)
+        m_threads.emplace_back([this, worker] { run(worker); });
+}
+
+ScriptConversion::~ScriptConversion()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_queue.clear();
+    }
+    m_queued.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void ScriptConversion::run(std::size_t worker)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        const Ticket pending = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        pending->perform(*m_converters[worker], m_name);
+        lock.lock();
+    }
+}
+
+ScriptConversion::Ticket ScriptConversion::convertLater(LineList& lines)
+{
+    auto pending = std::make_shared<Pending>(lines);
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(pending);
+    }
+    m_queued.notify_one();
+    return pending;
+}
+
+void ScriptConversion::wait(const Ticket& ticket) { ticket->wait(); }
+
+QString ScriptConversion::convert(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     // ASCII needs nothing; a lone surrogate, which UTF-8 cannot hold, keeps the text as it is.
     if (bytes.size() == text.size() || QString::fromUtf8(bytes) != text)
         return text;
+    if (!m_callers)
+        m_callers = converterFor(m_name);
     try {
         return QString::fromStdString(
-            m_converters[0]->Convert(bytes.constData(), std::size_t(bytes.size())));
+            m_callers->Convert(bytes.constData(), std::size_t(bytes.size())));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 #include <condition_variable>
-#include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,13 +23,16 @@ class LineList;
 // their configurations (s2t, t2s, s2tw, ...), in the order a user meets them.
 const QStringList& ConversionNames();
 
-// Converts text between Simplified and Traditional Chinese with OpenCC, phrase by phrase, as
-// OpenCC's own command line converts it. A piece of lines is cut in as many parts as there are
-// cores and converted on threads at once, each with its own converter; lines of ASCII alone,
-// which no conversion changes, are copied as they are.
+// Converts text between Simplified and Traditional Chinese with OpenCC, phrase by phrase, line
+// by line as OpenCC's own command line converts a line. Pieces of lines are converted on one
+// thread a core, several at once, each thread with its own converter, while the caller goes on;
+// lines of ASCII, which no conversion changes, are copied past OpenCC.
 class ScriptConversion
 {
 public:
+    class Pending;
+    using Ticket = std::shared_ptr<Pending>;
+
     // name: one of ConversionNames(). Throws EFOpenError naming the configuration when OpenCC
     // cannot load it (its data not installed).
     explicit ScriptConversion(const QString& name);
@@ -37,24 +41,28 @@ public:
     ScriptConversion& operator=(const ScriptConversion&) = delete;
 
     QString name() const { return m_name; }
-    // Replaces the lines with their conversion, line for line.
-    void convert(LineList& lines);
-    // One text: a file name, a title.
-    QString convert(const QString& text) const;
+    // How many pieces are converted at once.
+    int threads() const { return int(m_threads.size()); }
+    // Starts replacing the lines with their conversion, line for line; the lines are not to be
+    // touched until wait() returns for the ticket.
+    Ticket convertLater(LineList& lines);
+    // Waits for the conversion; throws what it met (EReadError naming the conversion when
+    // OpenCC failed, EOutOfMemory).
+    static void wait(const Ticket& ticket);
+    // Both at once.
+    void convert(LineList& lines) { wait(convertLater(lines)); }
+    // One text: a file name, a title. On the caller's thread.
+    QString convert(const QString& text);
 
 private:
-    struct Part;
     void run(std::size_t worker);
-    void convertGuarded(const opencc::SimpleConverter& converter, Part& part);
-    static void convertPart(const opencc::SimpleConverter& converter, Part& part);
 
     QString m_name;
     std::vector<std::unique_ptr<opencc::SimpleConverter>> m_converters;  // one a thread
+    std::unique_ptr<opencc::SimpleConverter> m_callers;  // for convert(QString), made at need
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Part>* m_parts = nullptr;  // of the piece under way
-    std::uint64_t m_round = 0;             // pieces handed to the threads so far
-    std::size_t m_busy = 0;                // threads still on the piece
+    std::condition_variable m_queued;
+    std::deque<Ticket> m_queue;
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };

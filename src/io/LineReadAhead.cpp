@@ -27,10 +27,11 @@ const TextEncoding* suggestionFor(const QByteArray& path)
 }
 } // namespace
 
-LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly)
+LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly,
+                             int morePieces)
     : m_inputs(std::move(inputs)), m_pieceBytes(pieceBytes), m_openOnly(openOnly)
 {
-    for (int i = 0; i < pieceCount; ++i)
+    for (int i = 0; i < pieceCount + morePieces; ++i)
         m_spare.push_back(std::make_unique<LinePiece>());
     m_thread = std::thread([this] { run(); });
 }

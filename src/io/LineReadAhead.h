@@ -47,8 +47,10 @@ public:
         const TextEncoding* encoding = nullptr;
     };
     // openOnly: open each file, so that one that cannot be read is still reported, but read
-    // nothing (each file gives one empty piece).
-    LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly = false);
+    // nothing (each file gives one empty piece). morePieces: pieces the taker holds at once
+    // beyond one, so that the helper still has one to fill.
+    LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly = false,
+                  int morePieces = 0);
     ~LineReadAhead();  // stops the helper and waits for it
     LineReadAhead(const LineReadAhead&) = delete;
     LineReadAhead& operator=(const LineReadAhead&) = delete;

@@ -46,7 +46,7 @@ std::optional<CoverImage> coverOf(const MergeJob& job)
     return std::nullopt;
 }
 
-BookDetails detailsOf(const MergeJob& job, const ScriptConversion* conversion)
+BookDetails detailsOf(const MergeJob& job, ScriptConversion* conversion)
 {
     BookDetails details;
     // An output named like 《书名》作者：某某.epub gives what the options do not.
@@ -88,7 +88,7 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                        std::uint64_t removalBudget, ChapterHeading headings,
-                       const ScriptConversion* conversion)
+                       ScriptConversion* conversion)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job, conversion)),
       m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })

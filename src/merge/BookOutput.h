@@ -36,7 +36,7 @@ public:
     // converted), null for none.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                std::uint64_t removalBudget, ChapterHeading headings,
-               const ScriptConversion* conversion = nullptr);
+               ScriptConversion* conversion = nullptr);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines) override;

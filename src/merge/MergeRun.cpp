@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "BookOutput.h"
+#include "ConvertedPieces.h"
 #include "conversion/ScriptConversion.h"
 #include "io/ByteSink.h"
 #include "io/LineReadAhead.h"
@@ -151,8 +152,10 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                                                   std::uint64_t(total));
         }
 
-        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination);
-        while (std::unique_ptr<LinePiece> piece = reader.next()) {
+        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination,
+                             ConvertedPieces::piecesAhead(conversion.get()));
+        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr);
+        while (std::unique_ptr<LinePiece> piece = pieces.next()) {
             control.setCurrentFile(int(piece->file));
             control.checkpoint(MergeStage::Reading);
             const MergeJob::Input& input = job.files[piece->file];
@@ -167,8 +170,6 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                         shown.name = conversion->convert(input.name);
                     merged->fileBegins(shown);
                 }
-                if (conversion)
-                    conversion->convert(piece->lines);
                 merged->take(piece->lines);
                 if (piece->last)
                     merged->fileEnds();
@@ -177,7 +178,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                     control.fileRead(int(piece->file), {piece->encoding, piece->undecodableBytes,
                                                         piece->suggested});
             }
-            reader.giveBack(std::move(piece));
+            pieces.giveBack(std::move(piece));
         }
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);

@@ -1,5 +1,5 @@
 // A conversion gives, line for line, what OpenCC's own command line gives for the same text,
-// for every configuration, whether a piece is converted on one thread or cut between several;
+// for every configuration, whether one piece is converted or several at once on the threads;
 // lines of ASCII, blank lines and lone surrogates come through as they were.
 
 #include "base/Errors.h"
@@ -74,10 +74,10 @@ void TestScriptConversion::initTestCase()
 void TestScriptConversion::equalsOpenCcCommandLine_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("copies");  // of the sample: once on one thread, many cut in shares
+    QTest::addColumn<int>("copies");  // of the sample, each a piece of its own
     for (const QString& name : ConversionNames()) {
-        QTest::newRow(qPrintable(name + QStringLiteral(", one thread"))) << name << 1;
-        QTest::newRow(qPrintable(name + QStringLiteral(", shared"))) << name << 300;
+        QTest::newRow(qPrintable(name + QStringLiteral(", one piece"))) << name << 1;
+        QTest::newRow(qPrintable(name + QStringLiteral(", pieces at once"))) << name << 40;
     }
 }
 
@@ -105,14 +105,23 @@ void TestScriptConversion::equalsOpenCcCommandLine()
     QVERIFY(converted.open(QIODevice::ReadOnly));
     const QStringList expected = readLines(converted.readAll());
 
-    LineList list;
-    // CR LF as the files of the merge have them: the line breaks are the list's, not the text's.
-    const QByteArray crlf = lines.join(QStringLiteral("\r\n")).toUtf8();
-    list.AddUtf8Text(crlf.constData(), std::size_t(crlf.size()));
+    // CR LF as the files of the merge have them: the line breaks are the lists', not the text's.
+    std::vector<LineList> pieces(static_cast<std::size_t>(copies));
+    const qsizetype perPiece = sampleLines.size() + 1;
+    for (int i = 0; i < copies; ++i) {
+        const QByteArray crlf = lines.mid(i * perPiece, perPiece).join(QStringLiteral("\r\n")).toUtf8();
+        pieces[std::size_t(i)].AddUtf8Text(crlf.constData(), std::size_t(crlf.size()));
+    }
     ScriptConversion conversion(name);
-    conversion.convert(list);
+    std::vector<ScriptConversion::Ticket> tickets;
+    for (LineList& piece : pieces)
+        tickets.push_back(conversion.convertLater(piece));
+    for (const ScriptConversion::Ticket& ticket : tickets)
+        ScriptConversion::wait(ticket);
 
-    const QStringList got = linesOf(list);
+    QStringList got;
+    for (const LineList& piece : pieces)
+        got << linesOf(piece);
     QCOMPARE(got.size(), expected.size());
     for (qsizetype i = 0; i < got.size(); ++i)
         QVERIFY2(got[i] == expected[i],

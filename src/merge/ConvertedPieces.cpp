@@ -1,0 +1,56 @@
+#include "ConvertedPieces.h"
+
+namespace txtmerge {
+
+ConvertedPieces::ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion)
+    : m_reader(reader), m_conversion(conversion)
+{
+}
+
+ConvertedPieces::~ConvertedPieces()
+{
+    // A piece's lines are the conversion's until it is through with them.
+    for (const Ahead& ahead : m_ahead) {
+        if (ahead.ticket) {
+            try {
+                ScriptConversion::wait(ahead.ticket);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+int ConvertedPieces::piecesAhead(const ScriptConversion* conversion)
+{
+    // One a thread, and one more to hand over while they work.
+    return conversion ? conversion->threads() + 1 : 0;
+}
+
+std::unique_ptr<LinePiece> ConvertedPieces::next()
+{
+    if (!m_conversion)
+        return m_reader.next();
+    while (!m_ended && m_ahead.size() < std::size_t(piecesAhead(m_conversion))) {
+        Ahead ahead;
+        try {
+            ahead.piece = m_reader.next();
+        } catch (...) {
+            ahead.failure = std::current_exception();
+        }
+        m_ended = !ahead.piece;
+        if (ahead.piece && !ahead.piece->skipped && ahead.piece->lines.Count() > 0)
+            ahead.ticket = m_conversion->convertLater(ahead.piece->lines);
+        m_ahead.push_back(std::move(ahead));
+    }
+    if (m_ahead.empty())
+        return nullptr;
+    Ahead ahead = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    if (ahead.failure)
+        std::rethrow_exception(ahead.failure);
+    if (ahead.ticket)
+        ScriptConversion::wait(ahead.ticket);
+    return std::move(ahead.piece);
+}
+
+} // namespace txtmerge
