@@ -90,6 +90,7 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
     job.bookTitle = options.title;
     job.bookAuthor = options.author;
     job.chapterPattern = options.chapterPattern;
+    job.conversion = options.conversion;
     job.bookCover = options.cover;
     job.bookVertical = options.vertical;
     return job;

@@ -2,6 +2,7 @@
 
 #include "base/MemoryBudget.h"
 #include "book/BookCover.h"
+#include "conversion/ScriptConversion.h"
 #include "merge/MergeRun.h"
 #include "text/ChapterHeading.h"
 #include "encoding/EncodingList.h"
@@ -31,6 +32,7 @@ enum LongOnly : int {
     coverOption,
     verticalOption,
     checkChaptersOption,
+    convertOption,
 };
 
 const option longOptions[] = {
@@ -51,6 +53,7 @@ const option longOptions[] = {
     {"cover", required_argument, nullptr, coverOption},
     {"vertical", no_argument, nullptr, verticalOption},
     {"check-chapters", no_argument, nullptr, checkChaptersOption},
+    {"convert", required_argument, nullptr, convertOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
@@ -222,6 +225,14 @@ CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString&
         case checkChaptersOption:
             options.request = CommandLineOptions::Request::CheckChapters;
             break;
+        case convertOption:
+            if (!ConversionNames().contains(QString::fromUtf8(optarg))) {
+                usageError = QStringLiteral("unknown conversion '%1'; one of: %2")
+                                 .arg(shown(optarg), ConversionNames().join(u' '));
+                return options;
+            }
+            options.conversion = QString::fromUtf8(optarg);
+            break;
         case 'h':
             options.request = CommandLineOptions::Request::Help;
             return options;
@@ -268,6 +279,12 @@ QString CommandLineHelp(const QString& programName)
                "  -q, --quiet            Print no warnings.\n"
                "  --verbose              Tell, for each file as it is merged, the encoding it\n"
                "                         is read in and how many of its bytes did not decode.\n"
+               "  --convert <NAME>       Convert Simplified and Traditional Chinese into each\n"
+               "                         other with OpenCC's conversion NAME, phrase by\n"
+               "                         phrase: s2t t2s s2tw tw2s s2twp tw2sp s2hk hk2s t2tw\n"
+               "                         tw2t t2hk hk2t t2jp jp2t (s Simplified, t\n"
+               "                         Traditional, tw Taiwan, twp Taiwan with its words,\n"
+               "                         hk Hong Kong, jp Japanese forms).\n"
                "  --memory-limit <SIZE>  Memory the whole run may use at its peak (32M or\n"
                "                         more keeps it within 8 MiB of SIZE); with\n"
                "                         --delete-repeat, what does not fit goes on on the\n"

@@ -26,6 +26,7 @@ struct CommandLineOptions
     bool quiet = false;  // no warnings
     bool verbose = false;
     std::uint64_t memoryLimit = 0;  // from --memory-limit; 0 for none
+    QString conversion;             // --convert, one of ConversionNames(); empty for none
     // A book (EPUB): the output's name ends in .epub (any case), or --epub.
     bool book = false;
     QString title;           // --title; empty: the output's name without .epub
