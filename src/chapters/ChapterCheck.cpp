@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -141,8 +142,12 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
     const std::size_t threads =
         std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostThreads);
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min(threads, toRead.size()); ++t)
-        helpers.emplace_back(work);
+    try {
+        for (std::size_t t = 1; t < std::min(threads, toRead.size()); ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: those started and this one read the files.
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();

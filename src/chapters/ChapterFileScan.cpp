@@ -6,6 +6,8 @@
 #include "text/ChapterHeading.h"
 #include "text/LineHash.h"
 
+#include <algorithm>
+
 namespace txtmerge {
 
 namespace {
@@ -22,8 +24,14 @@ std::optional<ChapterMarks> headingMarks(const LineList::Bytes& line,
     return MarksOfHeading(title);
 }
 
+bool holdsNonAscii(const LineList::Bytes& line)
+{
+    return std::any_of(line.data, line.data + line.size, [](char c) { return c & 0x80; });
+}
+
 // The facts of the file read in encoding (null: the one detected in it); nothing when
-// onlyWithHeading and no heading comes at the top.
+// onlyWithHeading and no heading outside ASCII comes at the top: "Chapter 7" reads the same in
+// many encodings, 第七章 in one.
 std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding* encoding,
                                      int ansiCodePage, const ChapterHeading& headings,
                                      bool onlyWithHeading)
@@ -31,9 +39,8 @@ std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding*
     ChapterFileFacts facts;
     DecodedText text(path, encoding, ansiCodePage);
     facts.encoding = &text.encoding();
-    auto headingMissed = [&] {
-        return onlyWithHeading && !facts.chapterFromHeading && !facts.volume;
-    };
+    bool confirmed = false; // a heading outside ASCII came at the top
+    auto headingMissed = [&] { return onlyWithHeading && !confirmed; };
     XXH3_state_t hash;
     XXH3_64bits_reset(&hash);
     int topLinesLeft = ChapterFileFacts::topLines;
@@ -54,6 +61,7 @@ std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding*
                 facts.lastVolume = marks->volume;
             if (!searching)
                 continue;
+            confirmed = confirmed || holdsNonAscii(line);
             if (!facts.volume)
                 facts.volume = marks->volume;
             if (marks->chapter || !marks->volume) {

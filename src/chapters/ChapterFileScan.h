@@ -39,10 +39,10 @@ struct ChapterFileFacts
 };
 
 // Reads the file at path once, whole, in encoding. Without one, in likely (the encoding of the
-// file before, say) when that makes a heading of a line at the top: the bytes of another
-// encoding do not come out as 第 and 章, so the heading confirms it, and the statistics of the
-// detection, which cost a millisecond for a chapter in GBK, are spared. Else in the encoding
-// detected in the file. Throws EFOpenError.
+// file before, say) when that makes a heading outside ASCII of a line at the top: the bytes of
+// another encoding do not come out as 第 and 章, so the heading confirms it, and the statistics
+// of the detection, which cost a millisecond for a chapter in GBK, are spared. Else in the
+// encoding detected in the file. Throws EFOpenError.
 ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
                                  const TextEncoding* likely, int ansiCodePage,
                                  const ChapterHeading& headings);

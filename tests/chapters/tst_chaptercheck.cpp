@@ -5,6 +5,7 @@
 #include "encoding/CodePageEncodings.h"
 #include "encoding/TextEncoding.h"
 #include "TestSupport.h"
+#include "text/ChapterHeading.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,8 @@ private slots:
     void marks();
     void lists_data();
     void lists();
+    void guessedEncodingNeedsAHeadingOutsideAscii_data();
+    void guessedEncodingNeedsAHeadingOutsideAscii();
     void cancelledGivesNothing();
 };
 
@@ -305,6 +308,37 @@ void TestChapterCheck::lists()
         found << described(problem, names);
 
     QCOMPARE(found, problems);
+}
+
+void TestChapterCheck::guessedEncodingNeedsAHeadingOutsideAscii_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("guess"); // a code page
+    QTest::addColumn<QString>("read");
+    const QString text = QStringLiteral("\n少年站在山顶，望着远方的城市，心中想起了许多往事。\n");
+    QTest::newRow("GBK guessed right") << gbk("第2章" + text) << 936 << "GBK";
+    QTest::newRow("GBK guessed for Big5") << big5("第2章" + text) << 936 << "Big5";
+    QTest::newRow("GBK guessed for UTF-8") << ("第2章" + text).toUtf8() << 936 << "UTF-8";
+    QTest::newRow("an ASCII heading confirms nothing")
+        << ("Chapter 2" + text).toUtf8() << 936 << "UTF-8";
+    QTest::newRow("no heading confirms nothing") << text.toUtf8() << 936 << "UTF-8";
+}
+
+void TestChapterCheck::guessedEncodingNeedsAHeadingOutsideAscii()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, guess);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeBytes(dir.filePath("2.txt"), content);
+
+    const ChapterFileFacts facts = ScanChapterFile(dir.filePath("2.txt").toUtf8(), nullptr,
+                                                   &CodePageEncoding(guess), 0, ChapterHeading());
+
+    QVERIFY(facts.encoding);
+    QCOMPARE(CodePageEncodingName(*facts.encoding), read);
+    QCOMPARE(facts.chapter.value_or(0), content.startsWith("\n") ? 0u : 2u);
 }
 
 void TestChapterCheck::cancelledGivesNothing()
