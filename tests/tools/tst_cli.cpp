@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <QTemporaryDir>
@@ -118,6 +119,9 @@ private slots:
     void checkChapters_data();
     void checkChapters();
     void chapterProblemsWarnAndTheMergeGoesOn();
+    void conversionEqualsOpenCc_data();
+    void conversionEqualsOpenCc();
+    void conversionComesBeforeRemovalAndTitles();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -162,6 +166,10 @@ void TestCli::usageErrors_data()
     QTest::newRow("chapter check with an output")
         << QStringList{"--check-chapters", "-o", "OUT", "IN"}
         << "--check-chapters merges nothing: it takes no output (-o)";
+    QTest::newRow("unknown conversion")
+        << QStringList{"--convert", "s2j", "-o", "OUT", "IN"}
+        << "unknown conversion 's2j'; one of: s2t t2s s2tw tw2s s2twp tw2sp s2hk hk2s t2tw tw2t "
+           "t2hk hk2t t2jp jp2t";
 }
 
 void TestCli::usageErrors()
@@ -1046,6 +1054,100 @@ void TestCli::chapterProblemsWarnAndTheMergeGoesOn()
     QCOMPARE(quiet.exitCode, 0);
     QCOMPARE(quiet.err, QByteArray());
     QCOMPARE(readBytes(path("out.txt")), merged);
+}
+
+void TestCli::conversionEqualsOpenCc_data()
+{
+    QTest::addColumn<QString>("conversion");
+    QTest::addColumn<QString>("locale");  // whose "ANSI" code page the row's encoding is
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<int>("codePage");  // of the input and the output
+    QTest::addColumn<QString>("text");
+    const QString simplified = QStringLiteral("第一章 鼠标和软件的信息\n　　头发、面条，后来“发现”了秘密。\n"
+                                              "A line of ASCII.\n\n香港的巴士，冲凉。\n");
+    const QString traditional = QStringLiteral("第一章 滑鼠與軟體\n　　頭髮、麵條，後來「發現」了祕密。\n"
+                                               "A line of ASCII.\n\n裏面，著名，計程車。\n");
+    QTest::newRow("s2twp, UTF-8") << "s2twp" << "C.UTF-8" << "UTF-8" << 65001 << simplified;
+    QTest::newRow("t2s, UTF-8") << "t2s" << "C.UTF-8" << "UTF-8" << 65001 << traditional;
+    QTest::newRow("s2hk, UTF-16") << "s2hk" << "C.UTF-8" << "Unicode" << 1200 << simplified;
+    QTest::newRow("t2s, GBK") << "t2s" << "zh_CN.UTF-8" << "ANSI" << 936 << traditional;
+    QTest::newRow("t2tw, Big5") << "t2tw" << "zh_TW.UTF-8" << "ANSI" << 950 << traditional;
+}
+
+// The merged text, converted, is what OpenCC's command line makes of the same text, in each
+// output encoding that holds it; CR LF input lines are lines like any other.
+void TestCli::conversionEqualsOpenCc()
+{
+    QFETCH(QString, conversion);
+    QFETCH(QString, locale);
+    QFETCH(QString, encoding);
+    QFETCH(int, codePage);
+    QFETCH(QString, text);
+    if (QStandardPaths::findExecutable(QStringLiteral("opencc")).isEmpty())
+        QSKIP("OpenCC's command line (package opencc) is not installed");
+    const TextEncoding& codes = CodePageEncoding(codePage);
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    writeBytes(path("a.txt"), codes.GetBytes(text));
+    writeBytes(path("b.txt"), codes.GetBytes(crlf));
+    writeBytes(path("plain.txt"), (text + text).toUtf8());
+
+    const CliResult result = runCli({"-q", "-e", encoding, "--convert", conversion, "-o", "out.txt",
+                                     "a.txt", "b.txt"},
+                                    m_dir.path(), {}, {{"LANG", locale}});
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+
+    QProcess opencc;
+    opencc.start(QStringLiteral("opencc"), {"-c", conversion + QStringLiteral(".json"), "-i",
+                                            path("plain.txt"), "-o", path("expected.txt")});
+    QVERIFY(opencc.waitForFinished(60'000));
+    QCOMPARE(opencc.exitCode(), 0);
+    const QStringList expected =
+        QString::fromUtf8(readBytes(path("expected.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    QString merged = codes.GetString(readBytes(path("out.txt")));
+    if (merged.startsWith(QChar(0xFEFF)))
+        merged.remove(0, 1);
+    QVERIFY2(!merged.contains(u'?'), qPrintable(merged));  // the encoding holds every character
+    QCOMPARE(merged.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), expected);
+    QVERIFY(merged != text + text);
+}
+
+// Lines equal once converted are repeats; a book's titles, from its headings, its files' names
+// and its own name, are converted with its text.
+void TestCli::conversionComesBeforeRemovalAndTitles()
+{
+    writeBytes(path("1.txt"), "头发\n頭髮\nx\n");
+    const CliResult removed = run({"-q", "-e", "UTF-8", "--convert", "s2t", "--delete-repeat",
+                                   "-o", "out.txt", "1.txt"});
+    QCOMPARE(removed.exitCode, 0);
+    QCOMPARE(readBytes(path("out.txt")), utf8Output({"頭髮", "x"}));
+
+    writeBytes(path("第一章 头发.txt"), "开头的一段。\n");
+    writeBytes(path("2.txt"), "第二章 面条\n后来。\n");
+    const CliResult book = run({"-q", "-e", "UTF-8", "--convert", "s2t", "-o", "《头发》.epub",
+                                "第一章 头发.txt", "2.txt"});
+    QCOMPARE(book.exitCode, 0);
+    QString listed;
+    unzFile zip = unzOpen64(QFile::encodeName(path("《头发》.epub")).constData());
+    QVERIFY(zip);
+    for (const char* name : {"EPUB/nav.xhtml", "EPUB/content.opf", "EPUB/text/c0002.xhtml"}) {
+        QCOMPARE(unzLocateFile(zip, name, 1), UNZ_OK);
+        QCOMPARE(unzOpenCurrentFile(zip), UNZ_OK);
+        QByteArray bytes;
+        char buffer[4096];
+        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, got);
+        unzCloseCurrentFile(zip);
+        listed += QString::fromUtf8(bytes);
+    }
+    unzClose(zip);
+    for (const QString& word : {QStringLiteral("第一章 頭髮"), QStringLiteral("第二章 麪條"),
+                                QStringLiteral("<dc:title>頭髮</dc:title>"),
+                                QStringLiteral("後來")})
+        QVERIFY2(listed.contains(word), qPrintable(word));
+    QVERIFY(!listed.contains(QStringLiteral("头发")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
