@@ -72,6 +72,16 @@ void fromUnicodeSubstitute(const void*, UConverterFromUnicodeArgs* args, const U
     ucnv_cbFromUWriteSub(args, 0, error);
 }
 
+// As fromUnicodeSubstitute, counting the characters substituted into the uint64_t at context.
+void fromUnicodeCounting(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
+                         int32_t length, UChar32 codePoint, UConverterCallbackReason reason,
+                         UErrorCode* error)
+{
+    if (reason <= UCNV_IRREGULAR)
+        ++*static_cast<std::uint64_t*>(const_cast<void*>(context));
+    fromUnicodeSubstitute(nullptr, args, units, length, codePoint, reason, error);
+}
+
 // As toUnicodeReplacement, counting the bytes replaced into the size_t at context.
 void toUnicodeCounting(const void* context, UConverterToUnicodeArgs* args, const char* bytes,
                        int32_t length, UConverterCallbackReason reason, UErrorCode* error)
@@ -120,6 +130,11 @@ public:
     IcuEncoder(const char* name, bool asciiTransparent)
         : m_converter(openConverter(name)), m_asciiTransparent(asciiTransparent)
     {
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_setFromUCallBack(m_converter.get(), fromUnicodeCounting, &m_unencodable, nullptr,
+                              nullptr, &error);
+        if (U_FAILURE(error))
+            throw InvalidCodePage();
     }
 
     void encode(QStringView text, PodBuffer<char>& out) override
@@ -157,6 +172,7 @@ public:
         convert(none, none, true, out);
     }
     bool keepsAsciiAsIs() const override { return m_asciiTransparent; }
+    std::uint64_t unencodableCharacters() const override { return m_unencodable; }
 
 private:
     void convert(const UChar* source, const UChar* sourceEnd, bool flush, PodBuffer<char>& out)
@@ -180,6 +196,7 @@ private:
 
     Converter m_converter;
     bool m_asciiTransparent;
+    std::uint64_t m_unencodable = 0;
 };
 
 // Whether the code page is ASCII in the plain sense: bytes 00 to 7F are U+0000 to U+007F both

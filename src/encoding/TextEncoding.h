@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <memory>
 
 namespace txtmerge {
@@ -37,6 +38,8 @@ public:
     // Whether ASCII comes out as the same bytes and the encoder holds nothing back once it has
     // been given an ASCII character, so that runs of ASCII may bypass it.
     virtual bool keepsAsciiAsIs() const { return false; }
+    // The characters so far that the encoding cannot hold, written as its substitute.
+    virtual std::uint64_t unencodableCharacters() const { return 0; }
 };
 
 // A text encoding: one of the six of the encoding list, or another code page that detection finds

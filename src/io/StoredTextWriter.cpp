@@ -136,4 +136,9 @@ void StoredTextWriter::finish()
     m_block.clear();
 }
 
+std::uint64_t StoredTextWriter::unencodableCharacters() const
+{
+    return m_encoder ? m_encoder->unencodableCharacters() : 0;
+}
+
 } // namespace txtmerge

@@ -29,6 +29,8 @@ public:
     void noteLoneSurrogates() { m_loneSurrogates = true; }
     // Writes what is still held. Throws EWriteError.
     void finish();
+    // The characters so far that the encoding cannot hold, written as its substitute.
+    std::uint64_t unencodableCharacters() const;
 
 private:
     void flushFullBlock();

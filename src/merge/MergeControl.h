@@ -30,6 +30,9 @@ struct FileReading
     // When some bytes did not decode: the encoding detection finds in the file (null when it
     // cannot tell).
     const TextEncoding* suggested = nullptr;
+    // Characters of the file's lines, as merged (converted, say), that the output's encoding
+    // cannot hold and that were written as its substitute.
+    std::uint64_t unencodableCharacters = 0;
 };
 
 // Thrown inside a merge that was cancelled; the merge leaves nothing behind.
@@ -95,6 +98,10 @@ public:
     // Told, for each listed file once all its lines are merged, how it was read; on the merge's
     // thread.
     std::function<void(int file, const FileReading& reading)> fileRead;
+    // Told once the output is whole, when some of its characters could not be held by its
+    // encoding and were written as its substitute (all files together: lines the removal
+    // kept on the disk are written at its end); on the merge's thread.
+    std::function<void(std::uint64_t characters)> outputUnencodable;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

@@ -18,6 +18,8 @@ public:
     virtual void take(const LineList& lines) = 0;
     virtual void fileEnds() = 0;
     virtual void finish() = 0;
+    // The characters written so far that the output's encoding cannot hold (as its substitute).
+    virtual std::uint64_t unencodableCharacters() const { return 0; }
 };
 
 } // namespace txtmerge

@@ -155,6 +155,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination,
                              ConvertedPieces::piecesAhead(conversion.get()));
         ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr);
+        std::uint64_t unencodableBefore = 0;  // at the start of the current file
         while (std::unique_ptr<LinePiece> piece = pieces.next()) {
             control.setCurrentFile(int(piece->file));
             control.checkpoint(MergeStage::Reading);
@@ -164,6 +165,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                     control.fileSkipped(input.path());
             } else {
                 if (piece->first) {
+                    unencodableBefore = merged->unencodableCharacters();
                     // The file-name line and a chapter's title from the name, converted too.
                     MergeJob::Input shown = input;
                     if (conversion)
@@ -175,14 +177,18 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                     merged->fileEnds();
                 control.addDone(std::int64_t(piece->fileBytes));
                 if (piece->last && destination && control.fileRead)
-                    control.fileRead(int(piece->file), {piece->encoding, piece->undecodableBytes,
-                                                        piece->suggested});
+                    control.fileRead(int(piece->file),
+                                     {piece->encoding, piece->undecodableBytes, piece->suggested,
+                                      merged->unencodableCharacters() - unencodableBefore});
             }
             pieces.giveBack(std::move(piece));
         }
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);
         merged->finish();
+        if (const std::uint64_t unencodable = merged->unencodableCharacters();
+            unencodable != 0 && destination && control.outputUnencodable)
+            control.outputUnencodable(unencodable);
         merged.reset();  // a book's zip writer and its thread go before the output is committed
         destination->commit(control);
         control.setCommitted();

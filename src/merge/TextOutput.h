@@ -28,6 +28,10 @@ public:
     void take(const LineList& lines) override;
     void fileEnds() override;
     void finish() override;
+    std::uint64_t unencodableCharacters() const override
+    {
+        return m_writer.unencodableCharacters();
+    }
 
 private:
     void put(const LineList& lines);

@@ -122,6 +122,7 @@ private slots:
     void conversionEqualsOpenCc_data();
     void conversionEqualsOpenCc();
     void conversionComesBeforeRemovalAndTitles();
+    void charactersTheOutputCannotHoldAreCounted();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -1148,6 +1149,42 @@ void TestCli::conversionComesBeforeRemovalAndTitles()
                                 QStringLiteral("後來")})
         QVERIFY2(listed.contains(word), qPrintable(word));
     QVERIFY(!listed.contains(QStringLiteral("头发")));
+}
+
+// Characters a conversion makes that the output's code page cannot hold (Simplified ones in
+// Big5) are written as "?", and said: per file with --verbose, all together as a warning.
+void TestCli::charactersTheOutputCannotHoldAreCounted()
+{
+    const TextEncoding& big5 = CodePageEncoding(950);
+    const QString traditional = QStringLiteral("頭髮，後來。\n麵條與軟體\n");
+    writeBytes(path("a.txt"), big5.GetBytes(traditional));
+    writeBytes(path("b.txt"), big5.GetBytes(QStringLiteral("ASCII only\n")));
+    const QMap<QString, QString> taiwan{{"LANG", "zh_TW.UTF-8"}};
+
+    const CliResult result = runCli({"--verbose", "-e", "ANSI", "--convert", "t2s", "-o",
+                                     "out.txt", "a.txt", "b.txt"},
+                                    m_dir.path(), {}, taiwan);
+    QCOMPARE(result.exitCode, 0);
+    // What the program wrote as "?", told apart from the text's own: each converted character
+    // that Big5 has no bytes for.
+    const QString merged = big5.GetString(readBytes(path("out.txt")));
+    qsizetype lost = 0;
+    for (const QChar c : merged)
+        lost += c == u'?';
+    QVERIFY(lost >= 3);
+    QCOMPARE(result.errLines(),
+             QStringList({QStringLiteral("txtmerge-cli: 'a.txt': ANSI, bytes not decoded: 0, "
+                                         "characters not encoded: %1").arg(lost),
+                          "txtmerge-cli: 'b.txt': ANSI, bytes not decoded: 0",
+                          QStringLiteral("txtmerge-cli: warning: %1 characters that ANSI cannot "
+                                         "hold were written as '?'").arg(lost),
+                          ""}));
+
+    const CliResult quiet = runCli({"-q", "-e", "ANSI", "--convert", "t2s", "-o", "out.txt",
+                                    "a.txt", "b.txt"},
+                                   m_dir.path(), {}, taiwan);
+    QCOMPARE(quiet.exitCode, 0);
+    QCOMPARE(quiet.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -106,6 +106,14 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
             std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
                          qUtf8Printable(path));
     };
+    if (!options.quiet) {
+        control.outputUnencodable = [encoding = options.encoding](std::uint64_t characters) {
+            std::fprintf(stderr,
+                         "txtmerge-cli: warning: %llu characters that %s cannot hold were "
+                         "written as '?'\n",
+                         static_cast<unsigned long long>(characters), qUtf8Printable(encoding));
+        };
+    }
     if (!options.verbose)
         return;
     const bool detect = IsAutoDetectListText(options.encoding);
@@ -117,6 +125,9 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
             QStringLiteral("%1, bytes not decoded: %2").arg(used).arg(reading.undecodableBytes);
         if (reading.suggested)
             line += QStringLiteral(" (detected: %1)").arg(CodePageEncodingName(*reading.suggested));
+        if (reading.unencodableCharacters)
+            line += QStringLiteral(", characters not encoded: %1")
+                        .arg(reading.unencodableCharacters);
         std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", files[file].constData(),
                      qUtf8Printable(line));
     };
