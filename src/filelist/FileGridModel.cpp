@@ -1,13 +1,18 @@
 #include "FileGridModel.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QIcon>
+#include <QStyle>
 
 namespace txtmerge {
 
 namespace {
 // The text of a row whose file did not all decode: dark red, readable on the grid's white.
 const QColor markedColour(0xB0, 0x00, 0x00);
+// The column whose cells carry the chapter check's sign: the name, which the problem is about.
+constexpr int chapterSignColumn = 1;
 } // namespace
 
 FileGridModel::FileGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -169,6 +174,30 @@ void FileGridModel::SetRowNote(int row, const QString& note, bool marked)
                          {Qt::ToolTipRole, Qt::ForegroundRole});
 }
 
+QString FileGridModel::RowChapterNote(int row) const
+{
+    return row >= 1 && row < RowCount() ? m_rows[row - 1].chapterNote : QString();
+}
+
+void FileGridModel::SetRowChapterNote(int row, const QString& note)
+{
+    if (row < 1 || row >= RowCount() || m_rows[row - 1].chapterNote == note)
+        return;
+    m_rows[row - 1].chapterNote = note;
+    if (row - 1 < m_shownRows)
+        emit dataChanged(index(row - 1, 0), index(row - 1, ColCount - 1),
+                         {Qt::ToolTipRole, Qt::DecorationRole});
+}
+
+// The chapter check's note first: it is about the list as it stands, the merge's about the
+// last run.
+QVariant FileGridModel::toolTip(const Row& row)
+{
+    if (row.chapterNote.isEmpty())
+        return row.note.isEmpty() ? QVariant() : QVariant(row.note);
+    return row.note.isEmpty() ? row.chapterNote : row.chapterNote + u'\n' + row.note;
+}
+
 QVariant FileGridModel::alignment(int row, int col) const
 {
     Qt::Alignment horizontal = Qt::AlignLeft, vertical = Qt::AlignTop;
@@ -195,8 +224,11 @@ QVariant FileGridModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return m_rows[index.row()].marked ? QVariant(QBrush(markedColour)) : QVariant();
     case Qt::ToolTipRole:
-        return m_rows[index.row()].note.isEmpty() ? QVariant()
-                                                        : QVariant(m_rows[index.row()].note);
+        return toolTip(m_rows[index.row()]);
+    case Qt::DecorationRole:
+        if (col != chapterSignColumn || m_rows[index.row()].chapterNote.isEmpty())
+            return {};
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     default:
         return {};
     }

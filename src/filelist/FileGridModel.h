@@ -49,6 +49,11 @@ public:
     QString RowNote(int row) const;
     bool RowMarked(int row) const;
     void SetRowNote(int row, const QString& note, bool marked = false);
+    // What the chapter check found wrong at a data row, one problem a line; empty for none. A
+    // row with such a note shows a warning sign before its name, and the note leads its tooltip.
+    // It stays with its row when rows move, until the next check replaces it.
+    QString RowChapterNote(int row) const;
+    void SetRowChapterNote(int row, const QString& note);
 
     // While a batch lives, rows appended with SetRowCount are shown to the views at most every
     // 20 ms rather than one by one: a view repaints itself whole for each row it is told of, and
@@ -98,8 +103,10 @@ private:
         std::array<QString, ColCount> cells;
         QByteArray nativePath;
         QString note;  // what the last merge read the file in
+        QString chapterNote;  // what the chapter check found wrong here
         bool marked = false;
     };
+    static QVariant toolTip(const Row& row);
     std::array<QString, ColCount> m_header;
     QList<Row> m_rows;
     AlignmentHandler m_alignment;
