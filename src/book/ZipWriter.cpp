@@ -10,7 +10,9 @@ namespace txtmerge {
 
 // minizip writes through these: a write at the end goes to the sink, a write before it (the
 // header of an entry just ended) becomes a patch. No exception may cross minizip's C code: a
-// failure of the sink is kept and reported as a short write.
+// failure of the sink is kept for check() to throw, and minizip is told of none. Told of one,
+// minizip leaves an entry half-opened and leaks its header; the archive is given up anyway, so
+// what it writes after a failure is dropped.
 struct ZipWriter::Functions
 {
     static ZipWriter& writer(voidpf opaque) { return *static_cast<ZipWriter*>(opaque); }
@@ -20,6 +22,11 @@ struct ZipWriter::Functions
     static uLong write(voidpf opaque, voidpf, const void* data, uLong size)
     {
         ZipWriter& self = writer(opaque);
+        if (self.m_sinkFailed) {
+            self.m_position += size;
+            self.m_end = std::max(self.m_end, self.m_position);
+            return size;
+        }
         try {
             const auto* bytes = static_cast<const char*>(data);
             if (self.m_position == self.m_end) {
@@ -35,7 +42,10 @@ struct ZipWriter::Functions
             return size;
         } catch (...) {
             self.m_sinkFailure = std::current_exception();
-            return 0;
+            self.m_sinkFailed = true;
+            self.m_position += size;
+            self.m_end = std::max(self.m_end, self.m_position);
+            return size;
         }
     }
 
@@ -56,7 +66,7 @@ struct ZipWriter::Functions
     }
 
     static int close(voidpf, voidpf) { return 0; }
-    static int error(voidpf opaque, voidpf) { return writer(opaque).m_sinkFailure ? 1 : 0; }
+    static int error(voidpf, voidpf) { return 0; }
     static uLong read(voidpf, voidpf, void*, uLong) { return 0; }  // never asked in writing
 };
 

@@ -28,8 +28,8 @@ namespace txtmerge {
 // directory's included, runs on that thread, and so does the sink.
 //
 // How a failure travels, on one path: the sink's exception cannot cross minizip's C code, so the
-// write callback keeps it and tells minizip of a short write; check(), after each minizip call,
-// throws the kept exception (or EWriteError when minizip failed on its own). The thread keeps
+// write callback keeps it (and drops what minizip writes after it); check(), after each minizip
+// call, throws the kept exception (or EWriteError when minizip failed on its own). The thread keeps
 // what a step threw and takes no more steps; the caller's next beginEntry(), write() that hands
 // a block over, endEntry() or finish() throws it. So the caller sees what the sink threw (or
 // EWriteError) from a call after the one whose bytes met it, at the latest from finish().
@@ -86,7 +86,8 @@ private:
     // On the thread only.
     std::uint64_t m_position = 0;    // where minizip writes next
     std::uint64_t m_end = 0;         // what the sink has taken
-    std::exception_ptr m_sinkFailure;  // kept while minizip unwinds its own way
+    std::exception_ptr m_sinkFailure;  // kept until check() throws it
+    bool m_sinkFailed = false;         // the sink takes nothing more
     // Shared.
     std::mutex m_mutex;
     std::condition_variable m_changed;

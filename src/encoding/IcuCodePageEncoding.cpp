@@ -72,12 +72,13 @@ void fromUnicodeSubstitute(const void*, UConverterFromUnicodeArgs* args, const U
     ucnv_cbFromUWriteSub(args, 0, error);
 }
 
-// As fromUnicodeSubstitute, counting the characters substituted into the uint64_t at context.
+// As fromUnicodeSubstitute, counting the characters substituted into the uint64_t at context;
+// not U+FFFD, which stands for bytes of an input that did not decode, counted there already.
 void fromUnicodeCounting(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
                          int32_t length, UChar32 codePoint, UConverterCallbackReason reason,
                          UErrorCode* error)
 {
-    if (reason <= UCNV_IRREGULAR)
+    if (reason <= UCNV_IRREGULAR && codePoint != 0xFFFD)
         ++*static_cast<std::uint64_t*>(const_cast<void*>(context));
     fromUnicodeSubstitute(nullptr, args, units, length, codePoint, reason, error);
 }
