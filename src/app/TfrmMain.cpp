@@ -2,6 +2,7 @@
 
 #include "AppStyle.h"
 #include "base/NativePath.h"
+#include "ConversionChoices.h"
 #include "base/Version.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
@@ -155,6 +156,11 @@ void TfrmMain::createControls()
     encodings[autoDetectIndex] = tr("自动检测");
     chkEncode->addItems(encodings);
     chkEncode->setToolTip(tr("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
+    lblConversion = label(grp2, tr("简繁转换:"), controlFont);
+    cbbConversion = new QComboBox(grp2);
+    cbbConversion->setFont(controlFont);
+    for (const ConversionChoice& choice : ConversionChoices())
+        cbbConversion->addItem(tr(choice.text), QString::fromLatin1(choice.name));
 
     tlbrTitleBar = new QWidget(this);
     tlbrTitleBar->setAttribute(Qt::WA_StyledBackground);
@@ -173,7 +179,8 @@ void TfrmMain::createControls()
         {lbl1, "lbl1"}, {lbl5, "lbl5"}, {edtOutputFolder, "edtOutputFolder"},
         {edtOutputName, "edtOutputName"}, {btnBrowse, "btnBrowse"}, {cbbFileType, "cbbFileType"},
         {lblMsg, "lblMsg"}, {btnOpenFolder, "btnOpenFolder"}, {btnMerge, "btnMerge"}, {chkDeleteRepeat, "chkDeleteRepeat"},
-        {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {tlbrTitleBar, "tlbrTitleBar"},
+        {lbl2, "lbl2"}, {chkEncode, "chkEncode"}, {lblConversion, "lblConversion"},
+        {cbbConversion, "cbbConversion"}, {tlbrTitleBar, "tlbrTitleBar"},
         {tlbrTitleBarItem0, "tlbrTitleBarItem0"}, {pbMerge, "pbMerge"}, {btnCancel, "btnCancel"}};
     for (const auto& [control, name] : names)
         control->setObjectName(QLatin1String(name));
@@ -181,6 +188,7 @@ void TfrmMain::createControls()
     // Only the program moves the focus to these.
     for (QWidget* w : {static_cast<QWidget*>(lbl4), static_cast<QWidget*>(lbl1),
                        static_cast<QWidget*>(lbl5), static_cast<QWidget*>(lbl2),
+                       static_cast<QWidget*>(lblConversion),
                        static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(tlbrTitleBarItem0)})
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(chkKeepOnTop, sg);
@@ -188,7 +196,8 @@ void TfrmMain::createControls()
     setTabOrder(chkAddFileName, chkAddBlankLine);
     setTabOrder(chkAddBlankLine, chkDeleteRepeat);
     setTabOrder(chkDeleteRepeat, chkEncode);
-    setTabOrder(chkEncode, edtOutputFolder);
+    setTabOrder(chkEncode, cbbConversion);
+    setTabOrder(cbbConversion, edtOutputFolder);
     setTabOrder(edtOutputFolder, btnBrowse);
     setTabOrder(btnBrowse, edtOutputName);
     setTabOrder(edtOutputName, cbbFileType);
@@ -218,6 +227,7 @@ void TfrmMain::connectHandlers()
     connect(chkDeleteRepeat, &QCheckBox::toggled, this, &TfrmMain::chkDeleteRepeatClick);
     // Only a pick by the user stores the encoding; the settings load sets it silently.
     connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
+    connect(cbbConversion, &QComboBox::activated, this, &TfrmMain::cbbConversionChange);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(cbbFileType, &QComboBox::currentTextChanged, this, &TfrmMain::cbbFileTypeChange);
@@ -271,6 +281,12 @@ void TfrmMain::placeControls()
     const int encodingLabel = wide(lbl2, px(51), px(150));
     lbl2->setGeometry(px(344), px(74), encodingLabel, px(21));
     chkEncode->setGeometry(px(394) + encodingLabel - px(51), px(69), px(182), px(29));
+    // The conversion's column starts past both controls before it and ends at the group's edge.
+    const int conversionLeft =
+        std::max(chkEncode->geometry().right(), chkDeleteRepeat->geometry().right()) + px(18);
+    const int conversionWidth = groupWidth - px(12) - conversionLeft;
+    lblConversion->setGeometry(conversionLeft, px(37), conversionWidth, px(21));
+    cbbConversion->setGeometry(conversionLeft, px(69), conversionWidth, px(29));
 
     grp3->setGeometry(px(6), top + px(447), groupWidth, px(133));
     const int fieldLabel = std::max(wide(lbl1, px(88), px(200)), wide(lbl5, px(88), px(200)));
@@ -426,6 +442,7 @@ FileGridModel* TfrmMain::grid() const { return m_fileList->grid(); }
 bool TfrmMain::addFileName() const { return chkAddFileName->isChecked(); }
 bool TfrmMain::addBlankLine() const { return chkAddBlankLine->isChecked(); }
 bool TfrmMain::deleteRepeat() const { return chkDeleteRepeat->isChecked(); }
+QString TfrmMain::conversion() const { return cbbConversion->currentData().toString(); }
 
 QString TfrmMain::outputPath() const
 {

@@ -46,6 +46,8 @@ public:
     bool addFileName() const;
     bool addBlankLine() const;
     bool deleteRepeat() const;
+    // The OpenCC configuration chosen under "简繁转换:"; empty for none.
+    QString conversion() const;
     // Folder, name and extension joined, untrimmed.
     QString outputPath() const;
     // The output folder as the system's bytes, for a folder whose name is not UTF-8: the edit
@@ -77,6 +79,7 @@ public:
     void chkAddBlankLineClick();
     void chkDeleteRepeatClick();
     void chkEncodeChange();
+    void cbbConversionChange();
     void edtOutputFolderChange();
 
     // Merge.
@@ -139,6 +142,9 @@ private:
     QCheckBox* chkDeleteRepeat;
     QLabel* lbl2;
     QComboBox* chkEncode;
+    // Beside the encoding, in a column of its own: the label above, the list below it.
+    QLabel* lblConversion;
+    QComboBox* cbbConversion;
     // The strip with the web-site item along the top of the window.
     QWidget* tlbrTitleBar;
     QToolButton* tlbrTitleBarItem0;

@@ -84,6 +84,7 @@ MergeJob TfrmMain::TakeJob() const
     job.deleteRepeat = chkDeleteRepeat->isChecked();
     job.encoding = &GetSelectedEncoding();
     job.detectEncodings = chkEncode->currentIndex() == autoDetectIndex;
+    job.conversion = conversion();
     job.outputPath = outputPath();
     job.outputNativePath = outputNativePath();
     // A book takes its title from the output's name, as the field shows it.

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace txtmerge {
 
 namespace {
@@ -39,6 +41,11 @@ void TfrmMain::LoadSettings()
     // An index outside the list leaves no entry selected (and the merge then uses "ANSI").
     const qint32 encoding = ReadIniInteger(section, QStringLiteral("Encoding"), 0, file);
     chkEncode->setCurrentIndex(encoding >= 0 && encoding < chkEncode->count() ? encoding : -1);
+    // By the configuration's name; a name the list does not hold is no conversion. Set silently
+    // too: the key is written only once the user picks.
+    const int conversion = cbbConversion->findData(
+        ReadIniString(section, QStringLiteral("Conversion"), QString(), file));
+    cbbConversion->setCurrentIndex(std::max(conversion, 0));
 }
 
 void TfrmMain::chkAddFileNameClick()
@@ -63,6 +70,11 @@ void TfrmMain::chkEncodeChange()
 {
     WriteIniInteger(section, QStringLiteral("Encoding"), chkEncode->currentIndex(),
                     settingsFileName());
+}
+
+void TfrmMain::cbbConversionChange()
+{
+    WriteIniString(section, QStringLiteral("Conversion"), conversion(), settingsFileName());
 }
 
 // A folder whose name is not UTF-8 is not stored: the settings file holds text, and that text

@@ -249,9 +249,11 @@ void TestMainWindow::outputFolderCannotBeFocusedOrTyped()
     QVERIFY(!control<QLineEdit>(window, "edtOutputFolder")->hasFocus());
     QTest::keyClicks(control<QLineEdit>(window, "edtOutputFolder"), "typed");
     QCOMPARE(control<QLineEdit>(window, "edtOutputFolder")->text(), before);
-    // Tab from the encoding list skips it.
+    // Tab goes from the encoding list to the conversion beside it, and from there skips it.
     control<QComboBox>(window, "chkEncode")->setFocus();
     QTest::keyClick(control<QComboBox>(window, "chkEncode"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QComboBox>(window, "cbbConversion"));
+    QTest::keyClick(control<QComboBox>(window, "cbbConversion"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>(window, "btnBrowse"));
 }
 

@@ -208,5 +208,69 @@
         <source>电子书不用此选项：每章有自己的标题，各自另起一页</source>
         <translation>A book does not use this option: each chapter has its own title and starts a page</translation>
     </message>
+    <message>
+        <source>不转换</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>简体→繁体</source>
+        <translation>Simp. → Trad.</translation>
+    </message>
+    <message>
+        <source>繁体→简体</source>
+        <translation>Trad. → Simp.</translation>
+    </message>
+    <message>
+        <source>简体→繁体（台湾用词）</source>
+        <translation>Simp. → TW phrases</translation>
+    </message>
+    <message>
+        <source>繁体（台湾）→简体</source>
+        <translation>Taiwan → Simp.</translation>
+    </message>
+    <message>
+        <source>简体→繁体（香港）</source>
+        <translation>Simp. → Hong Kong</translation>
+    </message>
+    <message>
+        <source>繁体（香港）→简体</source>
+        <translation>Hong Kong → Simp.</translation>
+    </message>
+    <message>
+        <source>简体→繁体（台湾）</source>
+        <translation>Simp. → Taiwan</translation>
+    </message>
+    <message>
+        <source>繁体（台湾用词）→简体</source>
+        <translation>TW phrases → Simp.</translation>
+    </message>
+    <message>
+        <source>繁体→繁体（台湾）</source>
+        <translation>Trad. → Taiwan</translation>
+    </message>
+    <message>
+        <source>繁体（台湾）→繁体</source>
+        <translation>Taiwan → Trad.</translation>
+    </message>
+    <message>
+        <source>繁体→繁体（香港）</source>
+        <translation>Trad. → Hong Kong</translation>
+    </message>
+    <message>
+        <source>繁体（香港）→繁体</source>
+        <translation>Hong Kong → Trad.</translation>
+    </message>
+    <message>
+        <source>繁体→日文新字体</source>
+        <translation>Trad. → Japanese</translation>
+    </message>
+    <message>
+        <source>日文新字体→繁体</source>
+        <translation>Japanese → Trad.</translation>
+    </message>
+    <message>
+        <source>简繁转换:</source>
+        <translation>Chinese script:</translation>
+    </message>
 </context>
 </TS>

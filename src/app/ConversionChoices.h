@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace txtmerge {
+
+// One entry of the window's list of Simplified/Traditional conversions: the OpenCC
+// configuration (empty for none) and its words, which the window translates in the context
+// "txtmerge::TfrmMain".
+struct ConversionChoice
+{
+    const char* name;
+    const char* text;
+};
+
+// Every configuration of ConversionNames() once, after "不转换", the usual directions first.
+const QList<ConversionChoice>& ConversionChoices();
+
+} // namespace txtmerge
