@@ -6,10 +6,12 @@
 #   docs/book-cover-made.png    the cover made from the title and author in the output's name
 #   docs/book-vertical.png      Traditional text with --vertical: a page of the first chapter
 #   docs/book-long-line.png     a chapter that is one line of 300 KB, then the next chapter
-#   docs/book-large.png         about 100 MB of text (bench/gen_novel.py), with its contents
+#   docs/book-large.png         about 100 MB of text (bench/gen_novel.py): its last chapter
 # Before each book is opened, its size, epubcheck's summary and pandoc's reading of it are
-# printed, when those programs are installed. Builds nothing; give it a build folder that holds
-# bin/txtmerge-cli. The 100 MB collection is kept in $TMPDIR (else /tmp)/novel100.
+# printed, when those programs are installed, unless TXTMERGE_BOOK_CHECKS=no (pandoc is given
+# $TXTMERGE_PANDOC_SECONDS, default 1800: the 100 MB book takes it about 19 minutes and 2.6 GB).
+# Builds nothing; give it a build folder that holds bin/txtmerge-cli. The 100 MB collection is
+# kept in $TMPDIR (else /tmp)/novel100.
 #   docs/make-book-screenshots.sh [build-folder [BOOK...]]   BOOK: chapters cover_image
 #       cover_made vertical long_line large (all when none is given)
 set -euo pipefail
@@ -40,6 +42,7 @@ pids+=("$DBUS_SESSION_BUS_PID")
 check_book() {
     local book=$1
     echo "== $(basename "$book"): $(stat -c %s "$book") bytes"
+    [ "${TXTMERGE_BOOK_CHECKS:-}" != no ] || return 0
     if [ -f /usr/share/java/epubcheck.jar ]; then
         # epubcheck 4 walks the reading order recursively: with thousands of chapter files it
         # overflows Java's default stack, prints the exception and still reports no error.
@@ -48,10 +51,11 @@ check_book() {
         grep -E 'No errors or warnings detected|Check finished|Messages:' "$work/epubcheck.log" || true
     fi
     if command -v pandoc >/dev/null; then
-        if pandoc "$book" -t plain 2>/dev/null | head -n 200 >"$work/pandoc.txt"; then
+        if timeout "${TXTMERGE_PANDOC_SECONDS:-1800}" pandoc "$book" -t plain -o "$work/pandoc.txt" 2>/dev/null &&
+            [ -s "$work/pandoc.txt" ]; then
             echo "pandoc read it back: $(grep -v '^\[' "$work/pandoc.txt" | grep -m2 . | paste -sd ' ')"
         else
-            echo "pandoc could not read it"
+            echo "pandoc did not read it back (in ${TXTMERGE_PANDOC_SECONDS:-1800} s)"
         fi
     fi
 }
@@ -249,7 +253,9 @@ book_large() {
     "$cli" -e UTF-8 -q --author 佚名 -r -o 长篇.epub "$novel"
     check_book 长篇.epub
     open_book "$work/长篇.epub" 长篇 30
-    keys F9
+    # The last chapter, opened from the contents (F9) once the cursor is on the list.
+    keys F9 Home Down End Return
+    sleep 10
     shoot book-large.png
     close_book
 }
