@@ -2,6 +2,7 @@
 
 #include "AppStyle.h"
 #include "base/NativePath.h"
+#include "ChapterMarks.h"
 #include "ConversionChoices.h"
 #include "base/Version.h"
 #include "filelist/FileGridModel.h"
@@ -161,6 +162,7 @@ void TfrmMain::createControls()
     cbbConversion->setFont(controlFont);
     for (const ConversionChoice& choice : ConversionChoices())
         cbbConversion->addItem(tr(choice.text), QString::fromLatin1(choice.name));
+    m_chapterMarks = new ChapterMarks(m_fileList->grid(), this);
 
     tlbrTitleBar = new QWidget(this);
     tlbrTitleBar->setAttribute(Qt::WA_StyledBackground);
@@ -227,7 +229,11 @@ void TfrmMain::connectHandlers()
     connect(chkDeleteRepeat, &QCheckBox::toggled, this, &TfrmMain::chkDeleteRepeatClick);
     // Only a pick by the user stores the encoding; the settings load sets it silently.
     connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
+    // Any change, the settings load's too, is what the next merge reads the files in.
+    connect(chkEncode, &QComboBox::currentIndexChanged, this, &TfrmMain::chkEncodeSelected);
     connect(cbbConversion, &QComboBox::activated, this, &TfrmMain::cbbConversionChange);
+    connect(m_chapterMarks, &ChapterMarks::stale, this, [this] { m_messageSinceListChange = false; });
+    connect(m_chapterMarks, &ChapterMarks::checked, this, &TfrmMain::ShowChapterSummary);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(cbbFileType, &QComboBox::currentTextChanged, this, &TfrmMain::cbbFileTypeChange);
@@ -354,8 +360,14 @@ void TfrmMain::FormShow()
     LoadSettings();
 }
 
-// A merge still running is cancelled; it removes its files before the window goes.
-void TfrmMain::FormDestroy() { m_worker->cancelAndWait(); }
+// A merge still running is cancelled; it removes its files before the window goes. So is a
+// chapter check, before the list it marks goes.
+void TfrmMain::FormDestroy()
+{
+    m_worker->cancelAndWait();
+    delete m_chapterMarks;
+    m_chapterMarks = nullptr;
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
@@ -373,6 +385,12 @@ void TfrmMain::ShowTitle()
 }
 
 void TfrmMain::ShowMessage(const QString& text)
+{
+    m_messageSinceListChange = true;
+    setStatusText(text);
+}
+
+void TfrmMain::setStatusText(const QString& text)
 {
     lblMsg->setText(text);
     lblMsg->adjustSize();

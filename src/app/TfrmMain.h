@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace txtmerge {
 
+class ChapterMarks;
 class FileGridModel;
 class FileListPanel;
 class MergeControl;
@@ -48,6 +49,8 @@ public:
     bool deleteRepeat() const;
     // The OpenCC configuration chosen under "简繁转换:"; empty for none.
     QString conversion() const;
+    // The chapter check of the list, which marks its rows and fills the status line.
+    ChapterMarks* chapterMarks() const { return m_chapterMarks; }
     // Folder, name and extension joined, untrimmed.
     QString outputPath() const;
     // The output folder as the system's bytes, for a folder whose name is not UTF-8: the edit
@@ -91,6 +94,13 @@ public:
     const TextEncoding& GetSelectedEncoding() const;
     void ShowReadEncodings();
 
+    // Chapter check.
+    // Shows a check's summary in the status line unless another message came since the list
+    // changed; takes it away, bringing back the text before it, once the list has no problem.
+    void ShowChapterSummary(const QString& summary);
+    // The merge's encoding, for the check to read the files as the merge would.
+    void chkEncodeSelected();
+
 signals:
     // A merge has ended and its outcome has been shown.
     void mergeEnded();
@@ -114,6 +124,7 @@ private:
     void mergeFinished();
     void showProgress(bool running);
     void updateProgress();
+    void setStatusText(const QString& text);
 
     // The controls, each with its name as object name, so that tests and assistive technology
     // find them in the widget tree.
@@ -154,6 +165,11 @@ private:
     QPushButton* btnCancel;
     QTimer* m_progressTimer;
     MergeWorker* m_worker;
+    ChapterMarks* m_chapterMarks;
+    // The summary the status line shows, and the text it replaced; empty while it shows none.
+    QString m_chapterSummary;
+    QString m_textBeforeSummary;
+    bool m_messageSinceListChange = false;
     QByteArray m_mergedFile; // the output of the last successful merge, absolute, as bytes
     // The output folder's bytes and the text the edit shows for them; see setOutputFolder.
     QByteArray m_outputFolderNative;

@@ -41,6 +41,7 @@ void TfrmMain::LoadSettings()
     // An index outside the list leaves no entry selected (and the merge then uses "ANSI").
     const qint32 encoding = ReadIniInteger(section, QStringLiteral("Encoding"), 0, file);
     chkEncode->setCurrentIndex(encoding >= 0 && encoding < chkEncode->count() ? encoding : -1);
+    chkEncodeSelected();
     // By the configuration's name; a name the list does not hold is no conversion. Set silently
     // too: the key is written only once the user picks.
     const int conversion = cbbConversion->findData(

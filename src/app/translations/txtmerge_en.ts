@@ -2,6 +2,94 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ChapterProblemText</name>
+    <message>
+        <source>第%1卷第%2章</source>
+        <translation>volume %1, chapter %2</translation>
+    </message>
+    <message>
+        <source>第%1章</source>
+        <translation>chapter %1</translation>
+    </message>
+    <message>
+        <source>第%1卷第%2–%3章</source>
+        <translation>volume %1, chapters %2–%3</translation>
+    </message>
+    <message>
+        <source>第%1–%2章</source>
+        <translation>chapters %1–%2</translation>
+    </message>
+    <message>
+        <source>顺序错：%1排在%2之后</source>
+        <extracomment>%1 is this file&apos;s chapter, %2 that of the file before it in the list.</extracomment>
+        <translation>Out of order: %1 after %2</translation>
+    </message>
+    <message>
+        <source>重复：%1，与「%2」相同</source>
+        <extracomment>%1 is the chapter, %2 the name of the earlier file with the same chapter.</extracomment>
+        <translation>Repeated: %1, as in “%2”</translation>
+    </message>
+    <message>
+        <source>内容与「%1」相同</source>
+        <translation>Same text as “%1”</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>Cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>此后缺少%1</source>
+        <extracomment>%1 names the chapters that no file has, which would come after this one.</extracomment>
+        <translation>Missing after this file: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>缺少 %1 章</source>
+        <extracomment>%1 is the number of chapters that no file has.</extracomment>
+        <translation>
+            <numerusform>%1 missing</numerusform>
+            <numerusform>%1 missing</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>重复 %n 章</source>
+        <translation>
+            <numerusform>%n repeated</numerusform>
+            <numerusform>%n repeated</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>顺序错 %n 处</source>
+        <translation>
+            <numerusform>%n out of order</numerusform>
+            <numerusform>%n out of order</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>内容相同 %n 对</source>
+        <translation>
+            <numerusform>%n pair with equal text</numerusform>
+            <numerusform>%n pairs with equal text</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>无法读取 %n 个文件</source>
+        <translation>
+            <numerusform>%n file unreadable</numerusform>
+            <numerusform>%n files unreadable</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <extracomment>Between the parts of the chapter check&apos;s summary.</extracomment>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>提示: %1</source>
+        <extracomment>The status line&apos;s summary of the chapter check; %1 lists what it found.</extracomment>
+        <translation>Chapters: %1</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>错误</source>

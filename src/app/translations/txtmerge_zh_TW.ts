@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
 <context>
+    <name>ChapterProblemText</name>
+    <message>
+        <source>第%1卷第%2章</source>
+        <translation>第%1卷第%2章</translation>
+    </message>
+    <message>
+        <source>第%1章</source>
+        <translation>第%1章</translation>
+    </message>
+    <message>
+        <source>第%1卷第%2–%3章</source>
+        <translation>第%1卷第%2–%3章</translation>
+    </message>
+    <message>
+        <source>第%1–%2章</source>
+        <translation>第%1–%2章</translation>
+    </message>
+    <message>
+        <source>顺序错：%1排在%2之后</source>
+        <extracomment>%1 is this file&apos;s chapter, %2 that of the file before it in the list.</extracomment>
+        <translation>順序錯：%1排在%2之後</translation>
+    </message>
+    <message>
+        <source>重复：%1，与「%2」相同</source>
+        <extracomment>%1 is the chapter, %2 the name of the earlier file with the same chapter.</extracomment>
+        <translation>重複：%1，與「%2」相同</translation>
+    </message>
+    <message>
+        <source>内容与「%1」相同</source>
+        <translation>內容與「%1」相同</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>无法讀取：%1</translation>
+    </message>
+    <message>
+        <source>此后缺少%1</source>
+        <extracomment>%1 names the chapters that no file has, which would come after this one.</extracomment>
+        <translation>此後缺少%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>缺少 %1 章</source>
+        <extracomment>%1 is the number of chapters that no file has.</extracomment>
+        <translation>
+            <numerusform>缺少 %1 章</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>重复 %n 章</source>
+        <translation>
+            <numerusform>重複 %n 章</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>顺序错 %n 处</source>
+        <translation>
+            <numerusform>順序錯 %n 處</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>内容相同 %n 对</source>
+        <translation>
+            <numerusform>內容相同 %n 對</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>无法读取 %n 个文件</source>
+        <translation>
+            <numerusform>无法讀取 %n 個檔案</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <extracomment>Between the parts of the chapter check&apos;s summary.</extracomment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>提示: %1</source>
+        <extracomment>The status line&apos;s summary of the chapter check; %1 lists what it found.</extracomment>
+        <translation>提示: %1</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBox</name>
     <message>
         <source>错误</source>
