@@ -3,9 +3,11 @@
 // en, zh_TW or zh_CN. The program's start is copied (the translations chosen from the locale
 // and installed), then the window is taken through every state that shows a text: its controls
 // and tooltips, the list's header and menu, the status lines of each check and of a merge that
-// succeeds and one that is cancelled, the rows' notes, the file dialogs and the error box.
+// succeeds and one that is cancelled, the rows' notes, the chapter check's summary and notes, the
+// file dialogs and the error box.
 // Every text read must be in the language, and each that has a place of its own must fit there.
 
+#include "app/ChapterMarks.h"
 #include "app/TfrmMain.h"
 #include "app/Translations.h"
 #include "filelist/FileGridModel.h"
@@ -111,6 +113,22 @@ const QList<ShownText>& todaysTexts()
         {"lbl2", "编码："},
         {"chkEncode item", "自动检测"},
         {"chkEncode tooltip", "如何合并后变成乱码或无内容请尝试修改此编码选项重试"},
+        {"lblConversion", "简繁转换:"},
+        {"cbbConversion item", "不转换"},
+        {"cbbConversion item", "简体→繁体"},
+        {"cbbConversion item", "繁体→简体"},
+        {"cbbConversion item", "简体→繁体（台湾用词）"},
+        {"cbbConversion item", "繁体（台湾）→简体"},
+        {"cbbConversion item", "简体→繁体（香港）"},
+        {"cbbConversion item", "繁体（香港）→简体"},
+        {"cbbConversion item", "简体→繁体（台湾）"},
+        {"cbbConversion item", "繁体（台湾用词）→简体"},
+        {"cbbConversion item", "繁体→繁体（台湾）"},
+        {"cbbConversion item", "繁体（台湾）→繁体"},
+        {"cbbConversion item", "繁体→繁体（香港）"},
+        {"cbbConversion item", "繁体（香港）→繁体"},
+        {"cbbConversion item", "繁体→日文新字体"},
+        {"cbbConversion item", "日文新字体→繁体"},
         {"grp3", "步骤3: 文件输出"},
         {"lbl1", "保存目录:"},
         {"lbl5", "新文件名:"},
@@ -143,6 +161,11 @@ const QList<ShownText>& todaysTexts()
         {"row note", "%1 个字节无法以此编码解码，已替换为 \uFFFD"},
         {"row note", "检测到的编码: windows-1250"},
         {"status: cancelled", "提示: 合并已取消！"},
+        {"status: chapters", "提示: 缺少 1 章、重复 1 章、顺序错 1 处、内容相同 1 对"},
+        {"chapter note", "此后缺少第4章"},
+        {"chapter note", "顺序错：第2章排在第3章之后"},
+        {"chapter note", "重复：第5章，与「5.txt」相同"},
+        {"chapter note", "内容与「3.txt」相同"},
         {"error box title", "错误"},
         {"dlgAddFiles title", "添加文件"},
         {"dlgAddFiles filter", "文本文件 (*.txt *.rtf)"},
@@ -357,6 +380,28 @@ void TestWindowLanguage::readControls()
         }
     }
     add(QStringLiteral("chkEncode tooltip"), encodings->toolTip());
+    // The conversion's column, beside the encoding: past the controls before it, inside the
+    // group, every entry whole in its field.
+    addLabel("lblConversion");
+    auto* conversions = control<QComboBox>(window, "cbbConversion");
+    const auto* repeat = control<QCheckBox>(window, "chkDeleteRepeat");
+    fit(QStringLiteral("chkDeleteRepeat before lblConversion"), repeat->text(),
+        repeat->x() + repeat->sizeHint().width(), control<QLabel>(window, "lblConversion")->x());
+    fit(QStringLiteral("chkEncode before cbbConversion"), QString(),
+        encodings->geometry().right(), conversions->x());
+    fit(QStringLiteral("cbbConversion inside grp2"), QString(), conversions->geometry().right(),
+        control<QGroupBox>(window, "grp2")->contentsRect().right());
+    option.initFrom(conversions);
+    const int conversionField = conversions->style()
+                                    ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, conversions)
+                                    .width();
+    for (int i = 0; i < conversions->count(); ++i) {
+        const QString item = conversions->itemText(i);
+        add(QStringLiteral("cbbConversion item"), item);
+        fit(QStringLiteral("cbbConversion item"), item,
+            conversions->fontMetrics().horizontalAdvance(item), conversionField);
+    }
     group("grp3");
     addLabel("lbl1");
     addLabel("lbl5");
@@ -471,6 +516,23 @@ void TestWindowLanguage::readMerges()
         QTRY_VERIFY_WITH_TIMEOUT(!window.isMerging(), 30000);
     }
     readStatus(QStringLiteral("status: cancelled"));
+
+    // The chapter check of a list, by the files' names: 4 missing after 3, 2 after 3, 5 twice,
+    // and 6.txt with the text of 3.txt.
+    window.fileList()->miCleanClick();
+    QStringList chapters;
+    for (const auto& [name, text] : {std::pair{"1.txt", "a\n"}, {"3.txt", "c\n"}, {"2.txt", "b\n"},
+                                     {"5.txt", "e\n"}, {"5 again.txt", "f\n"}, {"6.txt", "c\n"}}) {
+        chapters << m_fixture->filePath(QLatin1String(name));
+        writeBytes(chapters.last(), text);
+    }
+    dropFiles(window, chapters);
+    QTRY_VERIFY_WITH_TIMEOUT(window.chapterMarks()->idle(), 30000);
+    readStatus(QStringLiteral("status: chapters"));
+    for (int row = 0; row < rows.rowCount(); ++row)
+        for (const QString& line :
+             rows.data(rows.index(row, 1), Qt::ToolTipRole).toString().split(u'\n', Qt::SkipEmptyParts))
+            add(QStringLiteral("chapter note"), line);
 }
 
 void TestWindowLanguage::readDialogs()

@@ -310,7 +310,7 @@
     </message>
     <message>
         <source>简体→繁体（台湾用词）</source>
-        <translation>Simp. → TW phrases</translation>
+        <translation>Simp. → TW idiom</translation>
     </message>
     <message>
         <source>繁体（台湾）→简体</source>
@@ -330,7 +330,7 @@
     </message>
     <message>
         <source>繁体（台湾用词）→简体</source>
-        <translation>TW phrases → Simp.</translation>
+        <translation>TW idiom → Simp.</translation>
     </message>
     <message>
         <source>繁体→繁体（台湾）</source>
