@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the window with two files dragged in from a second program, on a
-# private X server with a window manager. Builds nothing; give it a build folder that holds
+# Takes docs/screenshot.png: the window with three chapter files dragged in from a second
+# program, on a private X server with a window manager. Chapter 3 is missing, so the chapter check
+# marks the row of chapter 2 and sums it up in the status line; step 2's conversion list shows a
+# choice (简体→繁体（台湾用词）). Builds nothing; give it a build folder that holds
 # bin/txtmerge and tests/txtmerge_dragsource. The window speaks the locale's language (LANG,
 # zh_CN.UTF-8 unless given): docs/screenshot-en.png is en_US.UTF-8, docs/screenshot-zh-TW.png
 # zh_TW.UTF-8.
@@ -18,8 +20,9 @@ if [ -z "${TXTMERGE_SCREENSHOT_INNER:-}" ]; then
     TXTMERGE_SCREENSHOT_INNER=1 exec "$root/scripts/with-x-server.sh" "$0" "$build" "$out" "$lang"
 fi
 
-# From here on DISPLAY is the private server. The program runs from a copy with an empty Data
-# folder, so the shot shows a first start and the build's own settings stay untouched. The home
+# From here on DISPLAY is the private server. The program runs from a copy with a Data folder
+# that holds only the conversion's choice, so the shot shows a first start otherwise and the
+# build's own settings stay untouched. The home
 # folder, which the output folder shows, is a neutral name; it need not exist.
 work=$(mktemp -d)
 files=$(mktemp -d /tmp/文稿.XXXX)
@@ -30,14 +33,16 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/program/Data"
+printf '[Main]\nConversion=s2twp\n' >"$work/program/Data/Config.ini"
 cp "$build/bin/txtmerge" "$work/program/"
 printf '第一章 开端\n天色将明。\n' >"$files/第一章.txt"
 for i in $(seq 200); do printf '第二章 第%d行 some notes\n' "$i"; done >"$files/第二章 notes.txt"
+printf '第四章 远行\n天色已晚。\n' >"$files/第四章.txt"
 
 LANG=$lang LC_ALL='' LC_MESSAGES='' LANGUAGE='' HOME=/home/user "$work/program/txtmerge" &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --name 'Tessane txt' | head -n1)
-"$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" &
+"$build/tests/txtmerge_dragsource" "$files/第一章.txt" "$files/第二章 notes.txt" "$files/第四章.txt" &
 pids+=($!)
 source=$(xdotool search --sync --onlyvisible --name 'txtmerge drag source' | head -n1)
 sleep 0.5  # let the window manager place both windows
@@ -65,7 +70,7 @@ xdotool mouseup 1
 sleep 0.5
 kill "${pids[1]}"
 xdotool mousemove 0 0
-sleep 0.5
+sleep 1  # the chapter check runs beside the window, a moment after the list changes
 
 /usr/bin/import -window "$window" -frame "$out"
 echo "wrote $out"
