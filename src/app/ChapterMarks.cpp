@@ -55,12 +55,15 @@ void ChapterMarks::setEncoding(const TextEncoding* encoding)
     listChanged();
 }
 
-bool ChapterMarks::idle() const { return !m_settle->isActive() && !m_thread && !m_again; }
+bool ChapterMarks::idle() const
+{
+    return !m_settle->isActive() && !m_thread && !m_again;
+}
 
 void ChapterMarks::listChanged()
 {
     if (m_thread)
-        m_cancel->store(true);  // its list is gone
+        m_cancel->store(true); // its list is gone
     m_settle->start();
     emit stale();
 }
@@ -68,7 +71,7 @@ void ChapterMarks::listChanged()
 void ChapterMarks::start()
 {
     if (m_thread) {
-        m_again = true;  // once the cancelled run has stopped
+        m_again = true; // once the cancelled run has stopped
         return;
     }
     QList<ChapterFile> files;
@@ -81,7 +84,7 @@ void ChapterMarks::start()
         files.append({path, name});
         names << name;
     }
-    if (files.size() < 2) {  // nothing to compare: nothing to read
+    if (files.size() < 2) { // nothing to compare: nothing to read
         finished({}, names);
         return;
     }
@@ -98,7 +101,7 @@ void ChapterMarks::start()
         }
     });
     connect(m_thread, &QThread::finished, this, [this, cancel, problems, names] {
-        m_thread->wait();  // finished comes just before the thread's very end
+        m_thread->wait(); // finished comes just before the thread's very end
         delete m_thread;
         m_thread = nullptr;
         if (m_again) {

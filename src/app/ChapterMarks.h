@@ -53,9 +53,9 @@ private:
     // Lets a burst of changes (a drop's rows come in batches) end before a check starts.
     QTimer* m_settle;
     const TextEncoding* m_encoding = nullptr;
-    QThread* m_thread = nullptr;                  // the run under way, if any
-    std::shared_ptr<std::atomic<bool>> m_cancel;  // that run's
-    bool m_again = false;                         // a check is due once that run ends
+    QThread* m_thread = nullptr;                 // the run under way, if any
+    std::shared_ptr<std::atomic<bool>> m_cancel; // that run's
+    bool m_again = false;                        // a check is due once that run ends
     QString m_summary;
 };
 

@@ -44,7 +44,10 @@ QString runText(const ChapterNumber& first, const ChapterNumber& last)
 }
 
 // A count for choosing the plural: past what an int holds, every count reads as many.
-int pluralOf(std::uint64_t count) { return int(std::min<std::uint64_t>(count, INT_MAX)); }
+int pluralOf(std::uint64_t count)
+{
+    return int(std::min<std::uint64_t>(count, INT_MAX));
+}
 
 } // namespace
 

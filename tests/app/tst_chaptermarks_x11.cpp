@@ -33,7 +33,8 @@ Marks marksOf(const FileGridModel& grid)
 {
     Marks marks;
     for (int row = 0; row < grid.rowCount(); ++row) {
-        const QIcon sign = grid.data(grid.index(row, nameColumn), Qt::DecorationRole).value<QIcon>();
+        const QIcon sign =
+            grid.data(grid.index(row, nameColumn), Qt::DecorationRole).value<QIcon>();
         const QString tip = grid.data(grid.index(row, 3), Qt::ToolTipRole).toString();
         if (!sign.isNull()) {
             marks.rows << row + 1;
@@ -43,7 +44,10 @@ Marks marksOf(const FileGridModel& grid)
     return marks;
 }
 
-QString statusOf(const TfrmMain& window) { return control<QLabel>(window, "lblMsg")->text(); }
+QString statusOf(const TfrmMain& window)
+{
+    return control<QLabel>(window, "lblMsg")->text();
+}
 
 bool checkedNow(const TfrmMain& window)
 {
@@ -120,14 +124,12 @@ void TestChapterMarks::rowsAndStatusTellTheProblems_data()
     const QString one = "第1章 起\n一\n", two = "第2章 承\n二\n", three = "第3章 转\n三\n";
     QTest::newRow("in order") << QStringList{one, two, three} << QList<int>{} << QStringList{}
                               << QString();
-    QTest::newRow("a run missing")
-        << QStringList{one, two, "第5章 合\n五\n"} << QList<int>{2}
-        << QStringList{"此后缺少第3–4章"} << "提示: 缺少 2 章";
+    QTest::newRow("a run missing") << QStringList{one, two, "第5章 合\n五\n"} << QList<int>{2}
+                                   << QStringList{"此后缺少第3–4章"} << "提示: 缺少 2 章";
     QTest::newRow("one missing") << QStringList{one, three} << QList<int>{1}
                                  << QStringList{"此后缺少第2章"} << "提示: 缺少 1 章";
-    QTest::newRow("repeated")
-        << QStringList{one, two, "第2章 又一个\n另一段\n"} << QList<int>{3}
-        << QStringList{"重复：第2章，与「乙.txt」相同"} << "提示: 重复 1 章";
+    QTest::newRow("repeated") << QStringList{one, two, "第2章 又一个\n另一段\n"} << QList<int>{3}
+                              << QStringList{"重复：第2章，与「乙.txt」相同"} << "提示: 重复 1 章";
     QTest::newRow("out of order") << QStringList{one, three, two} << QList<int>{3}
                                   << QStringList{"顺序错：第2章排在第3章之后"}
                                   << "提示: 顺序错 1 处";

@@ -170,9 +170,10 @@ void TestConversionControl::mergeConvertsAsOpenCCDoes()
         writeBytes(fixture.filePath(fileName), text);
         return fixture.filePath(fileName);
     };
-    dropFiles(window, {file("第一章 简体.txt", "简体：软件、鼠标、内存、头发、后来。\nplain ASCII\n"),
-                       file("第二章 繁體.txt", "繁體：軟體、滑鼠、記憶體、頭髮、國學、廣島。\r\n"),
-                       file("第三章 新字体.txt", "新字体：広島、国学、来臨、伝説。\n")});
+    dropFiles(window,
+              {file("第一章 简体.txt", "简体：软件、鼠标、内存、头发、后来。\nplain ASCII\n"),
+               file("第二章 繁體.txt", "繁體：軟體、滑鼠、記憶體、頭髮、國學、廣島。\r\n"),
+               file("第三章 新字体.txt", "新字体：広島、国学、来臨、伝説。\n")});
     control<QComboBox>(window, "chkEncode")->setCurrentIndex(utf8Index);
     control<QLineEdit>(window, "edtOutputFolder")->setText(fixture.filePath(QString()));
     const auto merge = [&](const QString& output) {
@@ -184,9 +185,8 @@ void TestConversionControl::mergeConvertsAsOpenCCDoes()
     merge(QStringLiteral("plain"));
     const QString plain = fixture.filePath(QStringLiteral("plain.txt"));
     QProcess opencc;
-    opencc.start(QStringLiteral("opencc"),
-                 {"-c", name + QStringLiteral(".json"), "-i", plain, "-o",
-                  fixture.filePath(QStringLiteral("opencc.txt"))});
+    opencc.start(QStringLiteral("opencc"), {"-c", name + QStringLiteral(".json"), "-i", plain, "-o",
+                                            fixture.filePath(QStringLiteral("opencc.txt"))});
     QVERIFY(opencc.waitForFinished(60000));
     QCOMPARE(opencc.exitCode(), 0);
     const QByteArray expected = readBytes(fixture.filePath(QStringLiteral("opencc.txt")));
