@@ -144,7 +144,8 @@ void TfrmMain::ShowReadEncodings()
         const FileReading* reading =
             readings.value(rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row));
         if (reading)
-            rows.SetRowNote(row, FileReadingNote(*reading), reading->undecodableBytes != 0);
+            rows.SetRowNote(row, FileReadingNote(*reading),
+                            reading->undecodableBytes != 0 || reading->unencodableCharacters != 0);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/FileReadingNote.h"
 #include "app/TfrmMain.h"
 #include "filelist/FileGridModel.h"
 #include "merge/MergeControl.h"
@@ -53,6 +54,7 @@ private slots:
     void workedExample();
     void detectionReadsEachFileAndTellsItsEncoding();
     void filesThatDidNotDecodeAreMarked();
+    void noteTellsWhatTheOutputCouldNotHold();
     void optionsShapeTheOutput_data();
     void optionsShapeTheOutput();
     void deletedFilesGiveAnEmptyOutput();
@@ -220,6 +222,22 @@ void TestWindowMerge::filesThatDidNotDecodeAreMarked()
     QVERIFY(mergeAndWait(*m_window));
     QVERIFY(!marked(0));
     QCOMPARE(tip(0), QStringList({"编码: windows-1250"}));
+}
+
+// A conversion can make characters the output's code page has no bytes for (Simplified ones in
+// Big5); the row's note says how many were written as "?", beside what did not decode.
+void TestWindowMerge::noteTellsWhatTheOutputCouldNotHold()
+{
+    FileReading reading;
+    reading.encoding = &CodePageEncoding(950);
+    reading.unencodableCharacters = 3;
+    QCOMPARE(FileReadingNote(reading).split(u'\n'),
+             QStringList({"编码: Big5", "3 个字符无法以输出编码保存，已写为 ?"}));
+    reading.undecodableBytes = 2;
+    reading.suggested = &CodePageEncoding(936);
+    QCOMPARE(FileReadingNote(reading).split(u'\n'),
+             QStringList({"编码: Big5", "2 个字节无法以此编码解码，已替换为 \uFFFD",
+                          "检测到的编码: GBK", "3 个字符无法以输出编码保存，已写为 ?"}));
 }
 
 void TestWindowMerge::optionsShapeTheOutput_data()

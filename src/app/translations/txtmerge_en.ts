@@ -110,6 +110,10 @@
         <source>检测到的编码: %1</source>
         <translation>Detected encoding: %1</translation>
     </message>
+    <message>
+        <source>%1 个字符无法以输出编码保存，已写为 ?</source>
+        <translation>%1 characters cannot be held by the output encoding and were written as ?</translation>
+    </message>
 </context>
 <context>
     <name>txtmerge::FileListPanel</name>

@@ -105,6 +105,10 @@
         <source>检测到的编码: %1</source>
         <translation>偵測到的編碼: %1</translation>
     </message>
+    <message>
+        <source>%1 个字符无法以输出编码保存，已写为 ?</source>
+        <translation>%1 個字元無法以輸出編碼儲存，已寫為 ?</translation>
+    </message>
 </context>
 <context>
     <name>txtmerge::FileListPanel</name>
