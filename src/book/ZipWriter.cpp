@@ -276,7 +276,10 @@ void ZipWriter::perform(Step& step)
 void ZipWriter::beginEntry(const QByteArray& name, Method method, const QDateTime& modified,
                            bool large)
 {
-    Step begin{Step::Kind::Begin, name, method, modified, large, {}, {}, 0};
+    // A name of its own: the zip thread frees it, and a copy sharing the caller's bytes would
+    // be freed by whichever side lets go last, through Qt's reference count.
+    Step begin{Step::Kind::Begin, QByteArray(name.constData(), name.size()), method, modified,
+               large, {}, {}, 0};
     if (method == Method::Deflated && !large)
         m_whole = std::move(begin);  // handed over at its end, or once it is too large
     else

@@ -62,6 +62,7 @@ private slots:
     void unknownConfigurationIsNamed();
 
 private:
+    QStringList referenceOf(const QString& name, const QStringList& lines);
     QTemporaryDir m_dir;
 };
 
@@ -69,6 +70,36 @@ void TestScriptConversion::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("opencc")).isEmpty())
         QSKIP("OpenCC's command line (package opencc) is not installed");
+}
+
+// What OpenCC's command line makes of text, line by line; where no child process may be started
+// (under the thread sanitizer), the conversion's own of one line at a time on the caller's
+// thread, which the other runs compare with the command line.
+QStringList TestScriptConversion::referenceOf(const QString& name, const QStringList& lines)
+{
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES")) {
+        ScriptConversion alone(name);
+        QStringList converted;
+        for (const QString& line : lines)
+            converted << alone.convert(line);
+        return converted;
+    }
+    const QByteArray text = lines.join(u'\n').toUtf8() + '\n';
+    const QString input = m_dir.filePath(name + QStringLiteral(".in"));
+    const QString output = m_dir.filePath(name + QStringLiteral(".out"));
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    file.close();
+    QProcess opencc;
+    opencc.start(QStringLiteral("opencc"),
+                 {"-c", name + QStringLiteral(".json"), "-i", input, "-o", output});
+    if (!opencc.waitForFinished(60'000) || opencc.exitCode() != 0)
+        return {};
+    QFile converted(output);
+    if (!converted.open(QIODevice::ReadOnly))
+        return {};
+    return readLines(converted.readAll());
 }
 
 void TestScriptConversion::equalsOpenCcCommandLine_data()
@@ -88,22 +119,8 @@ void TestScriptConversion::equalsOpenCcCommandLine()
     QStringList lines;
     for (int i = 0; i < copies; ++i)
         lines << sampleLines << QStringLiteral("第%1节").arg(i);
-    const QByteArray text = lines.join(u'\n').toUtf8() + '\n';
-    const QString input = m_dir.filePath(name + QStringLiteral(".in"));
-    const QString output = m_dir.filePath(name + QStringLiteral(".out"));
-    {
-        QFile file(input);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QProcess opencc;
-    opencc.start(QStringLiteral("opencc"),
-                 {"-c", name + QStringLiteral(".json"), "-i", input, "-o", output});
-    QVERIFY(opencc.waitForFinished(60'000));
-    QCOMPARE(opencc.exitCode(), 0);
-    QFile converted(output);
-    QVERIFY(converted.open(QIODevice::ReadOnly));
-    const QStringList expected = readLines(converted.readAll());
+    const QStringList expected = referenceOf(name, lines);
+    QVERIFY(!expected.isEmpty());
 
     // CR LF as the files of the merge have them: the line breaks are the lists', not the text's.
     std::vector<LineList> pieces(static_cast<std::size_t>(copies));
