@@ -270,6 +270,9 @@ void TestHugePages::aMappedBufferCarriesTheAdvice()
     const std::string flags = vmFlagsOf(buffer.data());
     if (flags.empty())
         QSKIP("the kernel shows no mapping flags here");
+    // qemu-user keeps page advice to itself: the host's kernel never sees it.
+    if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
+        QSKIP("under qemu-user the advice does not reach the kernel");
     QCOMPARE(flags.find(" hg ") != std::string::npos, advice == PageAdvice::Huge);
     QCOMPARE(flags.find(" nh ") != std::string::npos, advice == PageAdvice::Small);
 
