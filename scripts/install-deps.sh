@@ -46,10 +46,22 @@ if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
     updated=1
 fi
 
+# A package named without an architecture must be there for this machine's own (or for all):
+# OpenCC's library cannot be installed for two architectures at once, so the arm64 or i386
+# build's copy takes the place of this machine's, which the next run puts back.
+native=$(dpkg --print-architecture)
+installed() {
+    if [[ $1 == *:* ]]; then
+        dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -qx 'install ok installed'
+    else
+        dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null |
+            grep -Eqx "install ok installed ($native|all)"
+    fi
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
+    installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
