@@ -19,9 +19,14 @@ python3 "$root/bench/run" --scale 0.01 --runs 1 || { echo "benchmark smoke run f
 echo "== test suite"
 (cd "$build" && bash "$root/scripts/with-x-server.sh" ctest --output-on-failure --timeout 600)
 
-# The same program on the other Debian architectures: built, tested without a window, packaged.
+# The same program on the other Debian architectures: built, tested without a window, packaged,
+# and giving the amd64 program's bytes, which are made first: their builds take the place of
+# this machine's OpenCC library.
+reference=$(mktemp -d)
+trap 'rm -rf "$reference"' EXIT
+bash "$root/scripts/test-arch.sh" --reference "$reference"
 for arch in arm64 i386; do
     echo "== $arch"
     bash "$root/scripts/build-arch.sh" "$arch"
-    bash "$root/scripts/test-arch.sh" "$arch"
+    TXTMERGE_ARCH_REFERENCE=$reference bash "$root/scripts/test-arch.sh" "$arch"
 done
