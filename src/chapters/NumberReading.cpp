@@ -2,6 +2,7 @@
 
 #include "ChapterNumber.h"
 #include "text/NaturalOrder.h"
+#include "text/NumeralDigits.h"
 
 namespace txtmerge {
 
@@ -9,63 +10,9 @@ namespace {
 
 constexpr std::uint64_t largest = ChapterNumber::largestNumber;
 
-int arabicDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'\uFF10' && u <= u'\uFF19')
-        return u - u'\uFF10';
-    return -1;
-}
-
-int chineseDigit(QChar c)
-{
-    switch (c.unicode()) {
-    case u'零':
-    case u'〇':
-        return 0;
-    case u'一':
-        return 1;
-    case u'二':
-    case u'两':
-    case u'兩':
-        return 2;
-    case u'三':
-        return 3;
-    case u'四':
-        return 4;
-    case u'五':
-        return 5;
-    case u'六':
-        return 6;
-    case u'七':
-        return 7;
-    case u'八':
-        return 8;
-    case u'九':
-        return 9;
-    default:
-        return -1;
-    }
-}
-
-std::uint64_t chineseUnit(QChar c)
-{
-    switch (c.unicode()) {
-    case u'十':
-        return 10;
-    case u'百':
-        return 100;
-    case u'千':
-        return 1000;
-    case u'万':
-    case u'萬':
-        return 10000;
-    default:
-        return 0;
-    }
-}
+using numerals::arabicDigit;
+using numerals::chineseDigit;
+using numerals::chineseUnit;
 
 // a * b + c when it is at most largest; nothing otherwise. Never overflows: a, c <= largest.
 std::optional<std::uint64_t> multiplyAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c)
@@ -110,7 +57,7 @@ std::optional<std::uint64_t> chineseValue(QStringView number)
             digit = *next;
             continue;
         }
-        const std::uint64_t unit = chineseUnit(c);
+        const auto unit = std::uint64_t(chineseUnit(c));
         if (unit == 10000) {
             // 万 multiplies all before it: "十二万" 120000, "三万五千万" 350000000.
             const std::uint64_t before = section + digit; // each at most largest: no overflow
