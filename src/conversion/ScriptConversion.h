@@ -11,22 +11,19 @@
 #include <thread>
 #include <vector>
 
-namespace opencc {
-class SimpleConverter;
-}
-
 namespace txtmerge {
 
 class LineList;
+class PhraseConverter;
 
 // The conversions between Simplified and Traditional Chinese that OpenCC ships, by the names of
 // their configurations (s2t, t2s, s2tw, ...), in the order a user meets them.
 const QStringList& ConversionNames();
 
-// Converts text between Simplified and Traditional Chinese with OpenCC, phrase by phrase, line
-// by line as OpenCC's own command line converts a line. Pieces of lines are converted on one
-// thread a core, several at once, each thread with its own converter, while the caller goes on;
-// lines of ASCII, which no conversion changes, are copied past OpenCC.
+// Converts text between Simplified and Traditional Chinese by OpenCC's dictionaries, phrase by
+// phrase, line by line as OpenCC's own command line converts a line (see PhraseConverter).
+// Pieces of lines are converted on one thread a core, several at once, while the caller goes
+// on; long lines of ASCII, which no conversion changes, are copied.
 class ScriptConversion
 {
 public:
@@ -46,8 +43,7 @@ public:
     // Starts replacing the lines with their conversion, line for line; the lines are not to be
     // touched until wait() returns for the ticket.
     Ticket convertLater(LineList& lines);
-    // Waits for the conversion; throws what it met (EReadError naming the conversion when
-    // OpenCC failed, EOutOfMemory).
+    // Waits for the conversion; throws what it met (EOutOfMemory).
     static void wait(const Ticket& ticket);
     // Both at once.
     void convert(LineList& lines) { wait(convertLater(lines)); }
@@ -55,11 +51,10 @@ public:
     QString convert(const QString& text);
 
 private:
-    void run(std::size_t worker);
+    void run();
 
     QString m_name;
-    std::vector<std::unique_ptr<opencc::SimpleConverter>> m_converters;  // one a thread
-    std::unique_ptr<opencc::SimpleConverter> m_callers;  // for convert(QString), made at need
+    std::unique_ptr<const PhraseConverter> m_converter;  // shared by the threads
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::deque<Ticket> m_queue;

@@ -1,10 +1,20 @@
 // A conversion gives, line for line, what OpenCC's own command line gives for the same text,
-// for every configuration, whether one piece is converted or several at once on the threads;
-// lines of ASCII, blank lines and lone surrogates come through as they were.
+// for every configuration, whether one piece is converted or several at once on the threads,
+// and what OpenCC's converter gives for text made of every key of the configuration's
+// dictionaries; lines of ASCII, blank lines, NULs and lone surrogates come through as they were.
 
 #include "base/Errors.h"
+#include "conversion/PhraseTable.h"
 #include "conversion/ScriptConversion.h"
 #include "text/LineList.h"
+
+#include <Config.hpp>
+#include <ConversionChain.hpp>
+#include <Converter.hpp>
+#include <DictGroup.hpp>
+#include <Lexicon.hpp>
+#include <MaxMatchSegmentation.hpp>
+#include <opencc.h>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,6 +51,43 @@ QStringList readLines(const QByteArray& bytes)
     return lines;
 }
 
+// OpenCC's own conversion of each line, in this process.
+QStringList openCcLineByLine(const QString& name, const QStringList& lines)
+{
+    const opencc::SimpleConverter converter(name.toStdString() + ".json");
+    QStringList converted;
+    for (const QString& line : lines)
+        converted << QString::fromStdString(converter.Convert(line.toStdString()));
+    return converted;
+}
+
+void addKeysOf(const opencc::DictPtr& dict, std::vector<std::string>& keys)
+{
+    if (const auto group = std::dynamic_pointer_cast<opencc::DictGroup>(dict)) {
+        for (const opencc::DictPtr& each : group->GetDicts())
+            addKeysOf(each, keys);
+        return;
+    }
+    for (const auto& entry : *dict->GetLexicon())
+        keys.push_back(entry->Key());
+}
+
+// Every key of a configuration's dictionaries, in their order, which puts keys that share a
+// start side by side.
+std::vector<std::string> keysOf(const QString& name)
+{
+    opencc::Config config;
+    const opencc::ConverterPtr converter = config.NewFromFile(name.toStdString() + ".json");
+    std::vector<std::string> keys;
+    const auto segmentation =
+        std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter->GetSegmentation());
+    if (segmentation)
+        addKeysOf(segmentation->GetDict(), keys);
+    for (const opencc::ConversionPtr& conversion : converter->GetConversionChain()->GetConversions())
+        addKeysOf(conversion->GetDict(), keys);
+    return keys;
+}
+
 QStringList linesOf(const LineList& list)
 {
     QStringList lines;
@@ -58,7 +105,11 @@ private slots:
     void initTestCase();
     void equalsOpenCcCommandLine_data();
     void equalsOpenCcCommandLine();
-    void loneSurrogatesAndNamesStay();
+    void everyKeyConvertsAsInOpenCc_data();
+    void everyKeyConvertsAsInOpenCc();
+    void groupLookup_data();
+    void groupLookup();
+    void loneSurrogatesNulsAndNamesStay();
     void unknownConfigurationIsNamed();
 
 private:
@@ -73,17 +124,11 @@ void TestScriptConversion::initTestCase()
 }
 
 // What OpenCC's command line makes of text, line by line; where no child process may be started
-// (under the thread sanitizer), the conversion's own of one line at a time on the caller's
-// thread, which the other runs compare with the command line.
+// (under the thread sanitizer), what OpenCC's converter makes of each line.
 QStringList TestScriptConversion::referenceOf(const QString& name, const QStringList& lines)
 {
-    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES")) {
-        ScriptConversion alone(name);
-        QStringList converted;
-        for (const QString& line : lines)
-            converted << alone.convert(line);
-        return converted;
-    }
+    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+        return openCcLineByLine(name, lines);
     const QByteArray text = lines.join(u'\n').toUtf8() + '\n';
     const QString input = m_dir.filePath(name + QStringLiteral(".in"));
     const QString output = m_dir.filePath(name + QStringLiteral(".out"));
@@ -146,16 +191,98 @@ void TestScriptConversion::equalsOpenCcCommandLine()
     QVERIFY(got != lines || name == u"jp2t");  // something was converted
 }
 
-void TestScriptConversion::loneSurrogatesAndNamesStay()
+void TestScriptConversion::everyKeyConvertsAsInOpenCc_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString& name : ConversionNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Each key starts a line, after it come its neighbours (which often share its start, so that
+// a longer key overlaps it) and keys from elsewhere, so that phrases meet across their ends.
+void TestScriptConversion::everyKeyConvertsAsInOpenCc()
+{
+    QFETCH(QString, name);
+    const std::vector<std::string> keys = keysOf(name);
+    QVERIFY(!keys.empty());
+    QStringList lines;
+    const std::size_t n = keys.size();
+    for (std::size_t i = 0; i < n; i += 2) {
+        const std::string line = keys[i] + keys[(i + 1) % n] + keys[(i * 7919 + 3) % n] + "，" +
+                                 keys[(i * 104729 + 11) % n] + " x" + keys[(i + 2) % n];
+        lines << QString::fromStdString(line);
+    }
+    const QStringList expected = openCcLineByLine(name, lines);
+
+    std::vector<LineList> pieces(8);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].toUtf8();
+        pieces[std::size_t(i) % pieces.size()].AddUtf8Text(line.constData(), std::size_t(line.size()));
+    }
+    ScriptConversion conversion(name);
+    std::vector<ScriptConversion::Ticket> tickets;
+    for (LineList& piece : pieces)
+        tickets.push_back(conversion.convertLater(piece));
+    for (const ScriptConversion::Ticket& ticket : tickets)
+        ScriptConversion::wait(ticket);
+    int wrong = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString got = pieces[std::size_t(i) % pieces.size()][i / qsizetype(pieces.size())];
+        if (got != expected[i] && ++wrong <= 5)
+            qWarning("%s\n  gives %s\n  OpenCC %s", qPrintable(lines[i]), qPrintable(got),
+                     qPrintable(expected[i]));
+    }
+    QCOMPARE(wrong, 0);
+}
+
+void TestScriptConversion::groupLookup_data()
+{
+    // A group: the first dictionary with a key at the place decides, with its longest key,
+    // even where a later one has a longer key.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");  // bytes matched, 0 for none
+    QTest::addColumn<QString>("value");
+    QTest::newRow("first dictionary's longest") << "一二三四" << 12 << "A3";
+    QTest::newRow("first dictionary, though the second's is longer") << "一二五" << 6 << "A2";
+    QTest::newRow("the second where the first has none") << "五六" << 6 << "B2";
+    QTest::newRow("key cut short by the text's end") << "一二三" << 6 << "A2";
+    QTest::newRow("beyond the BMP") << "𠮷野" << 7 << "C";
+    QTest::newRow("a key twice keeps its first value") << "七" << 3 << "D1";
+    QTest::newRow("no key") << "x一" << 0 << "";
+    QTest::newRow("nothing at all") << "" << 0 << "";
+}
+
+void TestScriptConversion::groupLookup()
+{
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, value);
+    const PhraseTable table({
+        {{"一二", "A2"}, {"一二三四", "A3"}, {"", "empty"}},
+        {{"一二五", "B3"}, {"五六", "B2"}, {"𠮷野", "C"}, {"七", "D1"}, {"七", "D2"}},
+    });
+    const QByteArray bytes = text.toUtf8();
+    const PhraseTable::Match match = table.longestAt(bytes.constData(), std::size_t(bytes.size()));
+    QCOMPARE(int(match.length), length);
+    QCOMPARE(QString::fromUtf8(match.value.data(), qsizetype(match.value.size())), value);
+    // A character cut short at the end of the text is no key's.
+    if (bytes.size() > 1)
+        QCOMPARE(int(table.longestAt(bytes.constData(), 2).length), 0);
+}
+
+void TestScriptConversion::loneSurrogatesNulsAndNamesStay()
 {
     ScriptConversion conversion(QStringLiteral("s2t"));
     LineList list;
-    const std::u16string text = u"软件\xD800软件\n\n\xDC00\nplain\n软件";
+    // OpenCC's own converter stops at a NUL and drops the rest of the text.
+    using namespace std::string_literals;
+    const std::u16string text = u"软件\xD800软件\n\n\xDC00\nplain\n软件\n软件\0软件"s;
     list.AddText(text.data(), text.size());
     conversion.convert(list);
     QCOMPARE(linesOf(list),
              QStringList({QStringLiteral("軟件") + QChar(0xD800) + QStringLiteral("軟件"), QString(),
-                          QString(QChar(0xDC00)), QStringLiteral("plain"), QStringLiteral("軟件")}));
+                          QString(QChar(0xDC00)), QStringLiteral("plain"), QStringLiteral("軟件"),
+                          QStringLiteral("軟件") + QChar(0) + QStringLiteral("軟件")}));
 
     QCOMPARE(conversion.convert(QStringLiteral("第一章 软件.txt")), QStringLiteral("第一章 軟件.txt"));
     QCOMPARE(conversion.convert(QStringLiteral("plain.txt")), QStringLiteral("plain.txt"));

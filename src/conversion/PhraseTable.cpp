@@ -1,0 +1,181 @@
+#include "PhraseTable.h"
+
+#include <bit>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace txtmerge {
+
+namespace {
+
+constexpr std::uint32_t planeSize = 0x10000;
+
+std::uint64_t spread(std::uint64_t edge) { return edge * 0x9E3779B97F4A7C15ull; }
+
+} // namespace
+
+std::size_t PhraseTable::characterAt(const char* text, std::size_t size, std::uint32_t& codePoint)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const unsigned lead = bytes[0];
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    // A lead byte's count, as the dictionaries' own matcher steps; the text is UTF-8 (with lone
+    // surrogates, which no key holds), so the rest is for bytes that never come.
+    std::size_t length = 1;
+    std::uint32_t value = noCharacter;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+    } else if ((lead & 0xFC) == 0xF8) {
+        length = 5;
+    } else if ((lead & 0xFE) == 0xFC) {
+        length = 6;
+    }
+    if (length > size) {
+        codePoint = noCharacter;
+        return size;
+    }
+    if (value != noCharacter) {
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((bytes[i] & 0xC0) != 0x80) {
+                value = noCharacter;
+                break;
+            }
+            value = value << 6 | (bytes[i] & 0x3F);
+        }
+    }
+    codePoint = value < 0x110000 ? value : noCharacter;
+    return length;
+}
+
+PhraseTable::PhraseTable(const std::vector<Dictionary>& dictionaries)
+{
+    if (dictionaries.size() > 32)
+        throw std::length_error("more than 32 dictionaries in a group");
+    m_nodes.emplace_back();  // the root
+    std::unordered_map<std::uint64_t, std::uint32_t> children;
+    std::vector<std::uint64_t> edges;
+    // Values by node and dictionary until the nodes are laid out.
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> values;
+    for (std::size_t d = 0; d < dictionaries.size(); ++d) {
+        for (const Entry& entry : dictionaries[d]) {
+            std::uint32_t node = 0;
+            bool usable = !entry.key.empty();
+            for (std::size_t at = 0; usable && at < entry.key.size();) {
+                std::uint32_t codePoint = 0;
+                at += characterAt(entry.key.data() + at, entry.key.size() - at, codePoint);
+                if (codePoint == noCharacter) {
+                    usable = false;  // never matched: the text has no such character
+                    break;
+                }
+                const std::uint64_t edge = edgeOf(node, codePoint);
+                const auto [it, added] = children.try_emplace(edge, std::uint32_t(m_nodes.size()));
+                if (added) {
+                    m_nodes.emplace_back();
+                    edges.push_back(edge);
+                }
+                node = it->second;
+            }
+            const std::uint32_t bit = 1u << d;
+            if (!usable || (m_nodes[node].dictionaries & bit))
+                continue;
+            m_nodes[node].dictionaries |= bit;
+            values.emplace(std::uint64_t(node) << 5 | d,
+                           std::pair{std::uint32_t(m_values.size()), std::uint32_t(entry.value.size())});
+            m_values += entry.value;
+        }
+    }
+    for (std::uint32_t node = 0; node < m_nodes.size(); ++node) {
+        m_nodes[node].valuesAt = std::uint32_t(m_valueAt.size() / 2);
+        for (std::uint32_t bits = m_nodes[node].dictionaries; bits; bits &= bits - 1) {
+            const auto& [offset, size] =
+                values.at(std::uint64_t(node) << 5 | unsigned(std::countr_zero(bits)));
+            m_valueAt.push_back(offset);
+            m_valueAt.push_back(size);
+        }
+    }
+    std::vector<std::uint32_t> targets;
+    targets.reserve(edges.size());
+    for (const std::uint64_t edge : edges)
+        targets.push_back(children.at(edge));
+    index(edges, targets);
+}
+
+void PhraseTable::index(const std::vector<std::uint64_t>& edges,
+                        const std::vector<std::uint32_t>& children)
+{
+    m_rootPlane.assign(planeSize, 0);
+    m_slotBits = 4;
+    while ((std::size_t(1) << m_slotBits) < edges.size() * 2)
+        ++m_slotBits;
+    m_slots.assign(std::size_t(1) << m_slotBits, Slot{});
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const std::uint64_t edge = edges[i];
+        if (edge < planeSize) {  // the root's, in the BMP
+            m_rootPlane[std::size_t(edge)] = children[i];
+            continue;
+        }
+        std::size_t slot = std::size_t(spread(edge) >> (64 - m_slotBits));
+        while (m_slots[slot].edge != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = Slot{edge, children[i]};
+    }
+}
+
+std::uint32_t PhraseTable::childOf(std::uint32_t parent, std::uint32_t codePoint) const
+{
+    const std::uint64_t edge = edgeOf(parent, codePoint);
+    if (edge < planeSize)
+        return m_rootPlane[std::size_t(edge)];
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::size_t(spread(edge) >> (64 - m_slotBits));;
+         slot = (slot + 1) & mask) {
+        const Slot& at = m_slots[slot];
+        if (at.edge == edge)
+            return at.child;
+        if (at.edge == 0)
+            return 0;
+    }
+}
+
+PhraseTable::Match PhraseTable::longestAt(const char* text, std::size_t size) const
+{
+    // The first dictionary met so far, and the deepest node where one of its keys ends.
+    unsigned first = 32;
+    std::uint32_t matched = 0;
+    std::size_t matchedLength = 0;
+    std::uint32_t node = 0;
+    for (std::size_t at = 0; at < size;) {
+        std::uint32_t codePoint = 0;
+        at += characterAt(text + at, size - at, codePoint);
+        if (codePoint == noCharacter || (node = childOf(node, codePoint)) == 0)
+            break;
+        if (const std::uint32_t bits = m_nodes[node].dictionaries) {
+            const unsigned lowest = unsigned(std::countr_zero(bits));
+            if (lowest <= first) {
+                first = lowest;
+                matched = node;
+                matchedLength = at;
+            }
+        }
+    }
+    if (first == 32)
+        return {};
+    const Node& at = m_nodes[matched];
+    const std::size_t value =
+        at.valuesAt + std::size_t(std::popcount(at.dictionaries & ((1u << first) - 1)));
+    return {matchedLength, std::string_view(m_values).substr(m_valueAt[2 * value],
+                                                              m_valueAt[2 * value + 1])};
+}
+
+} // namespace txtmerge
