@@ -22,6 +22,10 @@ namespace {
 
 // Readers load one file at a time: a chapter goes on in a new one past this many bytes.
 constexpr std::uint64_t fileBytes = std::uint64_t(256) << 10;
+// A chapter begins in the file before it while that file holds less than this: each file is
+// compressed on its own, and short chapters (a few KiB each, as downloaded novels come) cost a
+// fifth more bytes a file apiece than a file of several of them.
+constexpr std::uint64_t sharedBelow = std::uint64_t(128) << 10;
 // A paragraph this large could take its part past 4 GiB.
 constexpr std::size_t hugeParagraph = std::size_t(std::min<std::uint64_t>(
     (std::uint64_t(4) << 30) - (std::uint64_t(1) << 20), std::numeric_limits<std::size_t>::max()));
@@ -172,18 +176,30 @@ void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
 
 void BookWriter::beginChapter(const QString& title)
 {
-    closeFile();
     // A title must say something: an empty one would leave an empty entry in the contents.
     m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : title;
     ++m_chapters;
     m_part = 1;
+    if (m_fileOpen && m_fileBytes < sharedBelow) {
+        // Goes on in the open file, from a new page.
+        const QByteArray anchor = "c" + QByteArray::number(qulonglong(m_chapters));
+        m_contents.add(true, m_chapterTitle, m_files.last().toLatin1() + '#' + anchor);
+        const std::size_t before = m_out.size();
+        appendBytes(m_out, "<h1 id=\"" + anchor + "\" class=\"next\">");
+        appendBytes(m_out, escaped(m_chapterTitle));
+        append(m_out, "</h1>\n");
+        m_fileBytes += m_out.size() - before;
+        flush();
+        return;
+    }
+    closeFile();
     openFile(true);
 }
 
 void BookWriter::openFile(bool withTitle)
 {
     const QByteArray file = chapterFile(m_chapters, m_part);
-    if (m_part == 1)
+    if (withTitle)
         m_contents.add(true, m_chapterTitle, file);
     m_files << QString::fromLatin1(file);
     m_fileName = packageFolder + file;
@@ -486,6 +502,7 @@ QByteArray BookWriter::stylesheet() const
 {
     QByteArray css = "body { margin: 0 5%; line-height: 1.6; }\n"
                      "h1 { font-size: 1.4em; text-align: center; margin: 2em 0 1.5em; }\n"
+                     "h1.next { page-break-before: always; break-before: page; }\n"
                      "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }\n"
                      "nav ol { list-style: none; padding-left: 1em; }\n";
     // Chinese and Japanese indent the first line of a paragraph by two characters, and leave no

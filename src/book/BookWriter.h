@@ -32,8 +32,9 @@ struct BookDetails
 };
 
 // Writes an EPUB 3 book as its text comes, chapter by chapter, into a zip archive: the
-// mimetype first and stored, the container, a chapter's XHTML files as its paragraphs come (a
-// new file past about 256 KiB, cut at a paragraph's end), and last the stylesheet, the
+// mimetype first and stored, the container, the XHTML files of the text as its paragraphs come
+// (a chapter begins a file of its own once the one before holds 128 KiB, and goes on in a new
+// one past about 256 KiB, cut at a paragraph's end), and last the stylesheet, the
 // navigation document, an NCX for older readers and the package document with the metadata,
 // which need the whole book. Memory stays small whatever the size of the book: the titles of
 // its chapters and sections wait in a temporary file once there are many.
@@ -42,7 +43,8 @@ class BookWriter
 public:
     BookWriter(ZipWriter& zip, BookDetails details);
 
-    // Starts a chapter: a file of its own with the title as its heading.
+    // Starts a chapter with the title as its heading, on a new page: in a file of its own, or
+    // in the one before while that is short.
     void beginChapter(const QString& title);
     // A heading inside the chapter, listed under it in the table of contents.
     void addSection(const QString& title);

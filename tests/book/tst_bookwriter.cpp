@@ -8,12 +8,14 @@
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-
-#include <functional>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 #include <unzip.h>
 
@@ -118,6 +120,7 @@ class TestBookWriter final : public QObject
 private slots:
     void hardParagraphsReadBackAsTheirText();
     void partsAreWholeAndCutAtParagraphsAndHeadings();
+    void shortChaptersShareAFile();
     void zip64FieldsOnlyWhereNeeded();
     void contentsListEveryHeadingInOrder();
     void languageFollowsTheScriptOfTheText_data();
@@ -215,9 +218,45 @@ void TestBookWriter::partsAreWholeAndCutAtParagraphsAndHeadings()
         QVERIFY2(xhtml.contains("lang=\"en\" xml:lang=\"en\""), name.constData());
         QVERIFY2(xhtml.size() < (400 << 10), name.constData());
     }
+    // The short second chapter leaves room for the third, whose sections go on in its parts.
     QCOMPARE(names.mid(0, 3), QStringList({"EPUB/text/c0001.xhtml", "EPUB/text/c0002.xhtml",
-                                           "EPUB/text/c0003.xhtml"}));
+                                           "EPUB/text/c0003-2.xhtml"}));
     QVERIFY2(names.size() > 4, qPrintable(names.join(u' ')));  // the sections took several parts
+}
+
+// Short chapters share a file, each from a new page, where the contents find it; a file is
+// begun by a chapter once the one before holds 128 KiB.
+void TestBookWriter::shortChaptersShareAFile()
+{
+    QList<QStringList> chapters;
+    for (int c = 1; c <= 40; ++c)
+        chapters << QStringList{QStringLiteral("Chapter %1").arg(c), QString(5000, u'a'),
+                                QString(5000, u'b')};
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, chapters);
+    QHash<QString, QByteArray> files;
+    for (const auto& [name, xhtml] : chapterFiles(archive))
+        files.insert(QString::fromLatin1(name).mid(5), xhtml);
+    // Fourteen chapters of 10 KB fill 128 KiB.
+    QVERIFY2(files.size() == 3, qPrintable(QStringList(files.keys()).join(u' ')));
+
+    const QString nav = QString::fromUtf8(entryOf(archive, "EPUB/nav.xhtml"));
+    const QRegularExpression link(QStringLiteral("<li><a href=\"([^\"#]+)(#[^\"]+)?\">([^<]+)</a>"));
+    int listed = 0;
+    for (auto match = link.globalMatch(nav); match.hasNext();) {
+        const auto item = match.next();
+        const QByteArray xhtml = files.value(item.captured(1));
+        const QByteArray title = item.captured(3).toUtf8();
+        // The first of a file heads it; the others start a page of their own at their anchor.
+        const QByteArray heading = item.captured(2).isEmpty()
+                                       ? "<body>\n<h1>" + title + "</h1>"
+                                       : "<h1 id=\"" + item.captured(2).mid(1).toLatin1() +
+                                             "\" class=\"next\">" + title + "</h1>";
+        QVERIFY2(xhtml.contains(heading), qPrintable(item.captured(0)));
+        QCOMPARE(title, QStringLiteral("Chapter %1").arg(++listed).toUtf8());
+    }
+    QCOMPARE(listed, 40);
+    QVERIFY(entryOf(archive, "EPUB/style.css").contains("h1.next { page-break-before: always;"));
 }
 
 // The navigation document and the NCX list every chapter with its sections under it, in order,
@@ -237,6 +276,7 @@ void TestBookWriter::contentsListEveryHeadingInOrder()
             expected << QStringLiteral("  Section %1.%2@").arg(c).arg(i) + u'#' +
                             QString::number(++anchor);
         }
+        chapter << QString(140'000, u'y');  // so that the next chapter begins a file
         chapters << chapter;
     }
     QTemporaryDir folder;

@@ -1133,7 +1133,8 @@ void TestCli::conversionComesBeforeRemovalAndTitles()
     QString listed;
     unzFile zip = unzOpen64(QFile::encodeName(path("《头发》.epub")).constData());
     QVERIFY(zip);
-    for (const char* name : {"EPUB/nav.xhtml", "EPUB/content.opf", "EPUB/text/c0002.xhtml"}) {
+    // The short second chapter goes on in the first one's file.
+    for (const char* name : {"EPUB/nav.xhtml", "EPUB/content.opf", "EPUB/text/c0001.xhtml"}) {
         QCOMPARE(unzLocateFile(zip, name, 1), UNZ_OK);
         QCOMPARE(unzOpenCurrentFile(zip), UNZ_OK);
         QByteArray bytes;
