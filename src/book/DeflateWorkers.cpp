@@ -5,17 +5,21 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 
 namespace txtmerge {
 
 class DeflateWorkers::Job
 {
 public:
-    explicit Job(PodBuffer<char> bytes) : m_input(std::move(bytes)) {}
+    Job(PodBuffer<char> bytes, int level) : m_input(std::move(bytes)), m_level(level) {}
+
+    int level() const { return m_level; }
 
     void perform(libdeflate_compressor* compressor)
     {
         Result result;
+        result.level = m_level;
         result.size = m_input.size();
         result.crc = std::uint32_t(libdeflate_crc32(0, m_input.data(), m_input.size()));
         const std::size_t bound =
@@ -52,14 +56,13 @@ public:
 
 private:
     PodBuffer<char> m_input;
+    const int m_level;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_done = false;
     Result m_result;
     std::exception_ptr m_failure;
 };
-
-DeflateWorkers::DeflateWorkers(int level) : m_level(std::clamp(level, 1, 12)) {}
 
 DeflateWorkers::~DeflateWorkers()
 {
@@ -73,9 +76,9 @@ DeflateWorkers::~DeflateWorkers()
         thread.join();
 }
 
-DeflateWorkers::Ticket DeflateWorkers::deflate(PodBuffer<char> bytes)
+DeflateWorkers::Ticket DeflateWorkers::deflate(PodBuffer<char> bytes, int level)
 {
-    auto job = std::make_shared<Job>(std::move(bytes));
+    auto job = std::make_shared<Job>(std::move(bytes), std::clamp(level, 1, 12));
     {
         std::lock_guard lock(m_mutex);
         if (m_threads.empty()) {
@@ -94,7 +97,8 @@ DeflateWorkers::Result DeflateWorkers::take(const Ticket& ticket) { return ticke
 
 void DeflateWorkers::run()
 {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(m_level);
+    // A compressor for each level asked for, made at need.
+    std::array<libdeflate_compressor*, 13> compressors{};
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
@@ -104,6 +108,9 @@ void DeflateWorkers::run()
         m_queue.pop_front();
         lock.unlock();
         try {
+            libdeflate_compressor*& compressor = compressors[std::size_t(job->level())];
+            if (!compressor)
+                compressor = libdeflate_alloc_compressor(job->level());
             if (!compressor)
                 throw OutOfMemory();
             job->perform(compressor);
@@ -112,7 +119,8 @@ void DeflateWorkers::run()
         }
         lock.lock();
     }
-    libdeflate_free_compressor(compressor);
+    for (libdeflate_compressor* compressor : compressors)
+        libdeflate_free_compressor(compressor);
 }
 
 } // namespace txtmerge

@@ -25,26 +25,25 @@ public:
         PodBuffer<char> deflated;  // raw deflate, no zlib header
         std::uint32_t crc = 0;     // of the input, as a zip entry's header holds it
         std::uint64_t size = 0;    // of the input
+        int level = 1;             // libdeflate's, that made it
     };
     class Job;
     using Ticket = std::shared_ptr<Job>;
 
-    // level: libdeflate's, 1 (fastest) to 12.
-    explicit DeflateWorkers(int level);
+    DeflateWorkers() = default;
     ~DeflateWorkers();
     DeflateWorkers(const DeflateWorkers&) = delete;
     DeflateWorkers& operator=(const DeflateWorkers&) = delete;
 
-    int level() const { return m_level; }
-    // Queues the bytes; returns at once. The threads start with the first.
-    Ticket deflate(PodBuffer<char> bytes);
+    // Queues the bytes, to be deflated at libdeflate's level (1, the fastest, to 12); returns at
+    // once. The threads start with the first.
+    Ticket deflate(PodBuffer<char> bytes, int level);
     // Waits for the job; throws what deflating it threw (OutOfMemory).
     static Result take(const Ticket& ticket);
 
 private:
     void run();
 
-    const int m_level;
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::deque<Ticket> m_queue;

@@ -78,17 +78,11 @@ constexpr std::size_t mostWaiting = 64;
 constexpr std::size_t mostWaitingBytes = std::size_t(4) << 20;
 // A deflated entry up to this size is deflated whole, on the workers; a larger one is streamed.
 constexpr std::size_t mostWhole = std::size_t(1) << 20;
-// libdeflate's level for whole entries. On a 100 MB collection of Chinese text in parts of
-// 256 KiB, levels 1, 2 and 6 give 49.8, 48.0 and 46.5 % at 148, 99 and 52 MB/s on one core; in
-// chapters of 12 KB 57.2, 55.3 and 54.7 % at 124, 94 and 75 MB/s (a small entry starts its
-// dictionary afresh). Deflating is most of a book's time: the fastest level keeps it near twice
-// the text's.
-constexpr int wholeLevel = 1;
 // zlib's level for a streamed entry: these are rare, and one thread deflates them alone.
 constexpr int streamLevel = 1;
 } // namespace
 
-ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink), m_deflate(wholeLevel)
+ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &Functions::open;
@@ -245,7 +239,7 @@ void ZipWriter::perform(Step& step)
         step.deflated.reset();
         zip_fileinfo info = infoOf(step.modified);
         check(zipOpenNewFileInZip4_64(m_zip, step.name.constData(), &info, nullptr, 0, nullptr, 0,
-                                      nullptr, Z_DEFLATED, m_deflate.level(), 1, -MAX_WBITS,
+                                      nullptr, Z_DEFLATED, result.level, 1, -MAX_WBITS,
                                       DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, 0));
         if (!result.deflated.empty())
             check(zipWriteInFileInZip(m_zip, result.deflated.data(),
@@ -305,6 +299,8 @@ void ZipWriter::write(const char* data, std::size_t size)
     }
 }
 
+void ZipWriter::setDeflateLevel(int level) { m_wholeLevel = std::clamp(level, 1, 12); }
+
 void ZipWriter::endEntry()
 {
     if (m_whole) {
@@ -312,7 +308,7 @@ void ZipWriter::endEntry()
         m_whole.reset();
         whole.kind = Step::Kind::Whole;
         whole.weight = m_gathered.size();
-        whole.deflated = m_deflate.deflate(std::move(m_gathered));  // leaves it empty
+        whole.deflated = m_deflate.deflate(std::move(m_gathered), m_wholeLevel);  // leaves it empty
         hand(std::move(whole));
         return;
     }

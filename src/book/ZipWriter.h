@@ -51,6 +51,9 @@ public:
                     bool large = false);
     void write(const char* data, std::size_t size);
     void endEntry();
+    // libdeflate's level (1, the fastest, to 12) for the entries of up to a megabyte, which are
+    // deflated whole, ended from here on; 1 until told. Larger entries stream through zlib at 1.
+    void setDeflateLevel(int level);
     // Writes the directory; nothing may be added after.
     void finish();
 
@@ -103,6 +106,7 @@ private:
     PodBuffer<char> m_gathered;
     std::optional<Step> m_whole;
     DeflateWorkers m_deflate;
+    int m_wholeLevel = 1;
 };
 
 } // namespace txtmerge

@@ -82,6 +82,7 @@ struct Entry
     QByteArray name;
     ZipWriter::Method method;
     QByteArray bytes;
+    int level = 1;  // libdeflate's, for an entry deflated whole
 };
 
 } // namespace
@@ -130,10 +131,11 @@ void TestZipWriter::entriesReadBackWhole()
         {"streamed-prose.xhtml", Method::Deflated, prose(3 * mib + 5)},
         {"image.jpg", Method::Stored, noise(10000)},
     };
-    // Many parts at once, so that several are deflated together and must still come in order.
+    // Many parts at once, so that several are deflated together, at levels that change from one
+    // to the next, and must still come in order.
     for (int part = 0; part < 40; ++part)
         entries.push_back({"part" + QByteArray::number(part) + ".xhtml", Method::Deflated,
-                           prose(256 * 1024 + part * 997)});
+                           prose(256 * 1024 + part * 997), part % 3 == 0 ? 1 : part % 3 == 1 ? 2 : 9});
 
     QTemporaryDir folder;
     const QString archive = folder.filePath("a.zip");
@@ -141,6 +143,7 @@ void TestZipWriter::entriesReadBackWhole()
         SafeFileWriter file(archive);
         ZipWriter zip(file);
         for (const Entry& entry : entries) {
+            zip.setDeflateLevel(entry.level);
             zip.beginEntry(entry.name, entry.method, QDateTime::currentDateTime());
             // Handed in pieces of uneven size, as a book's writer hands its blocks.
             for (qsizetype at = 0; at < entry.bytes.size(); at += 70001)
