@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of books made by the command line, each open in Foliate (Debian's e-book
 # reader, package foliate) on a private X server:
-#   docs/book-chapter.png, docs/book-contents.png  three chapter files: a chapter, the contents
+#   docs/book-chapter.png, docs/book-next-chapter.png, docs/book-contents.png  three chapter
+#       files: a chapter, the page after it (the next chapter, from a new page), the contents
 #   docs/book-cover-image.png   the cover taken from a cover.jpg beside the first chapter file
 #   docs/book-cover-made.png    the cover made from the title and author in the output's name
 #   docs/book-vertical.png      Traditional text with --vertical: a page of the first chapter
@@ -143,6 +144,9 @@ book_chapters() {
     open_book "$work/渡口.epub" 渡口
     keys Right
     shoot book-chapter.png
+    # The short chapters share a file; the next one still begins a page.
+    keys Right
+    shoot book-next-chapter.png
     keys F9
     shoot book-contents.png
     close_book

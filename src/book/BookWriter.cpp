@@ -516,7 +516,10 @@ QByteArray BookWriter::stylesheet() const
 {
     QByteArray css = "body { margin: 0 5%; line-height: 1.6; }\n"
                      "h1 { font-size: 1.4em; text-align: center; margin: 2em 0 1.5em; }\n"
-                     "h1.next { page-break-before: always; break-before: page; }\n"
+                     // A chapter that shares a file begins a page: readers that lay a file
+                     // out in columns (WebKit's) break at a column, the others at a page.
+                     "h1.next { page-break-before: always; break-before: column; }\n"
+                     "h1, h2 { page-break-after: avoid; break-after: avoid; }\n"
                      "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }\n"
                      "nav ol { list-style: none; padding-left: 1em; }\n";
     // Chinese and Japanese indent the first line of a paragraph by two characters, and leave no
