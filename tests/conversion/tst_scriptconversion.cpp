@@ -88,6 +88,17 @@ std::vector<std::string> keysOf(const QString& name)
     return keys;
 }
 
+// Converts the pieces at once, as a merge hands them to the threads.
+void convertAtOnce(const QString& name, std::vector<LineList>& pieces)
+{
+    ScriptConversion conversion(name);
+    std::vector<ScriptConversion::Ticket> tickets;
+    for (LineList& piece : pieces)
+        tickets.push_back(conversion.convertLater(piece));
+    for (const ScriptConversion::Ticket& ticket : tickets)
+        ScriptConversion::wait(ticket);
+}
+
 QStringList linesOf(const LineList& list)
 {
     QStringList lines;
@@ -174,12 +185,7 @@ void TestScriptConversion::equalsOpenCcCommandLine()
         const QByteArray crlf = lines.mid(i * perPiece, perPiece).join(QStringLiteral("\r\n")).toUtf8();
         pieces[std::size_t(i)].AddUtf8Text(crlf.constData(), std::size_t(crlf.size()));
     }
-    ScriptConversion conversion(name);
-    std::vector<ScriptConversion::Ticket> tickets;
-    for (LineList& piece : pieces)
-        tickets.push_back(conversion.convertLater(piece));
-    for (const ScriptConversion::Ticket& ticket : tickets)
-        ScriptConversion::wait(ticket);
+    convertAtOnce(name, pieces);
 
     QStringList got;
     for (const LineList& piece : pieces)
@@ -219,12 +225,7 @@ void TestScriptConversion::everyKeyConvertsAsInOpenCc()
         const QByteArray line = lines[i].toUtf8();
         pieces[std::size_t(i) % pieces.size()].AddUtf8Text(line.constData(), std::size_t(line.size()));
     }
-    ScriptConversion conversion(name);
-    std::vector<ScriptConversion::Ticket> tickets;
-    for (LineList& piece : pieces)
-        tickets.push_back(conversion.convertLater(piece));
-    for (const ScriptConversion::Ticket& ticket : tickets)
-        ScriptConversion::wait(ticket);
+    convertAtOnce(name, pieces);
     int wrong = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString got = pieces[std::size_t(i) % pieces.size()][i / qsizetype(pieces.size())];
