@@ -46,7 +46,7 @@ build=${TXTMERGE_ARCH_BUILD_DIR:-$root/build-$arch}
 }
 
 echo "== tests on $arch"
-(cd "$build" && ctest --output-on-failure --timeout 1200 -L '^(base|encoding|text|io|removal|book|merge|settings|tools)$')
+(cd "$build" && ctest --output-on-failure --timeout 1200 -L '^(base|encoding|text|conversion|io|removal|book|chapters|merge|settings|tools)$')
 
 echo "== the same bytes as the amd64 build: corpora C and D, with and without removal"
 emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")

@@ -126,19 +126,23 @@ private slots:
 private:
     QStringList referenceOf(const QString& name, const QStringList& lines);
     QTemporaryDir m_dir;
+    bool m_commandLine = false;  // OpenCC's command line is the reference
 };
 
 void TestScriptConversion::initTestCase()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("opencc")).isEmpty())
-        QSKIP("OpenCC's command line (package opencc) is not installed");
+    m_commandLine = !qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES") &&
+                    !QStandardPaths::findExecutable(QStringLiteral("opencc")).isEmpty();
+    if (!m_commandLine)
+        qInfo("compared with OpenCC's converter: its command line is not installed (the cross "
+              "builds' OpenCC takes the package opencc away) or may not be started here");
 }
 
-// What OpenCC's command line makes of text, line by line; where no child process may be started
-// (under the thread sanitizer), what OpenCC's converter makes of each line.
+// What OpenCC's command line makes of text, line by line; where it cannot be run (under the
+// thread sanitizer, or where it is not installed), what OpenCC's converter makes of each line.
 QStringList TestScriptConversion::referenceOf(const QString& name, const QStringList& lines)
 {
-    if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+    if (!m_commandLine)
         return openCcLineByLine(name, lines);
     const QByteArray text = lines.join(u'\n').toUtf8() + '\n';
     const QString input = m_dir.filePath(name + QStringLiteral(".in"));
