@@ -2,12 +2,14 @@
 
 #include "HugePageProbe.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 
@@ -117,7 +119,16 @@ bool getsHugePages(const HugePageSettings& settings, PageAdvice advice)
     return advice == PageAdvice::LeaveAsIs && settings.enabled == Enabled::Always;
 }
 
-PageAdvice decideForThisProcess()
+// What the process decided, and whether huge pages have lost since.
+struct ProcessDecision
+{
+    PageAdvice advice = PageAdvice::LeaveAsIs;
+    bool asked = false;   // by TXTMERGE_HUGE_PAGES: kept whatever happens
+    bool told = false;    // TXTMERGE_HUGE_PAGES is set: the decisions go to standard error
+    double small = 0;     // the probe's price of small pages, ns a byte; 0 when not probed
+};
+
+ProcessDecision decideForThisProcess()
 {
     const char* variable = std::getenv("TXTMERGE_HUGE_PAGES");
     const HugePageSettings settings = readHugePageSettings(kernelFolder);
@@ -140,8 +151,17 @@ PageAdvice decideForThisProcess()
                      asked ? ", asked" : "", nameOf(settings.enabled), nameOf(settings.defrag),
                      probe);
     }
-    return advice;
+    return {advice, asked.has_value(), variable != nullptr, probed ? measured.small : 0};
 }
+
+const ProcessDecision& processDecision()
+{
+    static const ProcessDecision decision = decideForThisProcess();
+    return decision;
+}
+
+// Huge pages until they lose, where the probe chose them.
+std::atomic<bool> hugePagesLost{false};
 
 } // namespace
 
@@ -185,10 +205,46 @@ std::optional<PageAdvice> pageAdviceAsked(const char* variable)
     return std::nullopt;
 }
 
+bool HugePageWatch::faulted(std::size_t bytes, double nanoseconds)
+{
+    constexpr std::size_t stretch = std::size_t(16) << 20;
+    constexpr double lossFactor = 2.0;
+    if (m_lost || m_small <= 0)
+        return m_lost;
+    m_bytes += bytes;
+    m_nanoseconds += nanoseconds;
+    if (m_bytes >= stretch) {
+        m_lastStretch = m_nanoseconds / double(m_bytes);
+        m_lost = m_lastStretch > m_small * lossFactor;
+        m_bytes = 0;
+        m_nanoseconds = 0;
+    }
+    return m_lost;
+}
+
 PageAdvice processPageAdvice()
 {
-    static const PageAdvice advice = decideForThisProcess();
-    return advice;
+    const ProcessDecision& decision = processDecision();
+    if (decision.advice == PageAdvice::Huge && hugePagesLost.load(std::memory_order_relaxed))
+        return PageAdvice::Small;
+    return decision.advice;
+}
+
+void reportHugePageFaults(std::size_t bytes, double nanoseconds)
+{
+    const ProcessDecision& decision = processDecision();
+    if (decision.asked || decision.advice != PageAdvice::Huge || decision.small <= 0)
+        return;
+    static std::mutex mutex;
+    static HugePageWatch watch(decision.small);
+    std::lock_guard lock(mutex);
+    if (hugePagesLost.load(std::memory_order_relaxed) || !watch.faulted(bytes, nanoseconds))
+        return;
+    hugePagesLost.store(true, std::memory_order_relaxed);
+    if (decision.told)
+        std::fprintf(stderr, "txtmerge: pages small from here on (huge pages cost %.3f ns/B "
+                             "faulted in, against %.3f for small ones at the probe)\n",
+                     watch.lastStretch(), decision.small);
 }
 
 void advisePages(void* block, std::size_t bytes, PageAdvice advice)

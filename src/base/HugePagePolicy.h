@@ -67,11 +67,42 @@ PageAdvice choosePageAdvice(const HugePageSettings& settings,
 // variable or any other text.
 std::optional<PageAdvice> pageAdviceAsked(const char* variable);
 
+// Watches what huge pages cost as a buffer's pages are faulted in, against what the probe found
+// small pages cost. The probe touches a few pages at start, where the memory freed last is at
+// hand; once that is used up, fresh memory may cost far more in huge pages (on a virtual
+// machine that hands free memory back to its host, seven times what small pages cost, against
+// a third of it before). Huge pages have lost once a stretch of 16 MiB cost more than twice the
+// small pages' price a byte; a stretch below that starts the count again.
+class HugePageWatch
+{
+public:
+    explicit HugePageWatch(double smallNanosecondsPerByte) : m_small(smallNanosecondsPerByte) {}
+
+    // bytes were faulted in, in huge pages, in nanoseconds. Returns whether huge pages have
+    // lost, now or before.
+    bool faulted(std::size_t bytes, double nanoseconds);
+    // What the last whole stretch cost, ns a byte.
+    double lastStretch() const { return m_lastStretch; }
+
+private:
+    double m_small;  // 0: not known, and huge pages never lose
+    std::size_t m_bytes = 0;
+    double m_nanoseconds = 0;
+    double m_lastStretch = 0;
+    bool m_lost = false;
+};
+
 // The advice for this process: TXTMERGE_HUGE_PAGES's if it asks for one, else the choice for the
-// kernel's setting with a real probe (HugePageProbe). Decided once, on first use, by whichever
-// thread comes first. Where TXTMERGE_HUGE_PAGES is set at all, for benchmarks, the decision and
-// what it rests on are written to standard error as one line starting "txtmerge: pages".
+// kernel's setting with a real probe (HugePageProbe), until huge pages lose (see
+// reportHugePageFaults): small pages from then on. Decided on first use, by whichever thread
+// comes first. Where TXTMERGE_HUGE_PAGES is set at all, for benchmarks, the decision and what it
+// rests on are written to standard error as one line starting "txtmerge: pages" (and another if
+// huge pages lose).
 PageAdvice processPageAdvice();
+
+// bytes advised huge were faulted in, in nanoseconds: the process's HugePageWatch judges, where
+// the probe chose huge pages.
+void reportHugePageFaults(std::size_t bytes, double nanoseconds);
 
 // Advises the pages of [block, block + bytes) as advice says (nothing where the kernel has no
 // such advice).

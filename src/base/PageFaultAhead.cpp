@@ -1,7 +1,10 @@
 #include "PageFaultAhead.h"
 
+#include "HugePagePolicy.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -91,7 +94,14 @@ void PageFaultAhead::run()
         const std::size_t from = m_from, to = std::min(m_to, m_from + pieceBytes);
         m_busy = true;
         lock.unlock();
+        // What huge pages cost here tells whether they keep their place (HugePagePolicy).
+        const bool huge = processPageAdvice() == PageAdvice::Huge;
+        const auto start = std::chrono::steady_clock::now();
         const bool done = populate(data + from, data + to);
+        if (done && huge && to > from)
+            reportHugePageFaults(to - from, double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count()));
         lock.lock();
         m_busy = false;
         if (!done)

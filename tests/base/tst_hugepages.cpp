@@ -1,5 +1,6 @@
 // The page size the large buffers ask for: the machine's setting read from its files, the choice
-// the first-touch probe's timings lead to, and the advice a mapped buffer really carries.
+// the first-touch probe's timings lead to, the watch that takes huge pages back when faulting
+// them in costs too much, and the advice a mapped buffer really carries.
 
 #include "base/HugePagePolicy.h"
 #include "base/HugePageProbe.h"
@@ -32,6 +33,8 @@ private slots:
     void theCheaperPageSizeIsChosen();
     void theVariableAsksForAnAdvice_data();
     void theVariableAsksForAnAdvice();
+    void hugePagesLoseWhenTheyCostTooMuch_data();
+    void hugePagesLoseWhenTheyCostTooMuch();
     void theProbeMeasuresBothSizes();
     void aMappedBufferCarriesTheAdvice();
 };
@@ -247,6 +250,38 @@ void TestHugePages::theVariableAsksForAnAdvice()
 }
 
 // Not a timing: that the probe sees both page sizes where the kernel takes the advice.
+void TestHugePages::hugePagesLoseWhenTheyCostTooMuch_data()
+{
+    // Pieces of 2 MiB faulted in, each at a price in ns a byte, against small pages at 0.4 (or
+    // at no known price); lostAt: the piece after which huge pages have lost, -1 for never.
+    QTest::addColumn<double>("small");
+    QTest::addColumn<QList<double>>("pieces");
+    QTest::addColumn<int>("lostAt");
+    const auto times = [](int count, double price) { return QList<double>(count, price); };
+    QTest::newRow("cheap, as the probe found") << 0.4 << times(24, 0.13) << -1;
+    QTest::newRow("dear from the start") << 0.4 << times(8, 2.3) << 7;
+    QTest::newRow("cheap, then dear once recent memory is used up")
+        << 0.4 << times(16, 0.13) + times(8, 2.2) << 23;
+    QTest::newRow("one slow piece among cheap ones") << 0.4 << times(7, 0.13) + times(1, 3.0) << -1;
+    QTest::newRow("a stretch just under twice the price") << 0.4 << times(8, 0.79) << -1;
+    QTest::newRow("a stretch just over twice the price") << 0.4 << times(8, 0.81) << 7;
+    QTest::newRow("dear, but the stretch is not whole") << 0.4 << times(7, 2.3) << -1;
+    QTest::newRow("no price known for small pages") << 0.0 << times(16, 5.0) << -1;
+}
+
+void TestHugePages::hugePagesLoseWhenTheyCostTooMuch()
+{
+    QFETCH(double, small);
+    QFETCH(QList<double>, pieces);
+    QFETCH(int, lostAt);
+    HugePageWatch watch(small);
+    const std::size_t piece = std::size_t(2) << 20;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const bool lost = watch.faulted(piece, pieces[i] * double(piece));
+        QVERIFY2(lost == (lostAt >= 0 && i >= lostAt), qPrintable(QString::number(i)));
+    }
+}
+
 void TestHugePages::theProbeMeasuresBothSizes()
 {
     const HugePageSettings kernel = readHugePageSettings("/sys/kernel/mm/transparent_hugepage");
