@@ -195,14 +195,7 @@ void BookWriter::beginChapter(const QString& title)
     m_part = 1;
     if (m_fileOpen && m_fileBytes < sharedBelow) {
         // Goes on in the open file, from a new page.
-        const QByteArray anchor = "c" + QByteArray::number(qulonglong(m_chapters));
-        m_contents.add(true, m_chapterTitle, m_files.last().toLatin1() + '#' + anchor);
-        const std::size_t before = m_out.size();
-        appendBytes(m_out, "<h1 id=\"" + anchor + "\" class=\"next\">");
-        appendBytes(m_out, escaped(m_chapterTitle));
-        append(m_out, "</h1>\n");
-        m_fileBytes += m_out.size() - before;
-        flush();
+        addHeading(true, m_chapterTitle, "c" + QByteArray::number(qulonglong(m_chapters)));
         return;
     }
     closeFile();
@@ -303,12 +296,19 @@ void BookWriter::addSection(const QString& title)
     if (m_chapters == 0)
         beginChapter(m_details.title);
     continueChapter();
-    const QByteArray anchor = "s" + QByteArray::number(++m_anchors);
-    m_contents.add(false, title, m_files.last().toLatin1() + '#' + anchor);
+    addHeading(false, title, "s" + QByteArray::number(++m_anchors));
+}
+
+// A heading in the open file at an anchor that the contents lead to: a chapter's from a new
+// page, or a section's.
+void BookWriter::addHeading(bool chapter, const QString& title, const QByteArray& anchor)
+{
+    m_contents.add(chapter, title, m_files.last().toLatin1() + '#' + anchor);
     const std::size_t before = m_out.size();
-    appendBytes(m_out, "<h2 id=\"" + anchor + "\">");
+    appendBytes(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
+                               : "<h2 id=\"" + anchor + "\">");
     appendBytes(m_out, escaped(title));
-    append(m_out, "</h2>\n");
+    append(m_out, chapter ? "</h1>\n" : "</h2>\n");
     m_fileBytes += m_out.size() - before;
     m_partFull = m_fileBytes >= fileBytes;
     flush();

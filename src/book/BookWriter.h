@@ -62,6 +62,7 @@ public:
 private:
     void openFile(bool withTitle);
     void continueChapter();
+    void addHeading(bool chapter, const QString& title, const QByteArray& anchor);
     void beginEntry(bool huge);
     void closeFile();
     void flush();
