@@ -84,8 +84,7 @@ void PhraseConverter::convert(std::string_view text, std::string& out) const
     for (std::size_t at = 0; at < text.size();) {
         const PhraseTable::Match phrase = m_segmentation->longestAt(text.data() + at, text.size() - at);
         if (phrase.length == 0) {
-            std::uint32_t codePoint = 0;
-            at += PhraseTable::characterAt(text.data() + at, text.size() - at, codePoint);
+            at += phrase.first;
             continue;
         }
         if (runFrom < at)
@@ -122,8 +121,7 @@ void PhraseConverter::replaceKeys(const PhraseTable& table, std::string_view pie
     for (std::size_t at = 0; at < piece.size();) {
         const PhraseTable::Match key = table.longestAt(piece.data() + at, piece.size() - at);
         if (key.length == 0) {
-            std::uint32_t codePoint = 0;
-            at += PhraseTable::characterAt(piece.data() + at, piece.size() - at, codePoint);
+            at += key.first;
             continue;
         }
         out.append(piece.data() + keptFrom, at - keptFrom);

@@ -151,31 +151,35 @@ std::uint32_t PhraseTable::childOf(std::uint32_t parent, std::uint32_t codePoint
 PhraseTable::Match PhraseTable::longestAt(const char* text, std::size_t size) const
 {
     // The first dictionary met so far, and the deepest node where one of its keys ends.
-    unsigned first = 32;
+    unsigned dictionary = 32;
     std::uint32_t matched = 0;
     std::size_t matchedLength = 0;
     std::uint32_t node = 0;
+    std::size_t first = 0;
     for (std::size_t at = 0; at < size;) {
         std::uint32_t codePoint = 0;
         at += characterAt(text + at, size - at, codePoint);
+        if (first == 0)
+            first = at;
         if (codePoint == noCharacter || (node = childOf(node, codePoint)) == 0)
             break;
         if (const std::uint32_t bits = m_nodes[node].dictionaries) {
             const unsigned lowest = unsigned(std::countr_zero(bits));
-            if (lowest <= first) {
-                first = lowest;
+            if (lowest <= dictionary) {
+                dictionary = lowest;
                 matched = node;
                 matchedLength = at;
             }
         }
     }
-    if (first == 32)
-        return {};
+    if (dictionary == 32)
+        return {0, {}, first};
     const Node& at = m_nodes[matched];
     const std::size_t value =
-        at.valuesAt + std::size_t(std::popcount(at.dictionaries & ((1u << first) - 1)));
-    return {matchedLength, std::string_view(m_values).substr(m_valueAt[2 * value],
-                                                              m_valueAt[2 * value + 1])};
+        at.valuesAt + std::size_t(std::popcount(at.dictionaries & ((1u << dictionary) - 1)));
+    return {matchedLength,
+            std::string_view(m_values).substr(m_valueAt[2 * value], m_valueAt[2 * value + 1]),
+            first};
 }
 
 } // namespace txtmerge

@@ -28,6 +28,8 @@ public:
     {
         std::size_t length = 0;  // of the key, in bytes; 0 when no key starts here
         std::string_view value;
+        std::size_t first = 0;   // bytes of the character here, which a caller steps past
+                                 // where no key starts
     };
 
     // dictionaries: in the group's order, at most 32. A key twice in one dictionary keeps its
@@ -36,12 +38,12 @@ public:
 
     Match longestAt(const char* text, std::size_t size) const;
 
+private:
     // The bytes of the character at text (its lead byte's count, never past size, 1 for a
     // byte that leads nothing), and the character in codePoint (noCharacter when not one).
     static std::size_t characterAt(const char* text, std::size_t size, std::uint32_t& codePoint);
     static constexpr std::uint32_t noCharacter = 0x1FFFFF;
 
-private:
     struct Node
     {
         std::uint32_t dictionaries = 0;  // bit d: a key of dictionary d ends here
