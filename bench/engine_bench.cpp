@@ -183,14 +183,14 @@ int main(int argc, char* argv[])
     std::vector<double> removals;
     qsizetype kept = 0;
     for (int run = 0; run < options.runs; ++run) {
-        LineList distinct;
+        FirstOccurrences distinct;
         RepeatedLineFilter filter(distinct);
         YieldTimer noYield({});
         QElapsedTimer clock;
         clock.start();
         filter.judgeIncoming(loaded, noYield);
         removals.push_back(double(clock.nsecsElapsed()) / double(loaded.Count()));
-        kept = distinct.Count();
+        kept = qsizetype(distinct.count());
     }
     std::printf("removal of repeated lines: %.0f ns per line (%lld lines, %lld kept)\n",
                 median(removals), static_cast<long long>(loaded.Count()),

@@ -29,7 +29,7 @@ double medianMs(const LineList& input, Hashes hashes, int runs, std::size_t& kep
 {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-        LineList distinct;
+        FirstOccurrences distinct;
         YieldTimer timer({});
         QElapsedTimer clock;
         clock.start();

@@ -157,6 +157,8 @@ void BookOutput::takeJudged(const LineList& lines)
         m_timer.tick();
     }
     m_verdicts.clear();
+    if (m_filter && !m_filter->hasRoomFor(m_paragraphs))
+        goToDisk();
     if (m_spill) {
         m_spill->add(m_paragraphs);  // judged at the end: here each only takes its place
     } else {
@@ -191,9 +193,9 @@ void BookOutput::takeJudged(const LineList& lines)
 void BookOutput::goToDisk()
 {
     m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, m_distinct);
-    m_spillPlace = std::uint64_t(m_distinct.Count());
+    m_spillPlace = std::uint64_t(m_distinct.count());
     m_filter.reset();
-    m_distinct = LineList();
+    m_distinct = FirstOccurrences();
 }
 
 void BookOutput::finishFromDisk()

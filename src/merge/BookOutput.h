@@ -76,7 +76,7 @@ private:
     QString m_fallbackTitle;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
-    LineList m_distinct;
+    FirstOccurrences m_distinct;
     std::unique_ptr<RepeatedLineFilter> m_filter;
     LineList m_paragraphs;
     PodBuffer<std::uint8_t> m_verdicts;

@@ -32,23 +32,44 @@ DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
 
 void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
 {
+    if (!m_spill && !m_filter->hasRoomFor(lines))
+        goToDisk();
     if (m_spill) {
         m_spill->add(lines);
         return;
     }
-    const qsizetype before = m_distinct.Count();
-    if (m_distinct.storedSize() + lines.storedSize() > m_distinct.storedCapacity())
-        m_faultAhead.stop();  // the buffer is about to grow, and may move
+    if (m_distinct.reserveMoves(lines))
+        m_faultAhead.stop();  // the records are about to grow, and may move
     m_distinct.reserveFor(lines);
-    m_faultAhead.follow(m_distinct.storedText(0), m_distinct.storedSize(),
-                        m_distinct.storedCapacity());
+    m_faultAhead.follow(m_distinct.records(), m_distinct.recordBytes(),
+                        m_distinct.recordCapacity());
     m_control.checkpoint(MergeStage::RemovalInMemory);
-    m_filter->judgeIncoming(lines, timer);
-    const char* start = m_distinct.storedText(before);
-    const std::size_t written = std::size_t(start - m_distinct.storedText(0));
-    writer.add(start, m_distinct.storedSize() - written, &timer);
+    m_verdicts.clear();
+    m_filter->judgeIncoming(lines, timer, &m_verdicts);
+    writeKept(lines, writer, timer);
     if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
         goToDisk();
+}
+
+// The runs of first occurrences are gathered first: a writer that encodes pays for each call.
+void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& writer,
+                                  YieldTimer& timer)
+{
+    m_keptText.clear();
+    const std::size_t count = m_verdicts.size();
+    for (std::size_t first = 0; first < count;) {
+        if (!m_verdicts[first]) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < count && m_verdicts[end])
+            ++end;
+        const char* from = lines.storedText(qsizetype(first));
+        m_keptText.append(from, std::size_t(lines.storedText(qsizetype(end)) - from));
+        first = end;
+    }
+    writer.add(m_keptText.data(), m_keptText.size(), &timer);
 }
 
 void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
@@ -63,18 +84,19 @@ void DeleteRepeatLines::goToDisk()
     m_spill = GoOnOnDisk(m_job, m_control, m_budget, m_distinct);
     m_filter.reset();
     m_faultAhead.stop();
-    m_distinct = LineList();
+    m_distinct = FirstOccurrences();
 }
 
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
-                                              std::uint64_t budget, const LineList& known)
+                                              std::uint64_t budget,
+                                              const FirstOccurrences& known)
 {
     // About how many bytes of lines will come: those known and half as much again as the
     // bytes of the inputs left to read, for their decoding and the spill's records.
     const std::int64_t left = std::max<std::int64_t>(control.bytesTotal() - control.bytesDone(), 0);
     auto spill = std::make_unique<RepeatedLineSpill>(
         job.outputDescriptor >= 0 ? QByteArray("-") : job.outputToWrite(), budget,
-        std::uint64_t(known.storedSize()) + std::uint64_t(left) * 3 / 2,
+        std::uint64_t(known.recordBytes()) + std::uint64_t(left) * 3 / 2,
         control.removalProgress());
     spill->addKnown(known);
     return spill;

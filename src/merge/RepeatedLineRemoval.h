@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/PageFaultAhead.h"
+#include "base/PodBuffer.h"
+#include "removal/FirstOccurrences.h"
 #include "removal/RepeatedLineFilter.h"
 #include "removal/RepeatedLineSpill.h"
 #include "text/LineList.h"
@@ -37,11 +39,15 @@ public:
 
 private:
     void goToDisk();
+    // Writes the lines judged first occurrences, each run of them at once.
+    void writeKept(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
 
     const MergeJob& m_job;
     MergeControl& m_control;
     std::uint64_t m_budget;
-    LineList m_distinct;  // the first occurrences so far, all written
+    FirstOccurrences m_distinct;         // the first occurrences so far, all written
+    PodBuffer<std::uint8_t> m_verdicts;  // of the lines taken last: 1 for a first occurrence
+    PodBuffer<char> m_keptText;          // their first occurrences, as they are written
     // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
     PageFaultAhead m_faultAhead;
     std::unique_ptr<RepeatedLineFilter> m_filter;
@@ -51,6 +57,7 @@ private:
 // The removal goes on on the disk, for the job's output: the spill, with the first occurrences
 // known so far already given to it.
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
-                                              std::uint64_t budget, const LineList& known);
+                                              std::uint64_t budget,
+                                              const FirstOccurrences& known);
 
 } // namespace txtmerge

@@ -12,7 +12,7 @@
 
 namespace txtmerge {
 
-CrowdedLines::CrowdedLines(const LineList& lines)
+CrowdedLines::CrowdedLines(const FirstOccurrences& lines)
     : m_lines(lines), m_key(std::size_t(linehash::randomKey())),
       m_reading(std::make_unique<Reading>(Reading{&lines})),
       m_ordered(Order{m_reading.get()})
@@ -47,7 +47,7 @@ CrowdedLines::Key CrowdedLines::Reading::keyOf(const Entry& entry) const
 {
     const LineList::Bytes bytes = entry.place == pendingPlace && pendingBytes.data
                                       ? pendingBytes
-                                      : lines->storedBytes(entry.place);
+                                      : lines->at(entry.place);
     return {entry.prefix, bytes.data, bytes.size};
 }
 
@@ -102,7 +102,7 @@ bool CrowdedLines::insertOrdered(const LineList::Bytes& line, std::uint32_t plac
 
 void CrowdedLines::keepOrdered(std::uint32_t place, std::uint32_t firstTag, std::uint32_t tag)
 {
-    const LineList::Bytes bytes = m_lines.storedBytes(place);
+    const LineList::Bytes bytes = m_lines.at(place);
     try {
         m_ordered.insert({keyOf(bytes).prefix, firstTag, tag, place});
     } catch (const std::bad_alloc&) {
@@ -113,7 +113,7 @@ void CrowdedLines::keepOrdered(std::uint32_t place, std::uint32_t firstTag, std:
 void CrowdedLines::takeDisplaced(std::uint32_t place, std::uint32_t firstTag)
 {
     makeRoom();
-    placeLine({tagOf(m_lines.storedBytes(place)), place + 1, firstTag});
+    placeLine({tagOf(m_lines.at(place)), place + 1, firstTag});
 }
 
 void CrowdedLines::placeLine(const Slot& slot)

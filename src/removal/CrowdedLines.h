@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LineTable.h"
-#include "text/LineList.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +21,7 @@ class CrowdedLines
 {
 public:
     // lines: where the lines are kept, by place.
-    explicit CrowdedLines(const LineList& lines);
+    explicit CrowdedLines(const FirstOccurrences& lines);
     CrowdedLines(const CrowdedLines&) = delete;
     CrowdedLines& operator=(const CrowdedLines&) = delete;
 
@@ -84,7 +83,7 @@ private:
     // What the order reads lines through; on the heap, so the set's comparator never dangles.
     struct Reading
     {
-        const LineList* lines;
+        const FirstOccurrences* lines;
         // A line being taken in whose bytes are not yet at its place.
         std::uint32_t pendingPlace = 0;
         LineList::Bytes pendingBytes{nullptr, 0};
@@ -114,7 +113,7 @@ private:
                        std::uint32_t tag);
     void keepOrdered(std::uint32_t place, std::uint32_t firstTag, std::uint32_t tag);
 
-    const LineList& m_lines;
+    const FirstOccurrences& m_lines;
     std::size_t m_key;
     Table m_table;
     std::size_t m_tableLive = 0;  // lines in the table (its used slots less those left)

@@ -3,7 +3,7 @@
 #include "base/Errors.h"
 #include "base/PodBuffer.h"
 #include "base/YieldTimer.h"
-#include "text/LineList.h"
+#include "FirstOccurrences.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,14 +13,16 @@
 namespace txtmerge {
 
 // An open-addressing table of lines: each slot holds a line's tag (32 bits of one of its hashes,
-// which also give its home slot) and its place in a LineList, so most probes that do not match
-// are settled without reading a line. A probe follows a chain a short way only: past a few
-// slots, or past a few other lines of the same tag, it gives up and says the chain is crowded.
+// which also give its home slot) and its place among the first occurrences, so most probes that
+// do not match are settled without reading a line. A probe follows a chain a short way only: past
+// a few slots, or past a few other lines of the same tag, it gives up and says the chain is
+// crowded.
 // Random lines almost never crowd a chain at three quarters full; lines built to share a hash
 // do, and go elsewhere (see CrowdedLines), so no chain ever grows long.
 //
-// Slot is a struct with at least `std::uint32_t tag, placePlusOne` (0: empty). A slot whose
-// placePlusOne is `gone` held a line that has left; probes go past it.
+// Slot is a struct with at least `std::uint32_t tag, placePlusOne` (0: empty), where a line's
+// place is its reference among the first occurrences. A slot whose placePlusOne is `gone` held a
+// line that has left; probes go past it.
 //
 // What the removal's correctness rests on (RepeatedLineFilter, CrowdedLines): a line is looked
 // for where it would have been put, and a probe that ends Empty ends the search. So each line
@@ -43,7 +45,7 @@ public:
     // Walks the chain of tag: Found when a line of the same bytes is in it, Empty with at at the
     // empty slot that ends it, Crowded when it goes on too far. line null: every line of the
     // same tag counts as different (when all lines in the table are known to differ from it).
-    Probe probe(std::uint32_t tag, const LineList::Bytes* line, const LineList& lines,
+    Probe probe(std::uint32_t tag, const LineList::Bytes* line, const FirstOccurrences& lines,
                 std::size_t& at) const
     {
         std::size_t sameTag = 0;
@@ -55,7 +57,7 @@ public:
             if (slot.tag != tag || slot.placePlusOne == gone)
                 continue;
             if (line) {
-                const LineList::Bytes other = lines.storedBytes(slot.placePlusOne - 1);
+                const LineList::Bytes other = lines.at(slot.placePlusOne - 1);
                 if (other.size == line->size &&
                     std::memcmp(other.data, line->data, line->size) == 0)
                     return Probe::Found;

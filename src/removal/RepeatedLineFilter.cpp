@@ -5,18 +5,14 @@
 #include "base/YieldTimer.h"
 #include "text/LineHash.h"
 
-#include <limits>
-#include <stdexcept>
-
 namespace txtmerge {
 
 namespace {
 
 // The pipeline's stages: hash the line and fetch its home slot; look at the slot and fetch the
-// bounds of the line it holds; fetch that line's text; judge. Each stage runs this many lines
-// behind the one before.
+// record of the line it holds; judge. Each stage runs this many lines behind the one before.
 constexpr std::size_t stageDistance = 8;
-constexpr std::size_t pipelineDepth = 3 * stageDistance;
+constexpr std::size_t pipelineDepth = 2 * stageDistance;
 // What is known of the lines in flight; larger than the pipeline, a power of two.
 constexpr std::size_t ringSize = 32;
 static_assert(ringSize > pipelineDepth && (ringSize & (ringSize - 1)) == 0);
@@ -31,7 +27,7 @@ struct InFlight
 
 } // namespace
 
-RepeatedLineFilter::RepeatedLineFilter(LineList& kept, std::uint64_t key)
+RepeatedLineFilter::RepeatedLineFilter(FirstOccurrences& kept, std::uint64_t key)
     : m_kept(kept), m_key(key), m_crowded(kept)
 {
 }
@@ -124,17 +120,20 @@ std::uint32_t RepeatedLineFilter::firstCandidate(std::uint32_t tag) const
     return 0;
 }
 
+bool RepeatedLineFilter::hasRoomFor(const LineList& incoming) const
+{
+    return m_kept.hasRoomFor(incoming);
+}
+
 void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& timer,
                                        PodBuffer<std::uint8_t>* verdicts)
 {
-    // The kept lines are appended to the list, which must not be the one they are read from.
-    if (&incoming == &m_kept)
-        throw std::logic_error("judgeIncoming reads the list it appends to");
     const std::size_t count = std::size_t(incoming.Count());
-    if (kept() + count >= std::numeric_limits<std::uint32_t>::max())
+    if (!hasRoomFor(incoming))
         throw OutOfMemory();
     if (count == 0)
         return;
+    m_kept.reserveFor(incoming);
     // The first lines stand for more of their kind: the table starts at a size that will not
     // have to grow again at once.
     makeRoomFor(m_table.capacity() ? count : 4 * count, timer);
@@ -144,17 +143,14 @@ void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& tim
     for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
         if (step < count) {
             InFlight& line = ring[step % ringSize];
-            const LineList::Bytes bytes = lineAt(step);
-            line.tag = std::uint32_t(
-                (m_constantHash ? m_hashValue : linehash::hashBytes(bytes.data, bytes.size, m_key)) >>
-                32);
+            line.tag = tagOf(lineAt(step));
             prefetchForRead(m_table.slotAt(m_table.home(line.tag)));
         }
         if (step >= stageDistance && step - stageDistance < count) {
             InFlight& line = ring[(step - stageDistance) % ringSize];
             line.candidatePlusOne = firstCandidate(line.tag);
             if (line.candidatePlusOne)
-                m_kept.prefetchBounds(line.candidatePlusOne - 1);
+                m_kept.prefetch(line.candidatePlusOne - 1);
             // Lines of one tag pile up only when they were built to: such a line will most
             // likely go on to the fallback, whose slot is fetched now.
             line.hasSecondTag = line.candidatePlusOne && !m_crowded.empty();
@@ -163,21 +159,17 @@ void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& tim
                 m_crowded.prefetch(line.secondTag);
             }
         }
-        if (step >= 2 * stageDistance && step - 2 * stageDistance < count) {
-            const InFlight& line = ring[(step - 2 * stageDistance) % ringSize];
-            if (line.candidatePlusOne)
-                m_kept.prefetchText(line.candidatePlusOne - 1);
-        }
         if (step < pipelineDepth)
             continue;
         const std::size_t i = step - pipelineDepth;
         const InFlight& judged = ring[i % ringSize];
         const LineList::Bytes line = lineAt(i);
-        // A kept line takes the next place in the kept list, where the set will look for it.
-        const bool keep = insert(line, std::uint32_t(m_kept.Count()), judged.tag,
+        // A kept line takes the next place among the first occurrences, where the set will look
+        // for it.
+        const bool keep = insert(line, m_kept.nextRef(), judged.tag,
                                  judged.hasSecondTag ? &judged.secondTag : nullptr);
         if (keep)
-            m_kept.AddStored(line.data, line.size);
+            m_kept.add(line.data, line.size);
         if (flags)
             flags[i] = keep ? 1 : 0;
         timer.tick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CrowdedLines.h"
+#include "FirstOccurrences.h"
 #include "LineTable.h"
 #include "base/PodBuffer.h"
 #include "text/LineList.h"
@@ -12,33 +13,36 @@ namespace txtmerge {
 class YieldTimer;
 
 // Judges lines in the order they come: a line is kept when it equals no earlier line, code unit
-// for code unit (no trimming, no case folding), and only the kept lines are stored, in a list of
-// the first occurrences. A set over that list finds the earlier line: a table by the line's
+// for code unit (no trimming, no case folding), and only the kept lines are stored, among the
+// first occurrences. A set over that list finds the earlier line: a table by the line's
 // keyed hash (see LineTable), and, for lines built to share that hash, the fallback of
 // CrowdedLines.
 //
-// The table and the list are far larger than the caches, so each line would wait for memory
-// three times in a row: for its slot, for the bounds of the line found there, and for that
-// line's text. Lines are therefore judged in a pipeline, each stage a few lines behind the one
-// before, that fetches ahead what the next stage will read. The fetches are hints only; the
+// The table and the first occurrences are far larger than the caches, so each line would wait
+// for memory twice in a row: for its slot, and for the record of the line found there. Lines are
+// therefore judged in a pipeline, each stage a few lines behind the one before, that fetches
+// ahead what the next stage will read. The fetches are hints only; the
 // verdicts come in order, so the first occurrence of each line still wins.
 class RepeatedLineFilter
 {
 public:
-    // kept: the first occurrences so far; the kept lines of each judgeIncoming are appended.
+    // kept: the first occurrences so far; the kept lines of each judgeIncoming are added.
     // key: the line hash's key; a random one by default.
-    explicit RepeatedLineFilter(LineList& kept, std::uint64_t key = randomHashKey());
+    explicit RepeatedLineFilter(FirstOccurrences& kept, std::uint64_t key = randomHashKey());
     RepeatedLineFilter(const RepeatedLineFilter&) = delete;
     RepeatedLineFilter& operator=(const RepeatedLineFilter&) = delete;
 
-    // Judges the lines of incoming, as coming after all those judged before, and appends the
-    // first occurrences among them to the kept list: each is copied once, and no line is moved.
-    // verdicts, if given, gets a flag per line: 1 for a first occurrence. Throws EOutOfMemory.
+    // Whether the lines of incoming can be judged: the first occurrences have room for them all.
+    bool hasRoomFor(const LineList& incoming) const;
+    // Judges the lines of incoming, as coming after all those judged before, and adds the first
+    // occurrences among them to the kept ones: each is copied once, and no line is moved.
+    // verdicts, if given, gets a flag per line: 1 for a first occurrence. Throws EOutOfMemory,
+    // also when there is no room for the lines (see hasRoomFor).
     void judgeIncoming(const LineList& incoming, YieldTimer& timer,
                        PodBuffer<std::uint8_t>* verdicts = nullptr);
 
     // Lines judged and kept so far.
-    std::size_t kept() const { return std::size_t(m_kept.Count()); }
+    std::size_t kept() const { return m_kept.count(); }
     // Bytes of memory held by the set (not counting the lines).
     std::size_t memoryUsed() const { return m_table.memoryUsed() + m_crowded.memoryUsed(); }
     // Lines kept in the second table and in the ordered set rather than the table.
@@ -69,7 +73,7 @@ private:
     // table already fetched shows one; 0 otherwise.
     std::uint32_t firstCandidate(std::uint32_t tag) const;
 
-    LineList& m_kept;
+    FirstOccurrences& m_kept;
     std::uint64_t m_key;
     Table m_table;
     CrowdedLines m_crowded;

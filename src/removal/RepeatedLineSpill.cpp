@@ -4,6 +4,7 @@
 #include "io/TemporaryLock.h"
 #include "base/Errors.h"
 #include "base/YieldTimer.h"
+#include "FirstOccurrences.h"
 #include "RepeatedLineFilter.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
@@ -264,9 +265,9 @@ RepeatedLineSpill::makeBuckets(std::size_t count)
     return buckets;
 }
 
-void RepeatedLineSpill::addKnown(const LineList& lines)
+void RepeatedLineSpill::addKnown(const FirstOccurrences& lines)
 {
-    addLines(lines);
+    lines.forEach([this](const LineList::Bytes& line) { addLine(line.data, line.size); });
     m_firstNew = m_nextPlace;
 }
 
@@ -278,15 +279,19 @@ void RepeatedLineSpill::add(const LineList& lines)
 
 void RepeatedLineSpill::addLines(const LineList& lines)
 {
-    const std::size_t count = m_buckets.size();
     for (qsizetype i = 0; i < lines.Count(); ++i) {
         const LineList::Bytes line = lines.storedBytes(i);
-        if (line.size > UINT32_MAX)
-            throw OutOfMemory();
-        const std::uint64_t hash = linehash::hashBytes(line.data, line.size, m_key);
-        m_buckets[bucketOf(hash, count)]->add(m_nextPlace++, line.data, std::uint32_t(line.size));
-        m_spilled += headerSize + line.size;
+        addLine(line.data, line.size);
     }
+}
+
+void RepeatedLineSpill::addLine(const char* data, std::size_t size)
+{
+    if (size > UINT32_MAX)
+        throw OutOfMemory();
+    const std::uint64_t hash = linehash::hashBytes(data, size, m_key);
+    m_buckets[bucketOf(hash, m_buckets.size())]->add(m_nextPlace++, data, std::uint32_t(size));
+    m_spilled += headerSize + size;
 }
 
 void RepeatedLineSpill::finish(const std::function<void(const char*, std::size_t)>& write)
@@ -332,7 +337,8 @@ bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
     const std::function<void()> yield = [this] { m_progress.checkpoint(); };
     YieldTimer timer(yield);
     leaf.kept.assign(std::size_t((leaf.records + 63) / 64), 0);
-    LineList distinct, batchLines;
+    FirstOccurrences distinct;
+    LineList batchLines;
     RepeatedLineFilter filter(distinct);
     PodBuffer<std::uint8_t> verdicts;
     RecordReader reader(leaf.path, m_bufferSize);
@@ -346,6 +352,11 @@ bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
         while (std::size_t(batchLines.Count()) < linesPerBatch &&
                (more = reader.next(place, bytes, size)))
             batchLines.AddStored(bytes, size);
+        // The first occurrences have room for some 16 GiB of lines; past that, parts too.
+        if (maySplit && distinct.count() > 1 && !filter.hasRoomFor(batchLines)) {
+            m_progress.addToTotal(std::int64_t(counted));
+            return false;
+        }
         verdicts.clear();
         filter.judgeIncoming(batchLines, timer, &verdicts);
         for (std::size_t i = 0; i < verdicts.size(); ++i, ++judged)
@@ -356,7 +367,7 @@ bool RepeatedLineSpill::judgeInMemory(Leaf& leaf, bool maySplit)
         m_progress.checkpoint();
         // Too many distinct lines for one go. A split parts distinct lines only; a single line
         // larger than the budget stays whole.
-        if (more && maySplit && distinct.Count() > 1 &&
+        if (more && maySplit && distinct.count() > 1 &&
             distinct.memoryUsed() + filter.memoryUsed() > m_budget) {
             // What was read is judged again in the parts.
             m_progress.addToTotal(std::int64_t(counted));

@@ -14,6 +14,7 @@
 
 namespace txtmerge {
 
+class FirstOccurrences;
 class LineList;
 
 // The removal of repeated lines once their first occurrences no longer fit in the memory allowed:
@@ -40,7 +41,7 @@ public:
 
     // Lines already judged as first occurrences and written: a later equal line is a repeat.
     // All of them come before any line given to add().
-    void addKnown(const LineList& lines);
+    void addKnown(const FirstOccurrences& lines);
     // The next lines of the merge, to be judged. Throws EWriteError, naming the file.
     void add(const LineList& lines);
     // Judges what add() was given and hands its first occurrences, in order, as stored text with
@@ -62,6 +63,7 @@ public:
 
 private:
     void addLines(const LineList& lines);
+    void addLine(const char* data, std::size_t size);
     // Judges a bucket, or parts it in smaller ones judged in turn when its distinct lines
     // outgrow the budget; each bucket judged whole becomes a leaf.
     void judge(std::unique_ptr<Bucket> bucket, int depth, std::vector<Leaf>& leaves);

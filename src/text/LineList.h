@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/PodBuffer.h"
-#include "base/Prefetch.h"
 #include "StoredText.h"
 
 #include <QString>
@@ -91,23 +90,6 @@ public:
     {
         m_text.reserve(m_text.size() + other.m_text.size());
         m_ends.reserve(m_ends.size() + other.m_ends.size());
-    }
-
-    // Hints that the line at index is about to be read: first its offsets, then, once those have
-    // arrived, its text. Nothing is read or changed.
-    void prefetchBounds(qsizetype index) const
-    {
-        const std::uint64_t* end = m_ends.data() + index;
-        prefetchForRead(end);
-        prefetchForRead(end - (index > 0));
-    }
-    void prefetchText(qsizetype index) const
-    {
-        const std::size_t start = startOf(std::size_t(index));
-        const char* text = m_text.data() + start;
-        const std::size_t bytes = m_ends[std::size_t(index)] - start;
-        for (std::size_t at = 0; at < bytes && at < 256; at += 64)
-            prefetchForRead(text + at);
     }
 
     // Bytes of memory in use for the lines.

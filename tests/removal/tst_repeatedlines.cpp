@@ -28,10 +28,17 @@ QStringList firstOccurrences(const QStringList& lines)
     return kept;
 }
 
+QStringList linesOf(const FirstOccurrences& kept)
+{
+    LineList list;
+    kept.forEach([&](const LineList::Bytes& line) { list.AddStored(line.data, line.size); });
+    return linesOf(list);
+}
+
 // The first occurrences of input, judged in one go by a filter of its own.
 QStringList judgedAtOnce(const QStringList& input, std::uint64_t key = RepeatedLineFilter::randomHashKey())
 {
-    LineList kept;
+    FirstOccurrences kept;
     RepeatedLineFilter filter(kept, key);
     YieldTimer timer({});
     filter.judgeIncoming(listOf(input), timer);
@@ -52,7 +59,7 @@ private slots:
     void linesWithOneHash_data();
     void linesWithOneHash();
     void crowdedLinesMoveBackUpWhenTheTableGrows();
-    void listReadAsItIsFilledIsRefused();
+    void firstOccurrencesReadBackWhole();
 };
 
 void TestRepeatedLines::removal_data()
@@ -121,7 +128,7 @@ void TestRepeatedLines::linesArrivingInBatchesMatchReference()
     QRandomGenerator random(7);
     QStringList all;
     std::set<QString> seen;
-    LineList kept;
+    FirstOccurrences kept;
     RepeatedLineFilter filter(kept);
     YieldTimer timer({});
     PodBuffer<std::uint8_t> verdicts;
@@ -141,7 +148,7 @@ void TestRepeatedLines::linesArrivingInBatchesMatchReference()
             QFAIL(qPrintable(QStringLiteral("differs after batch %1").arg(batch)));
         QCOMPARE(QList<std::uint8_t>(verdicts.begin(), verdicts.end()), expectedVerdicts);
     }
-    QCOMPARE(filter.kept(), std::size_t(kept.Count()));
+    QCOMPARE(filter.kept(), kept.count());
 }
 
 void TestRepeatedLines::linesThatShareTheTagStayApart()
@@ -167,7 +174,7 @@ void TestRepeatedLines::linesThatShareTheTagStayApart()
     const QString a = candidates[first], b = candidates[second];
     qInfo("%s and %s share a tag", qPrintable(a), qPrintable(b));
 
-    LineList kept;
+    FirstOccurrences kept;
     RepeatedLineFilter filter(kept, key);
     YieldTimer timer({});
     filter.judgeIncoming(listOf({a, b, a, b, b}), timer);
@@ -209,7 +216,7 @@ void TestRepeatedLines::linesWithOneHash()
     const QStringList expected = firstOccurrences(input);
     QVERIFY(expected.size() > 1000);
 
-    LineList kept;
+    FirstOccurrences kept;
     RepeatedLineFilter filter(kept);
     filter.useConstantHashForTesting(0x0123'4567'89ab'cdef, bothHashes);
     YieldTimer timer({});
@@ -220,17 +227,6 @@ void TestRepeatedLines::linesWithOneHash()
                        : filter.inSecondTable() > std::size_t(expected.size()) / 2);
     QCOMPARE(filter.kept(), std::size_t(expected.size()));
     QCOMPARE(linesOf(kept), expected);
-}
-
-// The kept lines are appended to the kept list: judging that list itself would read lines that
-// the appends move.
-void TestRepeatedLines::listReadAsItIsFilledIsRefused()
-{
-    LineList kept = listOf({"a"});
-    RepeatedLineFilter filter(kept);
-    YieldTimer timer({});
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, filter.judgeIncoming(kept, timer));
-    QCOMPARE(linesOf(kept), QStringList{"a"});
 }
 
 // Lines whose home slots in the first table agree while it is small crowd one chain, and go down
@@ -260,7 +256,7 @@ void TestRepeatedLines::crowdedLinesMoveBackUpWhenTheTableGrows()
     for (int i = 0; i < 3000; ++i)
         others << QStringLiteral("other line %1").arg(i);
 
-    LineList kept;
+    FirstOccurrences kept;
     RepeatedLineFilter filter(kept, key);
     YieldTimer timer({});
     filter.judgeIncoming(listOf(sameHome), timer);
@@ -271,6 +267,38 @@ void TestRepeatedLines::crowdedLinesMoveBackUpWhenTheTableGrows()
     filter.judgeIncoming(listOf(sameHome + others.mid(0, 100)), timer);
 
     QCOMPARE(linesOf(kept), sameHome + others);
+}
+
+
+// Each kept line is a record padded to four bytes, found by its reference: lines of every length
+// around the padding, empty ones, NULs and bytes above 0x7F must come back whole, by reference and
+// in order.
+void TestRepeatedLines::firstOccurrencesReadBackWhole()
+{
+    std::vector<QByteArray> lines;
+    for (int size = 0; size <= 9; ++size)
+        lines.push_back(QByteArray(size, char('a' + size)));
+    lines.push_back(QByteArray("\0x\0", 3));
+    lines.push_back(QByteArray("\xE4\xB8\xAD\xED\xA0\x80"));
+    lines.push_back(QByteArray(70000, 'z'));
+    lines.push_back(QByteArray());
+    FirstOccurrences kept;
+    std::vector<FirstOccurrences::Ref> refs;
+    for (const QByteArray& line : lines) {
+        refs.push_back(kept.nextRef());
+        kept.add(line.constData(), std::size_t(line.size()));
+    }
+    QCOMPARE(kept.count(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineList::Bytes line = kept.at(refs[i]);
+        QCOMPARE(QByteArray(line.data, qsizetype(line.size)), lines[i]);
+    }
+    std::size_t next = 0;
+    kept.forEach([&](const LineList::Bytes& line) {
+        QVERIFY(next < lines.size());
+        QCOMPARE(QByteArray(line.data, qsizetype(line.size)), lines[next++]);
+    });
+    QCOMPARE(next, lines.size());
 }
 
 QTEST_GUILESS_MAIN(TestRepeatedLines)
