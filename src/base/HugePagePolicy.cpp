@@ -188,8 +188,11 @@ PageAdvice choosePageAdvice(const HugePageSettings& settings,
         return PageAdvice::LeaveAsIs;
     const bool mayStall = settings.defrag != Defrag::Never && settings.defrag != Defrag::Defer;
     const bool hugeWins = cost.huge <= cost.small * (mayStall ? clearWin : 1.0);
+    // Under always, huge pages are advised too: the probe timed advised ones, which may compact
+    // memory to get one where the unadvised take a small page (defrag madvise); and only advised
+    // pages are watched, to give way when they cost too much.
     if (settings.enabled == Enabled::Always)
-        return hugeWins ? PageAdvice::LeaveAsIs : PageAdvice::Small;
+        return hugeWins ? PageAdvice::Huge : PageAdvice::Small;
     return hugeWins ? PageAdvice::Huge : PageAdvice::LeaveAsIs;
 }
 

@@ -58,8 +58,8 @@ struct FirstTouchCost
 HugePageSettings readHugePageSettings(const std::string& folder);
 
 // The advice for settings: none where advice cannot bring huge pages; elsewhere whichever page
-// size measure() finds cheaper to touch first, said the way the setting needs it. measure runs
-// only where there is a choice.
+// size measure() finds cheaper to touch first (none for small pages under madvise, where they are
+// what comes unadvised). measure runs only where there is a choice.
 PageAdvice choosePageAdvice(const HugePageSettings& settings,
                             const std::function<FirstTouchCost()>& measure);
 

@@ -160,13 +160,14 @@ void TestHugePages::theCheaperPageSizeIsChosen_data()
     QTest::addColumn<PageAdvice>("advice");
 
     const qulonglong twoMiB = 2 << 20;
-    // Under madvise, huge pages are had only by advice; under always, small ones.
+    // Huge pages are advised wherever they win, also under always, where unadvised ones would not
+    // wait for compaction as the probe's did; small ones are advised only under always.
     QTest::newRow("madvise, huge far cheaper") << Enabled::Madvise << Defrag::Madvise << twoMiB
                                                << 0.12 << 0.30 << true << PageAdvice::Huge;
     QTest::newRow("madvise, small cheaper") << Enabled::Madvise << Defrag::Madvise << twoMiB << 0.60
                                             << 0.30 << true << PageAdvice::LeaveAsIs;
     QTest::newRow("always, huge far cheaper") << Enabled::Always << Defrag::Madvise << twoMiB
-                                              << 0.12 << 0.30 << true << PageAdvice::LeaveAsIs;
+                                              << 0.12 << 0.30 << true << PageAdvice::Huge;
     QTest::newRow("always, small cheaper")
         << Enabled::Always << Defrag::Always << twoMiB << 0.60 << 0.30 << true << PageAdvice::Small;
     // A huge page that may wait for compaction must win clearly; one that cannot wins a tie.
