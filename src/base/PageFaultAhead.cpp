@@ -98,10 +98,11 @@ void PageFaultAhead::run()
         const bool huge = processPageAdvice() == PageAdvice::Huge;
         const auto start = std::chrono::steady_clock::now();
         const bool done = populate(data + from, data + to);
-        if (done && huge && to > from)
-            reportHugePageFaults(to - from, double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                       std::chrono::steady_clock::now() - start)
-                                                       .count()));
+        if (done && huge && to > from) {
+            const std::chrono::duration<double, std::nano> took =
+                std::chrono::steady_clock::now() - start;
+            reportHugePageFaults(to - from, took.count());
+        }
         lock.lock();
         m_busy = false;
         if (!done)

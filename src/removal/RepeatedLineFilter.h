@@ -14,15 +14,14 @@ class YieldTimer;
 
 // Judges lines in the order they come: a line is kept when it equals no earlier line, code unit
 // for code unit (no trimming, no case folding), and only the kept lines are stored, among the
-// first occurrences. A set over that list finds the earlier line: a table by the line's
-// keyed hash (see LineTable), and, for lines built to share that hash, the fallback of
-// CrowdedLines.
+// first occurrences. A set over them finds the earlier line: a table by the line's keyed hash
+// (see LineTable), and, for lines built to share that hash, the fallback of CrowdedLines.
 //
 // The table and the first occurrences are far larger than the caches, so each line would wait
 // for memory twice in a row: for its slot, and for the record of the line found there. Lines are
 // therefore judged in a pipeline, each stage a few lines behind the one before, that fetches
-// ahead what the next stage will read. The fetches are hints only; the
-// verdicts come in order, so the first occurrence of each line still wins.
+// ahead what the next stage will read. The fetches are hints only; the verdicts come in order,
+// so the first occurrence of each line still wins.
 class RepeatedLineFilter
 {
 public:

@@ -250,7 +250,6 @@ void TestHugePages::theVariableAsksForAnAdvice()
         QTEST(*asked, "advice");
 }
 
-// Not a timing: that the probe sees both page sizes where the kernel takes the advice.
 void TestHugePages::hugePagesLoseWhenTheyCostTooMuch_data()
 {
     // Pieces of 2 MiB faulted in, each at a price in ns a byte, against small pages at 0.4 (or
@@ -283,6 +282,7 @@ void TestHugePages::hugePagesLoseWhenTheyCostTooMuch()
     }
 }
 
+// Not a timing: that the probe sees both page sizes where the kernel takes the advice.
 void TestHugePages::theProbeMeasuresBothSizes()
 {
     const HugePageSettings kernel = readHugePageSettings("/sys/kernel/mm/transparent_hugepage");

@@ -269,7 +269,6 @@ void TestRepeatedLines::crowdedLinesMoveBackUpWhenTheTableGrows()
     QCOMPARE(linesOf(kept), sameHome + others);
 }
 
-
 // Each kept line is a record padded to four bytes, found by its reference: lines of every length
 // around the padding, empty ones, NULs and bytes above 0x7F must come back whole, by reference and
 // in order.
