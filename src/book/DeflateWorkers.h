@@ -1,20 +1,19 @@
 #pragma once
 
 #include "base/PodBuffer.h"
+#include "base/WorkerThreads.h"
 
-#include <condition_variable>
+#include <array>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+struct libdeflate_compressor;
 
 namespace txtmerge {
 
-// Deflates whole buffers (the parts of a book) with libdeflate, on threads of its own, several
-// at once, while whoever hands them in goes on; each result is taken in the order the archive
+// Deflates whole buffers (the parts of a book) with libdeflate, on worker threads, several at
+// once, while whoever hands them in goes on; each result is taken in the order the archive
 // needs it. libdeflate compresses a whole buffer several times faster than zlib's stream, at
 // the same ratio.
 class DeflateWorkers
@@ -30,25 +29,36 @@ public:
     class Job;
     using Ticket = std::shared_ptr<Job>;
 
-    DeflateWorkers() = default;
-    ~DeflateWorkers();
+    DeflateWorkers();
     DeflateWorkers(const DeflateWorkers&) = delete;
     DeflateWorkers& operator=(const DeflateWorkers&) = delete;
 
     // Queues the bytes, to be deflated at libdeflate's level (1, the fastest, to 12); returns at
-    // once. The threads start with the first.
+    // once.
     Ticket deflate(PodBuffer<char> bytes, int level);
     // Waits for the job; throws what deflating it threw (OutOfMemory).
     static Result take(const Ticket& ticket);
 
-private:
-    void run();
+    // Each thread's compressors, one a level asked for, made at need.
+    class Compressors
+    {
+    public:
+        explicit Compressors(unsigned threads) : m_byThread(threads) {}
+        unsigned threads() const { return unsigned(m_byThread.size()); }
+        ~Compressors();
+        Compressors(const Compressors&) = delete;
+        Compressors& operator=(const Compressors&) = delete;
+        // Throws OutOfMemory when libdeflate cannot make one.
+        libdeflate_compressor* at(unsigned thread, int level);
 
-    std::mutex m_mutex;
-    std::condition_variable m_queued;
-    std::deque<Ticket> m_queue;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    private:
+        std::vector<std::array<libdeflate_compressor*, 13>> m_byThread;
+    };
+
+private:
+    // Declared first, so that the threads are joined before it goes.
+    Compressors m_compressors;
+    WorkerThreads m_threads;
 };
 
 } // namespace txtmerge

@@ -6,8 +6,6 @@
 #include "base/Errors.h"
 #include "text/LineList.h"
 
-
-#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -56,47 +54,30 @@ void convertLines(const PhraseConverter& converter, const LineList& in, LineList
 
 } // namespace
 
-// One piece handed over, and its state.
-class ScriptConversion::Pending
+// One piece handed over.
+class ScriptConversion::Pending : public WorkerThreads::Job
 {
 public:
-    explicit Pending(LineList& lines) : m_lines(lines) {}
-
-    // On a worker.
-    void perform(const PhraseConverter& converter)
+    Pending(LineList& lines, const PhraseConverter& converter)
+        : m_lines(lines), m_converter(converter)
     {
-        std::exception_ptr failure;
-        try {
-            try {
-                LineList out;
-                convertLines(converter, m_lines, out);
-                m_lines.swap(out);
-            } catch (const std::bad_alloc&) {
-                throw OutOfMemory();
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard lock(m_mutex);
-        m_failure = failure;
-        m_done = true;
-        m_changed.notify_all();
     }
 
-    void wait()
+protected:
+    void perform(unsigned) override
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_done; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        try {
+            LineList out;
+            convertLines(m_converter, m_lines, out);
+            m_lines.swap(out);
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory();
+        }
     }
 
 private:
     LineList& m_lines;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    std::exception_ptr m_failure;
+    const PhraseConverter& m_converter;
 };
 
 namespace {
@@ -118,46 +99,14 @@ std::unique_ptr<const PhraseConverter> converterFor(const QString& name)
 ScriptConversion::ScriptConversion(const QString& name)
     : m_name(name), m_converter(converterFor(name))
 {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { run(); });
 }
 
-ScriptConversion::~ScriptConversion()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_queue.clear();
-    }
-    m_queued.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-void ScriptConversion::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop)
-            return;
-        const Ticket pending = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-        pending->perform(*m_converter);
-        lock.lock();
-    }
-}
+ScriptConversion::~ScriptConversion() = default;
 
 ScriptConversion::Ticket ScriptConversion::convertLater(LineList& lines)
 {
-    auto pending = std::make_shared<Pending>(lines);
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(pending);
-    }
-    m_queued.notify_one();
+    auto pending = std::make_shared<Pending>(lines, *m_converter);
+    m_threads.post(pending);
     return pending;
 }
 

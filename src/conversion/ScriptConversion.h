@@ -1,15 +1,11 @@
 #pragma once
 
+#include "base/WorkerThreads.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace txtmerge {
 
@@ -22,8 +18,7 @@ const QStringList& ConversionNames();
 
 // Converts text between Simplified and Traditional Chinese by OpenCC's dictionaries, phrase by
 // phrase, line by line as OpenCC's own command line converts a line (see PhraseConverter).
-// Pieces of lines are converted on one thread a core, several at once, while the caller goes
-// on; long lines of ASCII, which no conversion changes, are copied.
+// Pieces of lines are converted on worker threads, several at once, while the caller goes on; long lines of ASCII, which no conversion changes, are copied.
 class ScriptConversion
 {
 public:
@@ -39,7 +34,7 @@ public:
 
     QString name() const { return m_name; }
     // How many pieces are converted at once.
-    int threads() const { return int(m_threads.size()); }
+    int threads() const { return int(m_threads.count()); }
     // Starts replacing the lines with their conversion, line for line; the lines are not to be
     // touched until wait() returns for the ticket.
     Ticket convertLater(LineList& lines);
@@ -51,15 +46,10 @@ public:
     QString convert(const QString& text);
 
 private:
-    void run();
-
     QString m_name;
     std::unique_ptr<const PhraseConverter> m_converter;  // shared by the threads
-    std::mutex m_mutex;
-    std::condition_variable m_queued;
-    std::deque<Ticket> m_queue;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    // Declared after the converter, so that the threads are joined before it goes.
+    WorkerThreads m_threads;
 };
 
 } // namespace txtmerge
