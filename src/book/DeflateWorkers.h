@@ -39,6 +39,7 @@ public:
     // Waits for the job; throws what deflating it threw (OutOfMemory).
     static Result take(const Ticket& ticket);
 
+private:
     // Each thread's compressors, one a level asked for, made at need.
     class Compressors
     {
@@ -55,7 +56,6 @@ public:
         std::vector<std::array<libdeflate_compressor*, 13>> m_byThread;
     };
 
-private:
     // Declared first, so that the threads are joined before it goes.
     Compressors m_compressors;
     WorkerThreads m_threads;

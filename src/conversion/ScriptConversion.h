@@ -18,7 +18,8 @@ const QStringList& ConversionNames();
 
 // Converts text between Simplified and Traditional Chinese by OpenCC's dictionaries, phrase by
 // phrase, line by line as OpenCC's own command line converts a line (see PhraseConverter).
-// Pieces of lines are converted on worker threads, several at once, while the caller goes on; long lines of ASCII, which no conversion changes, are copied.
+// Pieces of lines are converted on worker threads, several at once, while the caller goes on;
+// long lines of ASCII, which no conversion changes, are copied.
 class ScriptConversion
 {
 public:
