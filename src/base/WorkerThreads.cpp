@@ -23,7 +23,10 @@ void WorkerThreads::Job::finish(std::exception_ptr failure)
     m_changed.notify_all();
 }
 
-unsigned WorkerThreads::perCore() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned WorkerThreads::perCore()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 WorkerThreads::WorkerThreads(unsigned count) : m_count(std::max(count, 1u)) {}
 

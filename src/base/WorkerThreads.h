@@ -10,9 +10,10 @@
 
 namespace txtmerge {
 
-// Threads that do the jobs handed to them, in the order the jobs came, while whoever hands them in goes on and later waits for each. The threads start with the
-// first job. Jobs still queued when the threads are destroyed are given up: waiting for one
-// throws instead of waiting for ever.
+// Threads that do the jobs handed to them, in the order the jobs came, while whoever hands them
+// in goes on and later waits for each. The threads start with the first job. Jobs still queued
+// when the threads are destroyed are given up: waiting for one throws instead of waiting for
+// ever.
 class WorkerThreads
 {
 public:
