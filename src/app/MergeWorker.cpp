@@ -1,6 +1,7 @@
 #include "MergeWorker.h"
 
 #include "base/Errors.h"
+#include "base/ThreadName.h"
 #include "merge/MergeRun.h"
 
 #include <QPointer>
@@ -28,7 +29,10 @@ void MergeWorker::start(MergeJob job)
     m_control->fileRead = [this](int file, const FileReading& reading) {
         m_fileReadings[std::size_t(file)] = reading;
     };
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        NameThisThread("merge");
+        run();
+    });
 }
 
 void MergeWorker::cancel()

@@ -1,14 +1,13 @@
 #include "HugePagePolicy.h"
 
 #include "HugePageProbe.h"
+#include "KernelFile.h"
 
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -33,10 +32,7 @@ constexpr double clearWin = 0.75;
 
 std::string fileText(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file)
-        return {};
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return ReadKernelFile(QString::fromStdString(path)).toStdString();
 }
 
 // The word the kernel marks as chosen, "[like] this"; empty unless exactly one is marked.

@@ -1,6 +1,8 @@
 #include "MemoryBudget.h"
 
-#include <QFile>
+#include "KernelFile.h"
+
+#include <QList>
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +17,7 @@ constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 
 QByteArray contentOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(1 << 16);
+    return ReadKernelFile(path);
 }
 
 // The number in a small system file, or after label in it; nothing when there is none ("max").
@@ -114,12 +113,10 @@ std::uint64_t softLimit(int resource)
 // under qemu-user only the maps show the emulated program's own.)
 std::uint64_t mappedBytes(const QString& maps)
 {
-    QFile file(maps);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
+    // A line a mapping, and a process has thousands at most.
+    const QByteArray text = ReadKernelFile(maps, qsizetype(16) << 20);
     std::uint64_t total = 0;
-    // Read to the end, not to size(): the system gives its files no size.
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+    for (const QByteArray& line : text.split('\n')) {
         // "start-end perms offset ..."
         const qsizetype dash = line.indexOf('-'), blank = line.indexOf(' ');
         bool startOk = false, endOk = false;

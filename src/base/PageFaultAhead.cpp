@@ -1,6 +1,7 @@
 #include "PageFaultAhead.h"
 
 #include "HugePagePolicy.h"
+#include "ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +45,10 @@ bool populate(const char* from, const char* to)
 
 PageFaultAhead::PageFaultAhead(std::size_t window) : m_window(window)
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        NameThisThread("fault-ahead");
+        run();
+    });
 }
 
 PageFaultAhead::~PageFaultAhead()

@@ -1,7 +1,11 @@
 #include "WorkerThreads.h"
 
+#include "ThreadName.h"
+#include "UsableProcessors.h"
+
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace txtmerge {
 
@@ -25,10 +29,13 @@ void WorkerThreads::Job::finish(std::exception_ptr failure)
 
 unsigned WorkerThreads::perCore()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(UsableProcessors(), 1u, 8u);
 }
 
-WorkerThreads::WorkerThreads(unsigned count) : m_count(std::max(count, 1u)) {}
+WorkerThreads::WorkerThreads(unsigned count, const char* name)
+    : m_count(std::max(count, 1u)), m_name(name)
+{
+}
 
 WorkerThreads::~WorkerThreads()
 {
@@ -62,6 +69,7 @@ void WorkerThreads::post(std::shared_ptr<Job> job)
 
 void WorkerThreads::run(unsigned worker)
 {
+    NameThisThread((std::string(m_name) + '/' + std::to_string(worker)).c_str());
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_queued.wait(lock, [this] { return m_stop || !m_queue.empty(); });

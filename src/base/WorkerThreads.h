@@ -11,9 +11,11 @@
 namespace txtmerge {
 
 // Threads that do the jobs handed to them, in the order the jobs came, while whoever hands them
-// in goes on and later waits for each. The threads start with the first job. Jobs still queued
-// when the threads are destroyed are given up: waiting for one throws instead of waiting for
-// ever.
+// in goes on and later waits for each. The threads start with the first job, each named after
+// the pool and its number ("worker/3"). Jobs still queued when the threads are destroyed are
+// given up: waiting for one throws instead of waiting for ever. A merge makes one pool and hands
+// it to whatever of it works on several processors (the conversion, the book's deflating), so
+// that together they never start more threads than the processors they can use.
 class WorkerThreads
 {
 public:
@@ -39,10 +41,12 @@ public:
         std::exception_ptr m_failure;
     };
 
-    // One a core, at most 8: the merge's own threads mostly wait on the disk or on these.
+    // One a processor this process may use (UsableProcessors), at most 8: the merge's own
+    // threads mostly wait on the disk or on these.
     static unsigned perCore();
 
-    explicit WorkerThreads(unsigned count = perCore());
+    // name: at most 10 bytes, so that the thread's number fits beside it.
+    explicit WorkerThreads(unsigned count = perCore(), const char* name = "worker");
     ~WorkerThreads();
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -56,6 +60,7 @@ private:
     void run(unsigned worker);
 
     const unsigned m_count;
+    const char* const m_name;
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::deque<std::shared_ptr<Job>> m_queue;

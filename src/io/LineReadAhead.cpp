@@ -1,11 +1,12 @@
 #include "LineReadAhead.h"
 
-#include "FileEncodingDetection.h"
 #include "base/Errors.h"
 #include "base/RegularFile.h"
-#include "FileChunkReader.h"
-#include "text/LineDecoding.h"
+#include "base/ThreadName.h"
 #include "encoding/TextEncoding.h"
+#include "FileChunkReader.h"
+#include "FileEncodingDetection.h"
+#include "text/LineDecoding.h"
 
 #include <new>
 
@@ -33,7 +34,10 @@ LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, 
 {
     for (int i = 0; i < pieceCount + morePieces; ++i)
         m_spare.push_back(std::make_unique<LinePiece>());
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        NameThisThread("reader");
+        run();
+    });
 }
 
 LineReadAhead::~LineReadAhead()

@@ -1,5 +1,7 @@
 #include "WriteBehind.h"
 
+#include "base/ThreadName.h"
+
 #include <algorithm>
 
 namespace txtmerge {
@@ -44,7 +46,10 @@ void WriteBehind::handOff()
 {
     std::unique_lock lock(m_mutex);
     if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            NameThisThread("writer");
+            run();
+        });
     m_changed.wait(lock, [this] { return m_queue.size() < mostQueued || m_failed; });
     if (m_failed) {
         m_current.clear();

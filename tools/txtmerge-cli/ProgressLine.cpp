@@ -1,5 +1,6 @@
 #include "ProgressLine.h"
 
+#include "base/ThreadName.h"
 #include "merge/MergeControl.h"
 
 #include <chrono>
@@ -11,6 +12,7 @@ ProgressLine::ProgressLine(const MergeControl& control, QStringList names)
     : m_control(control), m_names(std::move(names))
 {
     m_thread = std::thread([this] {
+        NameThisThread("progress");
         std::unique_lock lock(m_mutex);
         while (
             !m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_stopping; }))
