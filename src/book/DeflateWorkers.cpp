@@ -11,8 +11,8 @@ namespace txtmerge {
 class DeflateWorkers::Job : public WorkerThreads::Job
 {
 public:
-    Job(PodBuffer<char> bytes, int level, Compressors& compressors)
-        : m_input(std::move(bytes)), m_level(level), m_compressors(compressors)
+    Job(PodBuffer<char> bytes, int level, std::shared_ptr<Compressors> compressors)
+        : m_input(std::move(bytes)), m_level(level), m_compressors(std::move(compressors))
     {
     }
 
@@ -22,7 +22,7 @@ public:
 protected:
     void perform(unsigned worker) override
     {
-        libdeflate_compressor* const compressor = m_compressors.at(worker, m_level);
+        libdeflate_compressor* const compressor = m_compressors->at(worker, m_level);
         m_result.level = m_level;
         m_result.size = m_input.size();
         m_result.crc = std::uint32_t(libdeflate_crc32(0, m_input.data(), m_input.size()));
@@ -40,7 +40,7 @@ protected:
 private:
     PodBuffer<char> m_input;
     const int m_level;
-    Compressors& m_compressors;
+    const std::shared_ptr<Compressors> m_compressors;
     Result m_result;
 };
 
@@ -61,15 +61,15 @@ libdeflate_compressor* DeflateWorkers::Compressors::at(unsigned thread, int leve
     return compressor;
 }
 
-DeflateWorkers::DeflateWorkers()
-    : m_compressors(WorkerThreads::perCore()), m_threads(m_compressors.threads())
+DeflateWorkers::DeflateWorkers(WorkerThreads& workers)
+    : m_workers(workers), m_compressors(std::make_shared<Compressors>(workers.count()))
 {
 }
 
 DeflateWorkers::Ticket DeflateWorkers::deflate(PodBuffer<char> bytes, int level)
 {
     auto job = std::make_shared<Job>(std::move(bytes), std::clamp(level, 1, 12), m_compressors);
-    m_threads.post(job);
+    m_workers.post(job);
     return job;
 }
 

@@ -12,10 +12,10 @@ struct libdeflate_compressor;
 
 namespace txtmerge {
 
-// Deflates whole buffers (the parts of a book) with libdeflate, on worker threads, several at
-// once, while whoever hands them in goes on; each result is taken in the order the archive
-// needs it. libdeflate compresses a whole buffer several times faster than zlib's stream, at
-// the same ratio.
+// Deflates whole buffers (the parts of a book) with libdeflate, on the merge's worker threads,
+// several at once, while whoever hands them in goes on; each result is taken in the order the
+// archive needs it. libdeflate compresses a whole buffer several times faster than zlib's
+// stream, at the same ratio.
 class DeflateWorkers
 {
 public:
@@ -29,7 +29,8 @@ public:
     class Job;
     using Ticket = std::shared_ptr<Job>;
 
-    DeflateWorkers();
+    // workers: outlive this; a job still queued when this goes keeps what it needs.
+    explicit DeflateWorkers(WorkerThreads& workers);
     DeflateWorkers(const DeflateWorkers&) = delete;
     DeflateWorkers& operator=(const DeflateWorkers&) = delete;
 
@@ -56,9 +57,9 @@ private:
         std::vector<std::array<libdeflate_compressor*, 13>> m_byThread;
     };
 
-    // Declared first, so that the threads are joined before it goes.
-    Compressors m_compressors;
-    WorkerThreads m_threads;
+    WorkerThreads& m_workers;
+    // Shared with the jobs: one given up or still running when this goes still has them.
+    std::shared_ptr<Compressors> m_compressors;
 };
 
 } // namespace txtmerge

@@ -1,6 +1,7 @@
 #include "ZipWriter.h"
 
 #include "base/Errors.h"
+#include "base/ThreadName.h"
 
 #include <zip.h>
 
@@ -82,7 +83,7 @@ constexpr std::size_t mostWhole = std::size_t(1) << 20;
 constexpr int streamLevel = 1;
 } // namespace
 
-ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink)
+ZipWriter::ZipWriter(PatchableSink& sink, WorkerThreads& workers) : m_sink(sink), m_deflate(workers)
 {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &Functions::open;
@@ -96,7 +97,10 @@ ZipWriter::ZipWriter(PatchableSink& sink) : m_sink(sink)
     m_zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
     if (!m_zip)
         throw StreamWriteError();
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        NameThisThread("zip");
+        run();
+    });
 }
 
 ZipWriter::~ZipWriter()

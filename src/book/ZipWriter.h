@@ -39,7 +39,8 @@ public:
     // Stored: as they are, for what is compressed already (images) and a book's mimetype.
     enum class Method { Stored, Deflated };
 
-    explicit ZipWriter(PatchableSink& sink);
+    // workers: deflate the entries gathered whole; they outlive this.
+    ZipWriter(PatchableSink& sink, WorkerThreads& workers);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/NativePath.h"
+#include "base/WorkerThreads.h"
 #include "ChapterFileScan.h"
 #include "NumberProblems.h"
 #include "NumberReading.h"
@@ -10,11 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -90,7 +92,20 @@ QList<ChapterProblem> sameTexts(const QList<ChapterFile>& files,
 }
 
 // Threads that read files at once: past a few, the disk and the memory are the limit.
-constexpr std::size_t mostThreads = 4;
+constexpr unsigned mostThreads = 4;
+
+// One helper's share of the reading: the files it takes in turn.
+class ReadFiles final : public WorkerThreads::Job
+{
+public:
+    explicit ReadFiles(std::function<void()> work) : m_work(std::move(work)) {}
+
+protected:
+    void perform(unsigned) override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
 
 // Whether path names a file met already, by its device and inode: listed twice, or by two names.
 bool seenBefore(const QByteArray& path, std::set<std::pair<dev_t, ino_t>>& seen)
@@ -139,18 +154,29 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
             }
         }
     };
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostThreads);
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t t = 1; t < std::min(threads, toRead.size()); ++t)
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No thread to be had: those started and this one read the files.
+    const unsigned threads =
+        std::min<unsigned>({WorkerThreads::perCore(), mostThreads, unsigned(toRead.size())});
+    {
+        // This thread reads too; the others are joined before the facts are looked at.
+        WorkerThreads helpers(std::max(threads, 2u) - 1, "check");
+        std::vector<std::shared_ptr<ReadFiles>> readers;
+        try {
+            for (unsigned t = 1; t < threads; ++t) {
+                readers.push_back(std::make_shared<ReadFiles>(work));
+                helpers.post(readers.back());
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: those started and this one read the files.
+        }
+        work();
+        for (const std::shared_ptr<ReadFiles>& reader : readers) {
+            try {
+                reader->wait();
+            } catch (...) {
+                // Given up unstarted: this thread has read its files meanwhile.
+            }
+        }
     }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
     if (stopped)
         return {};
 

@@ -58,8 +58,8 @@ void convertLines(const PhraseConverter& converter, const LineList& in, LineList
 class ScriptConversion::Pending : public WorkerThreads::Job
 {
 public:
-    Pending(LineList& lines, const PhraseConverter& converter)
-        : m_lines(lines), m_converter(converter)
+    Pending(LineList& lines, std::shared_ptr<const PhraseConverter> converter)
+        : m_lines(lines), m_converter(std::move(converter))
     {
     }
 
@@ -68,7 +68,7 @@ protected:
     {
         try {
             LineList out;
-            convertLines(m_converter, m_lines, out);
+            convertLines(*m_converter, m_lines, out);
             m_lines.swap(out);
         } catch (const std::bad_alloc&) {
             throw OutOfMemory();
@@ -77,7 +77,7 @@ protected:
 
 private:
     LineList& m_lines;
-    const PhraseConverter& m_converter;
+    const std::shared_ptr<const PhraseConverter> m_converter;
 };
 
 namespace {
@@ -103,11 +103,22 @@ ScriptConversion::ScriptConversion(const QString& name)
 
 ScriptConversion::~ScriptConversion() = default;
 
-ScriptConversion::Ticket ScriptConversion::convertLater(LineList& lines)
+ScriptConversion::Ticket ScriptConversion::convertLater(LineList& lines, WorkerThreads& workers)
 {
-    auto pending = std::make_shared<Pending>(lines, *m_converter);
-    m_threads.post(pending);
+    auto pending = std::make_shared<Pending>(lines, m_converter);
+    workers.post(pending);
     return pending;
+}
+
+void ScriptConversion::convert(LineList& lines)
+{
+    try {
+        LineList out;
+        convertLines(*m_converter, lines, out);
+        lines.swap(out);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
+    }
 }
 
 void ScriptConversion::wait(const Ticket& ticket) { ticket->wait(); }

@@ -18,8 +18,8 @@ const QStringList& ConversionNames();
 
 // Converts text between Simplified and Traditional Chinese by OpenCC's dictionaries, phrase by
 // phrase, line by line as OpenCC's own command line converts a line (see PhraseConverter).
-// Pieces of lines are converted on worker threads, several at once, while the caller goes on;
-// long lines of ASCII, which no conversion changes, are copied.
+// Pieces of lines are converted on the merge's worker threads, several at once, while the caller
+// goes on; long lines of ASCII, which no conversion changes, are copied.
 class ScriptConversion
 {
 public:
@@ -34,23 +34,20 @@ public:
     ScriptConversion& operator=(const ScriptConversion&) = delete;
 
     QString name() const { return m_name; }
-    // How many pieces are converted at once.
-    int threads() const { return int(m_threads.count()); }
-    // Starts replacing the lines with their conversion, line for line; the lines are not to be
-    // touched until wait() returns for the ticket.
-    Ticket convertLater(LineList& lines);
+    // Starts replacing the lines with their conversion, line for line, on one of workers; the
+    // lines are not to be touched until wait() returns for the ticket.
+    Ticket convertLater(LineList& lines, WorkerThreads& workers);
     // Waits for the conversion; throws what it met (EOutOfMemory).
     static void wait(const Ticket& ticket);
-    // Both at once.
-    void convert(LineList& lines) { wait(convertLater(lines)); }
+    // The lines at once, on the caller's thread.
+    void convert(LineList& lines);
     // One text: a file name, a title. On the caller's thread.
     QString convert(const QString& text);
 
 private:
     QString m_name;
-    std::unique_ptr<const PhraseConverter> m_converter;  // shared by the threads
-    // Declared after the converter, so that the threads are joined before it goes.
-    WorkerThreads m_threads;
+    // Shared with the jobs: one still queued when this goes keeps it.
+    std::shared_ptr<const PhraseConverter> m_converter;
 };
 
 } // namespace txtmerge

@@ -87,10 +87,10 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, ChapterHeading headings,
+                       std::uint64_t removalBudget, ChapterHeading headings, WorkerThreads& workers,
                        ScriptConversion* conversion)
-    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink), m_book(m_zip, detailsOf(job, conversion)),
-      m_headings(std::move(headings)),
+    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
+      m_book(m_zip, detailsOf(job, conversion)), m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)

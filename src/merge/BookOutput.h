@@ -34,8 +34,9 @@ public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
     // the disk; 0 when none goes. conversion: of the book's title and author (the lines come
     // converted), null for none.
+    // workers: deflate the book's parts; they outlive this.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, ChapterHeading headings,
+               std::uint64_t removalBudget, ChapterHeading headings, WorkerThreads& workers,
                ScriptConversion* conversion = nullptr);
 
     void fileBegins(const MergeJob::Input& input) override;

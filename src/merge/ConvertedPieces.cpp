@@ -2,8 +2,9 @@
 
 namespace txtmerge {
 
-ConvertedPieces::ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion)
-    : m_reader(reader), m_conversion(conversion)
+ConvertedPieces::ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion,
+                                 WorkerThreads& workers)
+    : m_reader(reader), m_conversion(conversion), m_workers(workers)
 {
 }
 
@@ -20,17 +21,17 @@ ConvertedPieces::~ConvertedPieces()
     }
 }
 
-int ConvertedPieces::piecesAhead(const ScriptConversion* conversion)
+int ConvertedPieces::piecesAhead(const ScriptConversion* conversion, const WorkerThreads& workers)
 {
     // One a thread, and one more to hand over while they work.
-    return conversion ? conversion->threads() + 1 : 0;
+    return conversion ? int(workers.count()) + 1 : 0;
 }
 
 std::unique_ptr<LinePiece> ConvertedPieces::next()
 {
     if (!m_conversion)
         return m_reader.next();
-    while (!m_ended && m_ahead.size() < std::size_t(piecesAhead(m_conversion))) {
+    while (!m_ended && m_ahead.size() < std::size_t(piecesAhead(m_conversion, m_workers))) {
         Ahead ahead;
         try {
             ahead.piece = m_reader.next();
@@ -39,7 +40,7 @@ std::unique_ptr<LinePiece> ConvertedPieces::next()
         }
         m_ended = !ahead.piece;
         if (ahead.piece && !ahead.piece->skipped && ahead.piece->lines.Count() > 0)
-            ahead.ticket = m_conversion->convertLater(ahead.piece->lines);
+            ahead.ticket = m_conversion->convertLater(ahead.piece->lines, m_workers);
         m_ahead.push_back(std::move(ahead));
     }
     if (m_ahead.empty())

@@ -15,14 +15,14 @@ namespace txtmerge {
 class ConvertedPieces
 {
 public:
-    // conversion: null for none; it and reader outlive this.
-    ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion);
+    // conversion: null for none; it, reader and workers outlive this.
+    ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion, WorkerThreads& workers);
     ~ConvertedPieces();  // waits for the conversions under way
     ConvertedPieces(const ConvertedPieces&) = delete;
     ConvertedPieces& operator=(const ConvertedPieces&) = delete;
 
     // The pieces this holds at most beyond the one taken: what the reader needs more.
-    static int piecesAhead(const ScriptConversion* conversion);
+    static int piecesAhead(const ScriptConversion* conversion, const WorkerThreads& workers);
 
     // As LineReadAhead::next(), converted; a failure of the reader comes in its place in the
     // order, after the pieces read before it.
@@ -39,6 +39,7 @@ private:
 
     LineReadAhead& m_reader;
     ScriptConversion* m_conversion;
+    WorkerThreads& m_workers;
     std::deque<Ahead> m_ahead;
     bool m_ended = false;  // the reader has given its last piece or its failure
 };

@@ -110,6 +110,9 @@ std::int64_t sizeOf(const QByteArray& path)
 void MergeFiles(const MergeJob& job, MergeControl& control)
 {
     try {
+        // The run's worker threads, for the conversion and the book's deflating alike; made
+        // first, so that they are joined last, once everything that hands them jobs is gone.
+        WorkerThreads workers;
         // Made first, so that it outlives whatever writes into it: the book's zip writer writes
         // from a thread of its own until it is gone. When it cannot be made, the inputs are
         // still opened, so that an unreadable input is the failure reported.
@@ -146,15 +149,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  headingsOf(job), conversion.get());
+                                                  headingsOf(job), workers, conversion.get());
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));
         }
 
         LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination,
-                             ConvertedPieces::piecesAhead(conversion.get()));
-        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr);
+                             ConvertedPieces::piecesAhead(conversion.get(), workers));
+        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, workers);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
         while (std::unique_ptr<LinePiece> piece = pieces.next()) {
             control.setCurrentFile(int(piece->file));

@@ -4,6 +4,7 @@
 // for text that needs no escaping and the character-by-character path both meet it.
 
 #include "base/Errors.h"
+#include "base/WorkerThreads.h"
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
@@ -55,7 +56,8 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
 {
     const QString archive = folder.filePath("book.epub");
     SafeFileWriter file(archive);
-    ZipWriter zip(file);
+    WorkerThreads workers;
+    ZipWriter zip(file, workers);
     BookDetails details;
     details.title = QStringLiteral("Book");
     details.fallbackLanguage = userLanguage;
@@ -171,7 +173,8 @@ void TestBookWriter::hardParagraphsReadBackAsTheirText()
     const QString archive = folder.filePath("hard.epub");
     {
         SafeFileWriter file(archive);
-        ZipWriter zip(file);
+        WorkerThreads workers;
+        ZipWriter zip(file, workers);
         BookDetails details;
         details.title = QStringLiteral("Hard");
         details.fallbackLanguage = QStringLiteral("en");

@@ -4,8 +4,9 @@
 // reason) reaches whoever makes the entries.
 
 #include "base/Errors.h"
-#include "io/ByteSink.h"
+#include "base/WorkerThreads.h"
 #include "book/ZipWriter.h"
+#include "io/ByteSink.h"
 #include "io/SafeFileWriter.h"
 
 #include <QTemporaryDir>
@@ -55,7 +56,8 @@ QString makeArchive(PatchableSink& sink)
 {
     const QByteArray data = noise(4 << 20);
     try {
-        ZipWriter zip(sink);
+        WorkerThreads workers;
+        ZipWriter zip(sink, workers);
         zip.beginEntry("text.xhtml", ZipWriter::Method::Deflated, QDateTime::currentDateTime());
         for (qsizetype at = 0; at < data.size(); at += 4096)
             zip.write(data.constData() + at, 4096);
@@ -141,7 +143,8 @@ void TestZipWriter::entriesReadBackWhole()
     const QString archive = folder.filePath("a.zip");
     {
         SafeFileWriter file(archive);
-        ZipWriter zip(file);
+        WorkerThreads workers;
+        ZipWriter zip(file, workers);
         for (const Entry& entry : entries) {
             zip.setDeflateLevel(entry.level);
             zip.beginEntry(entry.name, entry.method, QDateTime::currentDateTime());

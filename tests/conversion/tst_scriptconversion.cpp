@@ -4,6 +4,7 @@
 // dictionaries; lines of ASCII, blank lines, NULs and lone surrogates come through as they were.
 
 #include "base/Errors.h"
+#include "base/WorkerThreads.h"
 #include "conversion/PhraseTable.h"
 #include "conversion/ScriptConversion.h"
 #include "text/LineList.h"
@@ -92,9 +93,10 @@ std::vector<std::string> keysOf(const QString& name)
 void convertAtOnce(const QString& name, std::vector<LineList>& pieces)
 {
     ScriptConversion conversion(name);
+    WorkerThreads workers;
     std::vector<ScriptConversion::Ticket> tickets;
     for (LineList& piece : pieces)
-        tickets.push_back(conversion.convertLater(piece));
+        tickets.push_back(conversion.convertLater(piece, workers));
     for (const ScriptConversion::Ticket& ticket : tickets)
         ScriptConversion::wait(ticket);
 }

@@ -1,20 +1,22 @@
-#include "SampleTexts.h"
 #include "base/Errors.h"
+#include "base/WorkerThreads.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
+#include "encoding/TextEncoding.h"
 #include "io/SafeFileWriter.h"
 #include "merge/FileNameLine.h"
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "SampleTexts.h"
 #include "TestSupport.h"
-#include "encoding/CodePageEncodings.h"
-#include "encoding/EncodingList.h"
-#include "encoding/TextEncoding.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +53,19 @@ MergeResult runMerge(const MergeJob& job, const std::function<void(MergeControl&
         result.cancelled = true;
     }
     return result;
+}
+
+// The names of this process's threads as the system shows them (top -H, gdb).
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    return names;
 }
 
 // Sets LC_ALL (the locale's "ANSI" code page, and detection's preference) until the returned
@@ -133,6 +148,7 @@ private slots:
     void mixedEncodingsAreEachDetected();
     void undecodableBytesAreCounted_data();
     void undecodableBytesAreCounted();
+    void convertedBookRunsOnePoolOfNamedThreads();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -940,6 +956,40 @@ void TestMergeRun::undecodableBytesAreCounted()
     QCOMPARE(readings[1].undecodableBytes, std::uint64_t(undecodable));
     QCOMPARE(readings[1].suggested ? CodePageEncodingName(*readings[1].suggested) : QString(),
              suggested);
+}
+
+// A converted book once started a pool of a thread a processor for the conversion and another
+// for the book's deflating, all of them nameless: 16 threads on 8 processors.
+void TestMergeRun::convertedBookRunsOnePoolOfNamedThreads()
+{
+    QStringList names;
+    QByteArray text;
+    for (int line = 0; line < 40000; ++line)
+        text +=
+            "第" + QByteArray::number(line) + "行：鼠标和软件，这里的内容很多，需要仔细阅读。\n";
+    for (int file = 0; file < 6; ++file) {
+        writeLines(QStringLiteral("%1.txt").arg(file), text);
+        names << QStringLiteral("%1.txt").arg(file);
+    }
+    MergeJob book = job(names, path("book.epub"));
+    book.book = true;
+    book.conversion = QStringLiteral("s2t");
+    const QString process = threadNames().value(0);
+    int mostWorkers = 0, mostNameless = 0;
+    const MergeResult result = runMerge(book, [&](MergeControl& control) {
+        control.atCheckpoint = [&](MergeStage) {
+            const QStringList now = threadNames();
+            mostWorkers =
+                std::max(mostWorkers, int(now.filter(QRegularExpression("^worker/\\d+$")).size()));
+            mostNameless = std::max(mostNameless, int(now.count(process)));
+        };
+    });
+    QCOMPARE(result.error, QString());
+    QVERIFY(mostWorkers >= 1);
+    QVERIFY2(mostWorkers <= int(WorkerThreads::perCore()),
+             qPrintable(QString::number(mostWorkers)));
+    // Only this test's own thread goes by the program's name: every other one says what it is.
+    QCOMPARE(mostNameless, 1);
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)
