@@ -11,22 +11,33 @@
 
 namespace txtmerge {
 
-InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))
+int InputFile::openRegular(const QByteArray& path, struct stat& status, QString& reason)
 {
-    const QString& fileName = m_fileName;
-    m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
-        throw CannotOpenFile(fileName, SystemReason(errno));
-    struct stat status;
-    if (::fstat(m_fd, &status) != 0) {
-        const int error = errno;
-        ::close(m_fd);
-        throw CannotOpenFile(fileName, SystemReason(error));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return -1;
+    }
+    if (::fstat(fd, &status) != 0) {
+        reason = SystemReason(errno);
+        ::close(fd);
+        return -1;
     }
     if (!S_ISREG(status.st_mode)) {
-        ::close(m_fd);
-        throw CannotOpenFile(fileName, QStringLiteral("Not a regular file"));
+        reason = QStringLiteral("Not a regular file");
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+InputFile::InputFile(const QByteArray& path) : m_fileName(FileNameText(path))
+{
+    struct stat status;
+    QString reason;
+    m_fd = openRegular(path, status, reason);
+    if (m_fd < 0)
+        throw CannotOpenFile(m_fileName, reason);
     m_size = std::uint64_t(status.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct stat;
+
 namespace txtmerge {
 
 // One input file opened for reading. Only a regular file is read: a FIFO, socket or device could
@@ -19,6 +21,10 @@ public:
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
+
+    // Opens path for reading as the constructor does and fills status: the descriptor, or -1
+    // with the reason (the system's words, or "Not a regular file").
+    static int openRegular(const QByteArray& path, struct stat& status, QString& reason);
 
     // The size at opening.
     std::uint64_t size() const { return m_size; }
