@@ -26,6 +26,10 @@ void MergeWorker::start(MergeJob job)
     m_outcome = Outcome::Succeeded;
     m_errorText.clear();
     m_fileReadings.assign(std::size_t(m_job.files.size()), FileReading());
+    m_refusedFiles.clear();
+    m_control->foundFileRefused = [this](const QString& path, const QString& reason) {
+        m_refusedFiles.append({path, reason});
+    };
     m_control->fileRead = [this](int file, const FileReading& reading) {
         m_fileReadings[std::size_t(file)] = reading;
     };

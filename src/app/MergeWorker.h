@@ -35,6 +35,14 @@ public:
     // How each file of the last job was read, by its place in the job; no encoding for a file
     // not read. For use once finished() has come.
     const std::vector<FileReading>& fileReadings() const { return m_fileReadings; }
+    // The files the last merge found by a name of its own but could not use (a cover.jpg beside
+    // the inputs), with the reasons. For use once finished() has come.
+    struct RefusedFile
+    {
+        QString path;
+        QString reason;
+    };
+    const QList<RefusedFile>& refusedFiles() const { return m_refusedFiles; }
 
     Outcome outcome() const { return m_outcome; }
     // For Failed: the error box's text.
@@ -52,6 +60,7 @@ private:
     Outcome m_outcome = Outcome::Succeeded;
     QString m_errorText;
     std::vector<FileReading> m_fileReadings;  // written by the merge's thread while it runs
+    QList<RefusedFile> m_refusedFiles;        // likewise
 };
 
 } // namespace txtmerge

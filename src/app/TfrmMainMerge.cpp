@@ -129,8 +129,9 @@ void TfrmMain::mergeFinished()
 }
 
 // Each row whose file the merge read tells, in its tooltip, the encoding it was read in; a row
-// whose file did not all decode is marked. The rows may have been changed during the run: they
-// are matched by their path.
+// whose file did not all decode is marked. A cover found beside the first file that could not
+// be used is told, and marked, on that file's row. The rows may have been changed during the
+// run: they are matched by their path.
 void TfrmMain::ShowReadEncodings()
 {
     QHash<QString, const FileReading*> readings;
@@ -139,13 +140,21 @@ void TfrmMain::ShowReadEncodings()
     for (qsizetype i = 0; i < files.size() && std::size_t(i) < read.size(); ++i)
         if (read[std::size_t(i)].encoding)
             readings.insert(files[i].path(), &read[std::size_t(i)]);
+    QString refused;
+    for (const MergeWorker::RefusedFile& file : m_worker->refusedFiles())
+        //: %1 is a cover image's path, %2 why it was not used ("Not a regular file").
+        refused += u'\n' + tr("未使用封面 %1：%2").arg(file.path, file.reason);
+    const QString first = files.isEmpty() ? QString() : files.first().path();
     FileGridModel& rows = *grid();
     for (int row = 1; row < rows.RowCount(); ++row) {
-        const FileReading* reading =
-            readings.value(rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row));
-        if (reading)
-            rows.SetRowNote(row, FileReadingNote(*reading),
-                            reading->undecodableBytes != 0 || reading->unencodableCharacters != 0);
+        const QString path = rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row);
+        const FileReading* reading = readings.value(path);
+        if (!reading)
+            continue;
+        const bool coverRefused = !refused.isEmpty() && path == first;
+        rows.SetRowNote(row, FileReadingNote(*reading) + (coverRefused ? refused : QString()),
+                        reading->undecodableBytes != 0 || reading->unencodableCharacters != 0 ||
+                            coverRefused);
     }
 }
 

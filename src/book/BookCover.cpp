@@ -2,14 +2,14 @@
 
 #include "base/Errors.h"
 
-#include <QFile>
+#include <QStringList>
 
 namespace txtmerge {
 
 namespace {
 
 // A cover larger than this is no cover but a mistake: it is refused rather than held.
-constexpr qint64 mostCoverBytes = qint64(32) << 20;
+constexpr std::uint64_t mostCoverBytes = std::uint64_t(32) << 20;
 
 QByteArray svgText(const QString& text)
 {
@@ -49,22 +49,16 @@ QByteArray CoverMediaTypeOf(QByteArrayView head)
     return {};
 }
 
-std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error)
+std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error, FileOrigin origin)
 {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    std::optional<QByteArray> bytes = ReadWholeFile(path, mostCoverBytes, error, origin);
+    if (!bytes)
         return std::nullopt;
-    }
-    if (file.size() > mostCoverBytes) {
-        error = QStringLiteral("larger than 32 MiB");
-        return std::nullopt;
-    }
     CoverImage cover;
-    cover.bytes = file.readAll();
+    cover.bytes = std::move(*bytes);
     cover.mediaType = CoverMediaTypeOf(cover.bytes);
     if (cover.mediaType.isEmpty()) {
-        error = QStringLiteral("not a JPEG or PNG image");
+        error = QStringLiteral("Not a JPEG or PNG image");
         return std::nullopt;
     }
     cover.extension = cover.mediaType == "image/png" ? "png" : "jpg";

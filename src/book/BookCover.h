@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/WholeFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -19,9 +21,10 @@ struct CoverImage
 // The cover's type by its first bytes: JPEG or PNG; empty for anything else.
 QByteArray CoverMediaTypeOf(QByteArrayView head);
 
-// The image at path (the system's bytes); nullopt with error when it cannot be read or is no
-// JPEG or PNG image.
-std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error);
+// The image at path (the system's bytes), read as ReadWholeFile reads a file the origin chose,
+// up to 32 MiB; nullopt with the reason when it cannot be read or is no JPEG or PNG image.
+std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error,
+                                         FileOrigin origin = FileOrigin::Named);
 
 // A cover of large type: the title, and the author below it, on a plain page (SVG).
 CoverImage MadeCover(const QString& title, const QString& author);

@@ -1,18 +1,20 @@
 #include "BookOutput.h"
 
-#include "MergeControl.h"
 #include "base/Errors.h"
+#include "base/NativePath.h"
 #include "book/BookCover.h"
 #include "book/BookTitle.h"
 #include "conversion/ScriptConversion.h"
+#include "MergeControl.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
+#include "text/FileNameText.h"
 #include "text/StoredText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <sys/stat.h>
 
 namespace txtmerge {
 
@@ -25,28 +27,35 @@ QString titleOfName(const QString& name)
     return base.isEmpty() ? name : base;
 }
 
-// The cover the job names (which must be an image), else one beside the first file.
-std::optional<CoverImage> coverOf(const MergeJob& job)
+// The cover the job names (which must be an image), else one beside the first file. One found
+// there that cannot be used (a FIFO, a device, too large, no image, another user's) is told
+// about, and the book goes on with the next name or a made cover.
+std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control)
 {
     QString error;
     if (!job.bookCover.isEmpty()) {
         std::optional<CoverImage> cover = ReadCoverImage(job.bookCover, error);
         if (!cover)
-            throw CannotOpenFile(QFile::decodeName(job.bookCover), error);
+            throw CannotOpenFile(FileNameText(job.bookCover), error);
         return cover;
     }
     if (job.files.isEmpty() || !job.files.first().readPath.isEmpty())
         return std::nullopt;  // no files, or standard input first
-    const QByteArray first = job.files.first().pathToRead();
-    const QByteArray folder = first.left(first.lastIndexOf('/') + 1);
+    const QByteArray folder = NativeFolder(job.files.first().pathToRead());
     for (const char* name : {"cover.jpg", "cover.jpeg", "cover.png", "Cover.jpg", "Cover.png"}) {
-        if (std::optional<CoverImage> cover = ReadCoverImage(folder + name, error))
+        const QByteArray path = folder + name;
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
+            continue;
+        if (std::optional<CoverImage> cover = ReadCoverImage(path, error, FileOrigin::Found))
             return cover;
+        if (control.foundFileRefused)
+            control.foundFileRefused(FileNameText(path), error);
     }
     return std::nullopt;
 }
 
-BookDetails detailsOf(const MergeJob& job, ScriptConversion* conversion)
+BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversion* conversion)
 {
     BookDetails details;
     // An output named like 《书名》作者：某某.epub gives what the options do not.
@@ -62,7 +71,7 @@ BookDetails detailsOf(const MergeJob& job, ScriptConversion* conversion)
         details.title = conversion->convert(details.title);
         details.author = conversion->convert(details.author);
     }
-    details.cover = coverOf(job);
+    details.cover = coverOf(job, control);
     details.vertical = job.bookVertical;
     details.fallbackLanguage = QLocale().bcp47Name();
     details.modified = QDateTime::currentDateTimeUtc();
@@ -90,7 +99,7 @@ BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& c
                        std::uint64_t removalBudget, ChapterHeading headings, WorkerThreads& workers,
                        ScriptConversion* conversion)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, conversion)), m_headings(std::move(headings)),
+      m_book(m_zip, detailsOf(job, control, conversion)), m_headings(std::move(headings)),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)

@@ -102,6 +102,10 @@ public:
     // encoding and were written as its substitute (all files together: lines the removal
     // kept on the disk are written at its end); on the merge's thread.
     std::function<void(std::uint64_t characters)> outputUnencodable;
+    // Told of a file the merge looked for by a name of its own (a cover.jpg beside the inputs)
+    // and found, but could not use: a FIFO, a device, too large, no image, another user's. The
+    // merge goes on without it. On the merge's thread.
+    std::function<void(const QString& path, const QString& reason)> foundFileRefused;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

@@ -193,7 +193,7 @@ void TestCommandLineOptions::usageErrors_data()
                                               << "unknown encoding 'utf-8'";
     QTest::newRow("a cover that is no image")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "notes.txt", "a"}
-        << "--cover takes a JPEG or PNG image: 'notes.txt': not a JPEG or PNG image";
+        << "--cover takes a JPEG or PNG image: 'notes.txt': Not a JPEG or PNG image";
     QTest::newRow("a cover that is not there")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
         << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";

@@ -107,6 +107,10 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
                          qUtf8Printable(path));
     };
     if (!options.quiet) {
+        control.foundFileRefused = [](const QString& path, const QString& reason) {
+            std::fprintf(stderr, "txtmerge-cli: warning: not using the cover '%s': %s\n",
+                         qUtf8Printable(path), qUtf8Printable(reason));
+        };
         control.outputUnencodable = [encoding = options.encoding](std::uint64_t characters) {
             std::fprintf(stderr,
                          "txtmerge-cli: warning: %llu characters that %s cannot hold were "

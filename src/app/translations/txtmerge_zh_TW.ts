@@ -359,5 +359,10 @@
         <source>简繁转换:</source>
         <translation>簡繁轉換:</translation>
     </message>
+    <message>
+        <source>未使用封面 %1：%2</source>
+        <extracomment>%1 is a cover image&apos;s path, %2 why it was not used (&quot;Not a regular file&quot;).</extracomment>
+        <translation>未使用封面 %1：%2</translation>
+    </message>
 </context>
 </TS>
