@@ -1,79 +1,23 @@
 #include "PhraseConverter.h"
 
-#include <Config.hpp>
-#include <ConversionChain.hpp>
-#include <Converter.hpp>
-#include <DictGroup.hpp>
-#include <Exception.hpp>
-#include <Lexicon.hpp>
-#include <MaxMatchSegmentation.hpp>
-
-#include <map>
-#include <stdexcept>
+#include "OpenCcConfiguration.h"
 
 namespace txtmerge {
 
-namespace {
-
-// A group's dictionaries in the order its lookup tries them; a group within a group tries
-// its own in turn, in its place.
-void addLeaves(const opencc::DictPtr& dict, std::vector<opencc::DictPtr>& leaves)
+PhraseConverter::PhraseConverter(const QString& name, const QByteArray& dataFolder)
 {
-    if (const auto group = std::dynamic_pointer_cast<opencc::DictGroup>(dict)) {
-        for (const opencc::DictPtr& each : group->GetDicts())
-            addLeaves(each, leaves);
-    } else if (dict) {
-        leaves.push_back(dict);
-    }
+    const OpenCcConfiguration configuration = ReadOpenCcConfiguration(name, dataFolder);
+    m_segmentation = std::make_unique<PhraseTable>(configuration.segmentation);
+    for (const OpenCcConfiguration::Group& conversion : configuration.conversions)
+        m_conversions.push_back(std::make_unique<PhraseTable>(conversion));
 }
 
-class TableMaker
+std::size_t PhraseConverter::memoryUsed() const
 {
-public:
-    std::unique_ptr<PhraseTable> tableOf(const opencc::DictPtr& dict)
-    {
-        std::vector<opencc::DictPtr> leaves;
-        addLeaves(dict, leaves);
-        std::vector<PhraseTable::Dictionary> dictionaries;
-        for (const opencc::DictPtr& leaf : leaves)
-            dictionaries.push_back(entriesOf(*leaf));
-        return std::make_unique<PhraseTable>(dictionaries);
-    }
-
-private:
-    // Each dictionary's entries are read once, however many tables hold it.
-    const PhraseTable::Dictionary& entriesOf(const opencc::Dict& dict)
-    {
-        PhraseTable::Dictionary& entries = m_read[&dict];
-        if (entries.empty()) {
-            for (const auto& entry : *dict.GetLexicon())
-                entries.push_back({entry->Key(), entry->GetDefault()});
-        }
-        return entries;
-    }
-
-    std::map<const opencc::Dict*, PhraseTable::Dictionary> m_read;
-};
-
-} // namespace
-
-PhraseConverter::PhraseConverter(const std::string& configuration)
-{
-    try {
-        opencc::Config config;
-        const opencc::ConverterPtr converter = config.NewFromFile(configuration);
-        const auto segmentation =
-            std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(converter->GetSegmentation());
-        if (!segmentation)
-            throw std::runtime_error("its segmentation is not by longest phrases");
-        TableMaker maker;
-        m_segmentation = maker.tableOf(segmentation->GetDict());
-        for (const opencc::ConversionPtr& conversion :
-             converter->GetConversionChain()->GetConversions())
-            m_conversions.push_back(maker.tableOf(conversion->GetDict()));
-    } catch (const opencc::Exception& error) {
-        throw std::runtime_error(error.what());
-    }
+    std::size_t bytes = m_segmentation->memoryUsed();
+    for (const std::unique_ptr<PhraseTable>& table : m_conversions)
+        bytes += table->memoryUsed();
+    return bytes;
 }
 
 void PhraseConverter::convert(std::string_view text, std::string& out) const

@@ -2,6 +2,9 @@
 
 #include "PhraseTable.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,12 +21,14 @@ namespace txtmerge {
 class PhraseConverter
 {
 public:
-    // configuration: a file name as OpenCC takes it ("t2s.json"). Throws std::runtime_error with
-    // OpenCC's message when it cannot be loaded.
-    explicit PhraseConverter(const std::string& configuration);
+    // name: the configuration, read from dataFolder (see ReadOpenCcConfiguration, whose
+    // EFOpenError it throws).
+    PhraseConverter(const QString& name, const QByteArray& dataFolder);
 
     // Appends text's conversion to out.
     void convert(std::string_view text, std::string& out) const;
+    // Bytes of memory the tables hold.
+    std::size_t memoryUsed() const;
 
 private:
     void convertPiece(std::string_view piece, std::string& out) const;

@@ -57,7 +57,32 @@ std::size_t PhraseTable::characterAt(const char* text, std::size_t size, std::ui
     return length;
 }
 
+namespace {
+
+std::vector<const PhraseTable::Dictionary*>
+pointersTo(const std::vector<PhraseTable::Dictionary>& dictionaries)
+{
+    std::vector<const PhraseTable::Dictionary*> pointers;
+    for (const PhraseTable::Dictionary& dictionary : dictionaries)
+        pointers.push_back(&dictionary);
+    return pointers;
+}
+
+} // namespace
+
 PhraseTable::PhraseTable(const std::vector<Dictionary>& dictionaries)
+    : PhraseTable(pointersTo(dictionaries))
+{
+}
+
+std::size_t PhraseTable::memoryUsed() const
+{
+    return m_rootPlane.capacity() * sizeof(std::uint32_t) + m_slots.capacity() * sizeof(Slot) +
+           m_nodes.capacity() * sizeof(Node) + m_valueAt.capacity() * sizeof(std::uint32_t) +
+           m_values.capacity();
+}
+
+PhraseTable::PhraseTable(const std::vector<const Dictionary*>& dictionaries)
 {
     if (dictionaries.size() > 32)
         throw std::length_error("more than 32 dictionaries in a group");
@@ -67,7 +92,7 @@ PhraseTable::PhraseTable(const std::vector<Dictionary>& dictionaries)
     // Values by node and dictionary until the nodes are laid out.
     std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> values;
     for (std::size_t d = 0; d < dictionaries.size(); ++d) {
-        for (const Entry& entry : dictionaries[d]) {
+        for (const Entry& entry : *dictionaries[d]) {
             std::uint32_t node = 0;
             bool usable = !entry.key.empty();
             for (std::size_t at = 0; usable && at < entry.key.size();) {

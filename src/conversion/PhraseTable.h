@@ -34,7 +34,11 @@ public:
 
     // dictionaries: in the group's order, at most 32. A key twice in one dictionary keeps its
     // first value.
+    explicit PhraseTable(const std::vector<const Dictionary*>& dictionaries);
     explicit PhraseTable(const std::vector<Dictionary>& dictionaries);
+
+    // Bytes of memory the table holds.
+    std::size_t memoryUsed() const;
 
     Match longestAt(const char* text, std::size_t size) const;
 

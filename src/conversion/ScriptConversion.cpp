@@ -82,23 +82,26 @@ private:
 
 namespace {
 
-std::unique_ptr<const PhraseConverter> converterFor(const QString& name)
+std::shared_ptr<const PhraseConverter> converterFor(const QString& name,
+                                                    const QByteArray& dataFolder)
 {
-    const std::string config = name.toStdString() + ".json";
     try {
-        return std::make_unique<const PhraseConverter>(config);
+        return std::make_shared<const PhraseConverter>(name, dataFolder);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
-    } catch (const std::exception& error) {
-        throw CannotOpenFile(QString::fromStdString(config), QString::fromLocal8Bit(error.what()));
     }
 }
 
 } // namespace
 
-ScriptConversion::ScriptConversion(const QString& name)
-    : m_name(name), m_converter(converterFor(name))
+ScriptConversion::ScriptConversion(const QString& name, const QByteArray& dataFolder)
+    : m_name(name), m_converter(converterFor(name, dataFolder))
 {
+}
+
+std::size_t ScriptConversion::memoryUsed() const
+{
+    return m_converter->memoryUsed();
 }
 
 ScriptConversion::~ScriptConversion() = default;

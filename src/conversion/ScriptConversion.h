@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WorkerThreads.h"
+#include "OpenCcConfiguration.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,14 +27,18 @@ public:
     class Pending;
     using Ticket = std::shared_ptr<Pending>;
 
-    // name: one of ConversionNames(). Throws EFOpenError naming the configuration when OpenCC
-    // cannot load it (its data not installed).
-    explicit ScriptConversion(const QString& name);
+    // name: one of ConversionNames(), read from OpenCC's data folder (see
+    // ReadOpenCcConfiguration). Throws EFOpenError naming the file that could not be read (its
+    // data not installed, say).
+    explicit ScriptConversion(const QString& name,
+                              const QByteArray& dataFolder = OpenCcDataFolder());
     ~ScriptConversion();
     ScriptConversion(const ScriptConversion&) = delete;
     ScriptConversion& operator=(const ScriptConversion&) = delete;
 
     QString name() const { return m_name; }
+    // Bytes of memory the conversion's tables hold.
+    std::size_t memoryUsed() const;
     // Starts replacing the lines with their conversion, line for line, on one of workers; the
     // lines are not to be touched until wait() returns for the ticket.
     Ticket convertLater(LineList& lines, WorkerThreads& workers);

@@ -2,11 +2,15 @@
 // for every configuration, whether one piece is converted or several at once on the threads,
 // and what OpenCC's converter gives for text made of every key of the configuration's
 // dictionaries; lines of ASCII, blank lines, NULs and lone surrogates come through as they were.
+// Its files come from OpenCC's data folder only: what lies in the working folder changes
+// nothing, and a file of the data folder that cannot be read is named.
 
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
+#include "conversion/OpenCcConfiguration.h"
 #include "conversion/PhraseTable.h"
 #include "conversion/ScriptConversion.h"
+#include "TestSupport.h"
 #include "text/LineList.h"
 
 #include <Config.hpp>
@@ -17,10 +21,16 @@
 #include <MaxMatchSegmentation.hpp>
 #include <opencc.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -101,14 +111,6 @@ void convertAtOnce(const QString& name, std::vector<LineList>& pieces)
         ScriptConversion::wait(ticket);
 }
 
-QStringList linesOf(const LineList& list)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < list.Count(); ++i)
-        lines << list[i];
-    return lines;
-}
-
 } // namespace
 
 class TestScriptConversion final : public QObject
@@ -124,6 +126,10 @@ private slots:
     void groupLookup();
     void loneSurrogatesNulsAndNamesStay();
     void unknownConfigurationIsNamed();
+    void plantedFilesInTheWorkingFolderChangeNothing_data();
+    void plantedFilesInTheWorkingFolderChangeNothing();
+    void brokenDataIsNamed_data();
+    void brokenDataIsNamed();
 
 private:
     QStringList referenceOf(const QString& name, const QStringList& lines);
@@ -304,6 +310,106 @@ void TestScriptConversion::unknownConfigurationIsNamed()
         QFAIL("a conversion was made of a configuration that is not there");
     } catch (const EFOpenError& error) {
         QVERIFY2(error.Message().contains(QLatin1String("x2y.json")), qPrintable(error.Message()));
+    }
+}
+
+void TestScriptConversion::plantedFilesInTheWorkingFolderChangeNothing_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a configuration") << "s2t.json";
+    QTest::newRow("a dictionary") << "STPhrases.ocd2";
+    QTest::newRow("a FIFO as the configuration") << "fifo s2t.json";
+    QTest::newRow("a FIFO as a dictionary") << "fifo STCharacters.ocd2";
+}
+
+// OpenCC looks for a configuration given by a relative name, and for every dictionary, in the
+// working folder first: a planted s2t.json turned 软件 into 恶意程序, and a FIFO hung the run.
+void TestScriptConversion::plantedFilesInTheWorkingFolderChangeNothing()
+{
+    QFETCH(QString, planted);
+    const QString text = QStringLiteral("鼠标和软件");
+    const QString expected = ScriptConversion(QStringLiteral("s2t")).convert(text);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A dictionary of OpenCC's own format that turns 软件 into 恶意程序, and a configuration
+    // that uses it.
+    writeBytes(folder.filePath("planted.txt"), "软件\t恶意程序\n");
+    if (planted == "STPhrases.ocd2") {
+        QProcess maker;
+        maker.setWorkingDirectory(folder.path());
+        maker.start(QStringLiteral("opencc_dict"),
+                    {"-i", "planted.txt", "-o", "STPhrases.ocd2", "-f", "text", "-t", "ocd2"});
+        if (!maker.waitForFinished() || maker.exitCode() != 0)
+            QSKIP("OpenCC's opencc_dict, which makes the planted dictionary, is not installed");
+    } else if (planted.startsWith("fifo ")) {
+        const QByteArray fifo = QFile::encodeName(folder.filePath(planted.mid(5)));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    } else {
+        writeBytes(folder.filePath(planted),
+                   R"({"name": "planted", "segmentation": {"type": "mmseg", "dict": )"
+                   R"({"type": "text", "file": "planted.txt"}}, "conversion_chain": )"
+                   R"([{"dict": {"type": "text", "file": "planted.txt"}}]})");
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QCOMPARE(ScriptConversion(QStringLiteral("s2t")).convert(text), expected);
+}
+
+void TestScriptConversion::brokenDataIsNamed_data()
+{
+    // What is wrong in a copy of the data folder, the file a failure names, and its reason.
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no configuration") << "no s2t.json"
+                                      << "s2t.json"
+                                      << "No such file or directory";
+    QTest::newRow("a configuration that is no JSON") << "junk s2t.json"
+                                                     << "s2t.json"
+                                                     << "Not an OpenCC configuration";
+    QTest::newRow("a dictionary that is a FIFO") << "fifo STPhrases.ocd2"
+                                                 << "STPhrases.ocd2"
+                                                 << "Not a regular file";
+    QTest::newRow("a dictionary that is no dictionary") << "junk STCharacters.ocd2"
+                                                        << "STCharacters.ocd2"
+                                                        << "Not an OpenCC dictionary";
+    QTest::newRow("a dictionary outside the folder") << "outside s2t.json"
+                                                     << "s2t.json"
+                                                     << "is not in OpenCC's data folder";
+}
+
+// Where the data folder is damaged, the message names the file at fault, by its place in the
+// data folder (it once named $PWD/s2t.json, a file that does not exist).
+void TestScriptConversion::brokenDataIsNamed()
+{
+    QFETCH(QString, broken);
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    for (const char* name : {"s2t.json", "STPhrases.ocd2", "STCharacters.ocd2"})
+        QVERIFY(QFile::copy(QString::fromUtf8(OpenCcDataFolder() + '/' + name),
+                            data.filePath(QString::fromLatin1(name))));
+    const QString what = broken.section(u' ', 0, 0), file = data.filePath(broken.section(u' ', 1));
+    if (what != "outside")
+        QFile::remove(file);
+    if (what == "junk")
+        writeBytes(file, "{ not what OpenCC makes");
+    else if (what == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (what == "outside")
+        writeBytes(file, QString::fromUtf8(readBytes(file))
+                             .replace("\"STPhrases.ocd2\"", "\"../STPhrases.ocd2\"")
+                             .toUtf8());
+    try {
+        ScriptConversion conversion(QStringLiteral("s2t"), QFile::encodeName(data.path()));
+        QFAIL("a conversion was made of a broken data folder");
+    } catch (const EFOpenError& error) {
+        const QString expected =
+            QStringLiteral("Cannot open file \"%1\". ").arg(data.filePath(named));
+        QVERIFY2(error.Message().startsWith(expected) && error.Message().contains(reason),
+                 qPrintable(error.Message()));
     }
 }
 
