@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TXTMERGE_BUILD_DIR:-$root/build}
 bash "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check-layers.py"
+python3 "$root/scripts/check-file-access.py"
 bash "$root/scripts/check-shell.sh"
 bash "$root/scripts/check-translations.sh"
 

@@ -18,7 +18,7 @@ struct ZipWriter::Functions
 {
     static ZipWriter& writer(voidpf opaque) { return *static_cast<ZipWriter*>(opaque); }
 
-    static voidpf open(voidpf opaque, const void*, int) { return opaque; }
+    static voidpf openStream(voidpf opaque, const void*, int) { return opaque; }
 
     static uLong write(voidpf opaque, voidpf, const void* data, uLong size)
     {
@@ -86,7 +86,7 @@ constexpr int streamLevel = 1;
 ZipWriter::ZipWriter(PatchableSink& sink, WorkerThreads& workers) : m_sink(sink), m_deflate(workers)
 {
     zlib_filefunc64_def functions{};
-    functions.zopen64_file = &Functions::open;
+    functions.zopen64_file = &Functions::openStream;
     functions.zread_file = &Functions::read;
     functions.zwrite_file = &Functions::write;
     functions.ztell64_file = &Functions::tell;

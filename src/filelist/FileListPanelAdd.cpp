@@ -6,16 +6,15 @@
 #include "base/NativePath.h"
 #include "base/RegularFile.h"
 #include "FileGridModel.h"
-#include "text/ListedType.h"
+#include "io/FolderEntries.h"
 #include "text/FileNameText.h"
+#include "text/ListedType.h"
 #include "text/NaturalOrder.h"
 
 #include <QDir>
 #include <QFileDialog>
 
-#include <memory>
-
-#include <dirent.h>
+#include <optional>
 
 namespace txtmerge {
 
@@ -109,9 +108,9 @@ void FileListPanel::AddFolder(const QString& folder)
 
 void FileListPanel::AddFolder(const QByteArray& folder)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(
-        folder.isEmpty() ? nullptr : ::opendir(folder.constData()), &::closedir);
-    if (!dir) {
+    QString reason;
+    const std::optional<QList<QByteArray>> entries = FolderEntries(folder, reason);
+    if (!entries) {
         emit messageShown(tr("提示: 无法读取所选文件夹！"));
         return;
     }
@@ -120,8 +119,7 @@ void FileListPanel::AddFolder(const QByteArray& folder)
     // same. Hidden names are left out; FIFOs, sockets, devices and broken links are not regular
     // files; a link is listed and checked by what it points to.
     QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray& name : *entries) {
         if (name.startsWith('.') || !IsListedType(name) || !IsRegularFile(prefix + name))
             continue;
         names << name;

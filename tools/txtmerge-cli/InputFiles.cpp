@@ -2,6 +2,8 @@
 
 #include "base/Errors.h"
 #include "base/NativePath.h"
+#include "io/FolderEntries.h"
+#include "io/InputFile.h"
 #include "text/FileNameText.h"
 #include "text/ListedType.h"
 #include "text/NaturalOrder.h"
@@ -9,12 +11,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <memory>
-
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,15 +35,14 @@ Kind inspect(const QByteArray& name, QString& reason)
         reason = SystemReason(EISDIR);
         return Kind::Folder;
     }
-    if (!S_ISREG(status.st_mode)) {
+    // Opened as the merge opens it, without waiting: a name swapped for a FIFO since the stat
+    // cannot hold the run.
+    const int descriptor =
+        S_ISREG(status.st_mode) ? InputFile::openRegular(name, status, reason) : -1;
+    if (descriptor < 0 && !S_ISREG(status.st_mode))
         reason = QStringLiteral("not a regular file");
+    if (descriptor < 0)
         return Kind::Problem;
-    }
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = SystemReason(errno);
-        return Kind::Problem;
-    }
     ::close(descriptor);
     return Kind::File;
 }
@@ -61,9 +58,10 @@ void addFile(const QByteArray& path, InputFiles& inputs)
 
 void addFolder(const QByteArray& folder, InputFiles& inputs)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
-    if (!dir) {
-        inputs.problems << InputFiles::Problem{folder, SystemReason(errno)};
+    QString reason;
+    const std::optional<QList<QByteArray>> entries = FolderEntries(folder, reason);
+    if (!entries) {
+        inputs.problems << InputFiles::Problem{folder, reason};
         return;
     }
     // The folder as written for its files: a text folder cleaned as QDir cleans it, so that the
@@ -75,8 +73,7 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
     // Names starting with a dot are hidden. Files: regular ones or links to them, not FIFOs,
     // sockets, devices or broken links. Folders: not links to folders.
     QList<QByteArray> files, folders;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray& name : *entries) {
         if (name.startsWith('.'))
             continue;
         const QByteArray path = base + name;
@@ -89,7 +86,6 @@ void addFolder(const QByteArray& folder, InputFiles& inputs)
         else if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
             folders << name;
     }
-    dir.reset();
     for (const QByteArray& name : SortedNaturally(files))
         addFile(base + name, inputs);
     for (const QByteArray& name : SortedNaturally(folders))

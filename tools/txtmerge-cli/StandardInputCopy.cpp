@@ -1,24 +1,47 @@
 #include "StandardInputCopy.h"
 
 #include "base/Errors.h"
-
-#include <QFile>
+#include "io/PrivateTemporary.h"
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace txtmerge {
 
+namespace {
+
+// Writes all of size bytes; false on a failure, the system's reason in errno.
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
+} // namespace
+
+StandardInputCopy::~StandardInputCopy()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 bool StandardInputCopy::read(QString& reason)
 {
-    if (!m_file.open()) {
-        reason = m_file.errorString();
+    try {
+        m_fd = OpenPrivateTemporary(TemporaryFolder());
+    } catch (const Exception& error) {
+        reason = error.Message();
         return false;
     }
-    ::unlink(QFile::encodeName(m_file.fileName()).constData());
-    m_file.setAutoRemove(false);
     std::vector<char> block(std::size_t(1) << 20);
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
@@ -30,21 +53,17 @@ bool StandardInputCopy::read(QString& reason)
         }
         if (got == 0)
             break;
-        if (m_file.write(block.data(), got) != got) {
-            reason = m_file.errorString();
+        if (!writeAll(m_fd, block.data(), std::size_t(got))) {
+            reason = SystemReason(errno ? errno : ENOSPC);
             return false;
         }
-    }
-    if (!m_file.flush()) {
-        reason = m_file.errorString();
-        return false;
     }
     return true;
 }
 
 QString StandardInputCopy::path() const
 {
-    return QStringLiteral("/proc/self/fd/%1").arg(m_file.handle());
+    return QStringLiteral("/proc/self/fd/%1").arg(m_fd);
 }
 
 } // namespace txtmerge
