@@ -16,14 +16,72 @@ bool isEastAsian(int codePage)
     return codePage == 936 || codePage == 950 || codePage == 932 || codePage == 949;
 }
 
-// Whether a single-byte code page's reading of a name makes sense: in words of Latin, Greek or
-// Cyrillic letters an accented or foreign letter stands among plain ones, while a double-byte
-// name read byte by byte gives runs of them ("µÚ3ÕÂ" for 第3章).
+bool isLetterOrMark(QChar c)
+{
+    return c.isLetter() || c.isMark();
+}
+
+// Whether the letters of a word are cased as words are: all small, all capitals, or a capital
+// and then small ones; a name may join words in the ASCII way ("CaféCrème"). Letters of no case
+// (Hebrew, Arabic) and marks fit any.
+bool casedAsAWord(QStringView word)
+{
+    enum
+    {
+        Start,
+        FirstCapital,
+        Capitals,
+        Small
+    } state = Start;
+    for (const QChar c : word) {
+        if (c.isLower()) {
+            if (state == Capitals)
+                return false; // "ÕÅÈý"
+            state = Small;
+        } else if (c.isUpper() || c.isTitleCase()) {
+            if (state == Small && c.unicode() >= 0x80)
+                return false; // "µÚ", "ÕýÎÄ"
+            state = state == FirstCapital || state == Capitals ? Capitals : FirstCapital;
+        }
+    }
+    return true;
+}
+
+// Whether a single-byte code page's reading of a name reads as words of its script. A
+// double-byte name read byte by byte gives runs of accented capitals, small letters, signs and
+// punctuation mixed at random ("µÚÒ»ÕÂ" for 第一章, "ÕýÎÄ" for 正文), while in words of Latin,
+// Greek or Cyrillic letters ("Größe", "Þórður", "Ñúñez", "Привет") the letters outside ASCII
+// are cased as the rest of their word, and a sign or a mark stands alone ("© 2020", "«Titre»").
 bool readsAsWords(const QString& text)
 {
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (text[i].unicode() >= 0x80 && text[i - 1].unicode() >= 0x80)
+    for (qsizetype start = 0; start < text.size();) {
+        if (text[start].unicode() < 0x80) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start;
+        bool lettersOnly = true;
+        while (end < text.size() && text[end].unicode() >= 0x80) {
+            lettersOnly = lettersOnly && isLetterOrMark(text[end]);
+            ++end;
+        }
+        // A run of signs and letters: no word is made so.
+        if (!lettersOnly && end - start > 1)
             return false;
+        // A mark stands on a letter.
+        if (text[start].isMark() && (start == 0 || !text[start - 1].isLetter()))
+            return false;
+        if (lettersOnly) {
+            qsizetype wordStart = start, wordEnd = end;
+            while (wordStart > 0 && isLetterOrMark(text[wordStart - 1]))
+                --wordStart;
+            while (wordEnd < text.size() && isLetterOrMark(text[wordEnd]))
+                ++wordEnd;
+            if (!casedAsAWord(QStringView(text).sliced(wordStart, wordEnd - wordStart)))
+                return false;
+        }
+        start = end;
+    }
     return true;
 }
 
@@ -58,8 +116,9 @@ QString FileNameText(QByteArrayView bytes)
         return plausibleName(text) ? text : QString();
     };
     try {
-        // The user's "ANSI" code page first (a GBK name under a Chinese locale), unless it is a
-        // single-byte one whose reading makes no sense of the name.
+        // The user's "ANSI" code page first (a GBK name under a Chinese locale, "Größe" under a
+        // Western one), unless it is a single-byte one whose reading is shown to make no words
+        // of the name.
         const int ansi = SystemAnsiCodePage();
         const QString local = reading(TextEncoding::ANSI());
         if (!local.isEmpty() && (isEastAsian(ansi) || readsAsWords(local)))
