@@ -100,6 +100,7 @@ void ChapterMarks::start()
             // Out of memory or threads: no marks rather than no window.
         }
     });
+    m_thread->setObjectName(QStringLiteral("chapter-marks")); // its name in top -H and gdb
     connect(m_thread, &QThread::finished, this, [this, cancel, problems, names] {
         m_thread->wait(); // finished comes just before the thread's very end
         delete m_thread;

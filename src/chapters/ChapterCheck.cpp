@@ -8,6 +8,7 @@
 #include "NumberReading.h"
 #include "SameText.h"
 #include "text/ChapterHeading.h"
+#include "text/FileNameText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,14 @@ struct TextKeyHash
     std::size_t operator()(const TextKey& key) const { return std::size_t(key.hash ^ key.bytes); }
 };
 
+// The name of the folder path lies in, as shown: 第二卷 for 第二卷/001.txt.
+QString folderNameOf(const QByteArray& path)
+{
+    QByteArray folder = NativeFolder(path);
+    folder.chop(1);
+    return FileNameText(NativeFileName(folder));
+}
+
 // Each file's number, the volume carried from file to file (see ChapterCheck).
 QList<std::optional<ChapterNumber>>
 numbersOf(const QList<ChapterFile>& files,
@@ -49,7 +58,9 @@ numbersOf(const QList<ChapterFile>& files,
             continue;
         const ChapterFileFacts& fact = *facts[i];
         const ChapterMarks name = MarksOfName(files[i].name);
-        const std::optional<std::uint64_t> own = fact.volume ? fact.volume : name.volume;
+        std::optional<std::uint64_t> own = fact.volume ? fact.volume : name.volume;
+        if (!own)
+            own = VolumeOfFolderName(folderNameOf(files[i].path));
         if (own)
             volume = own;
         const std::optional<std::uint64_t> chapter =

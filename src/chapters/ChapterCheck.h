@@ -31,8 +31,9 @@ struct ChapterCheckOptions
 
 // The chapter check of a list of files, in the order they would be merged. Each file's number
 // comes from its text (see ChapterFileFacts) or else its name (MarksOfName); a file whose text
-// or name states no volume belongs to the volume last stated before it, by a name or by a
-// volume heading anywhere in an earlier file's text. Then, in that volume:
+// or name states no volume takes the one its folder's name states (第二卷/001.txt), else belongs
+// to the volume last stated before it, by a name or by a volume heading anywhere in an earlier
+// file's text. Then, in that volume:
 // - Order: a file numbered lower than the numbered file just before it in the list;
 // - Repeated: a number that an earlier file has already (each later file is one problem);
 // - Missing: each run of numbers between the volume's smallest and largest that no file has,

@@ -157,16 +157,24 @@ ChapterMarks marksAfterDi(QStringView text, qsizetype& end)
     return marks;
 }
 
-// "Chapter N", N in digits or Roman numerals, the word in any case when ignoreCase.
-std::optional<std::uint64_t> chapterWordNumber(QStringView text, bool ignoreCase)
+// The number after word in text ("Chapter 7", "Volume IV"), N in digits or Roman numerals; the
+// word in any case when ignoreCase, else as written or in capitals.
+std::optional<std::uint64_t> wordNumber(QStringView text, QStringView word, bool ignoreCase)
 {
-    const QStringView word = u"Chapter";
+    const QString capitals = word.toString().toUpper();
     for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(word, at + 1, Qt::CaseInsensitive)) {
         if (!ignoreCase && text.mid(at, word.size()) != word &&
-            text.mid(at, word.size()) != QStringView(u"CHAPTER"))
+            text.mid(at, word.size()) != QStringView(capitals))
             continue;
-        const qsizetype start = skipBlanks(text, at + word.size());
+        // A word of its own: "Bookcase 3" names no book.
+        if ((at > 0 && text[at - 1].isLetter()) ||
+            (at + word.size() < text.size() && text[at + word.size()].isLetter()))
+            continue;
+        qsizetype start = at + word.size();
+        if (start < text.size() && text[start] == u'.')
+            ++start; // "Vol. 3"
+        start = skipBlanks(text, start);
         if (start == at + word.size())
             continue;
         qsizetype end = start;
@@ -180,6 +188,11 @@ std::optional<std::uint64_t> chapterWordNumber(QStringView text, bool ignoreCase
             return romanValue(text.mid(start, end - start));
     }
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> chapterWordNumber(QStringView text, bool ignoreCase)
+{
+    return wordNumber(text, u"Chapter", ignoreCase);
 }
 
 } // namespace
@@ -222,6 +235,23 @@ ChapterMarks MarksOfName(QStringView name)
         break;
     }
     return marks;
+}
+
+std::optional<std::uint64_t> VolumeOfFolderName(QStringView name)
+{
+    qsizetype end = 0;
+    if (const ChapterMarks marks = marksAfterDi(name, end); marks.volume && !marks.chapter)
+        return marks.volume;
+    // 卷二, 卷 3: the word before its number.
+    for (qsizetype at = name.indexOf(u'卷'); at >= 0; at = name.indexOf(u'卷', at + 1)) {
+        const qsizetype start = skipBlanks(name, at + 1);
+        if (const qsizetype length = NumberLength(name.mid(start)))
+            return NumberValue(name.mid(start, length));
+    }
+    for (const QStringView word : {u"Volume", u"Vol", u"Book", u"Part"})
+        if (const std::optional<std::uint64_t> number = wordNumber(name, word, true))
+            return number;
+    return std::nullopt;
 }
 
 } // namespace txtmerge

@@ -31,4 +31,8 @@ ChapterMarks MarksOfHeading(QStringView heading);
 // count only after 第: in other places they are words ("一个人").
 ChapterMarks MarksOfName(QStringView name);
 
+// The volume a folder's name gives the files in it, where neither their names nor their texts
+// name one: 第一卷, 卷二, "Volume 3", "Vol. 4", "Book 5", "Part VI". Nothing for any other name.
+std::optional<std::uint64_t> VolumeOfFolderName(QStringView name);
+
 } // namespace txtmerge

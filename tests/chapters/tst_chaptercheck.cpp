@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "text/ChapterHeading.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +78,8 @@ private slots:
     void numbers();
     void marks_data();
     void marks();
+    void folderVolumes_data();
+    void folderVolumes();
     void lists_data();
     void lists();
     void guessedEncodingNeedsAHeadingOutsideAscii_data();
@@ -159,6 +163,30 @@ void TestChapterCheck::marks()
     QFETCH(QString, text);
     QFETCH(QString, marks);
     QCOMPARE(marksText(isName ? MarksOfName(text) : MarksOfHeading(text)), marks);
+}
+
+void TestChapterCheck::folderVolumes_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("volume"); // 0: none
+    QTest::newRow("第一卷") << QStringLiteral("第一卷") << 1;
+    QTest::newRow("第二部 远行") << QStringLiteral("第二部 远行") << 2;
+    QTest::newRow("卷三") << QStringLiteral("卷三") << 3;
+    QTest::newRow("卷 04") << QStringLiteral("卷 04") << 4;
+    QTest::newRow("Volume 5") << QStringLiteral("Volume 5") << 5;
+    QTest::newRow("vol. 6") << QStringLiteral("vol. 6") << 6;
+    QTest::newRow("Book VII") << QStringLiteral("Book VII") << 7;
+    QTest::newRow("Part 8 - the end") << QStringLiteral("Part 8 - the end") << 8;
+    QTest::newRow("a chapter's name") << QStringLiteral("第3章") << 0;
+    QTest::newRow("a word that starts like one") << QStringLiteral("Bookcase 3") << 0;
+    QTest::newRow("a plain folder") << QStringLiteral("novel") << 0;
+}
+
+void TestChapterCheck::folderVolumes()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, volume);
+    QCOMPARE(int(VolumeOfFolderName(folder).value_or(0)), volume);
 }
 
 void TestChapterCheck::lists_data()
@@ -283,6 +311,22 @@ void TestChapterCheck::lists_data()
                              "3.txt", QByteArray("\x00\xFF\x01\xFE\n\x00", 6),
                              "4.txt", QByteArray()}
         << QStringList{"same 2.txt 4.txt"};
+    // The program's own -r order: the folders by name, each one's files in order.
+    QTest::newRow("volumes given by folders")
+        << QList<QByteArray>{"第一卷/001.txt", "正文一\n", "第一卷/002.txt", "正文二\n",
+                             "第二卷/001.txt", "正文三\n", "第二卷/002.txt", "正文四\n"}
+        << QStringList{};
+    QTest::newRow("volumes given by folders, a gap in one")
+        << QList<QByteArray>{"卷一/001.txt", "正文一\n",         "卷一/003.txt",
+                             "正文三\n",     "Volume 2/001.txt", "正文四\n"}
+        << QStringList{"missing 1.2 1.2 卷一/001.txt"};
+    QTest::newRow("the text's volume wins over the folder's")
+        << QList<QByteArray>{"第一卷/001.txt", chapter("第二卷 第1章"), "第一卷/002.txt",
+                             chapter("第二卷 第2章")}
+        << QStringList{};
+    QTest::newRow("folders that name no volume")
+        << QList<QByteArray>{"novel/001.txt", "正文一\n", "extras/001.txt", "正文二\n"}
+        << QStringList{"repeated 1 novel/001.txt extras/001.txt"};
     QTest::newRow("unreadable file takes part in nothing")
         << QList<QByteArray>{"1.txt",      chapter("第1章"), "gone/2.txt",
                              QByteArray(), "3.txt",          chapter("第3章")}
@@ -299,8 +343,10 @@ void TestChapterCheck::lists()
     for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
         names << QString::fromUtf8(files[i]);
         paths << dir.filePath(names.last());
-        if (!names.last().startsWith("gone/"))
-            writeBytes(paths.last(), files[i + 1]);
+        if (names.last().startsWith("gone/"))
+            continue;
+        QVERIFY(QDir().mkpath(QFileInfo(paths.last()).absolutePath()));
+        writeBytes(paths.last(), files[i + 1]);
     }
 
     QStringList found;
