@@ -20,6 +20,11 @@ public:
     virtual void finish() = 0;
     // The characters written so far that the output's encoding cannot hold (as its substitute).
     virtual std::uint64_t unencodableCharacters() const { return 0; }
+    // Whether lines of the files begun so far may yet be written by finish(): a removal that
+    // went on on the disk writes its first occurrences only then.
+    virtual bool writesLater() const { return false; }
+    // Of the file begun n-th (from 0), the characters that finish() wrote as the substitute.
+    virtual std::uint64_t unencodableCharactersLater(std::size_t) const { return 0; }
 };
 
 } // namespace txtmerge

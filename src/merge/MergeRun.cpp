@@ -159,6 +159,16 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                              ConvertedPieces::piecesAhead(conversion.get(), workers));
         ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, workers);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
+        // Files whose last lines the output writes only at its end: how each was read, told
+        // once its count is whole. Each has its place in the list and among the files begun.
+        struct Deferred
+        {
+            int file;
+            std::size_t begun;
+            FileReading reading;
+        };
+        std::vector<Deferred> deferred;
+        std::size_t begun = 0;
         while (std::unique_ptr<LinePiece> piece = pieces.next()) {
             control.setCurrentFile(int(piece->file));
             control.checkpoint(MergeStage::Reading);
@@ -179,16 +189,26 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                 if (piece->last)
                     merged->fileEnds();
                 control.addDone(std::int64_t(piece->fileBytes));
-                if (piece->last && destination && control.fileRead)
-                    control.fileRead(int(piece->file),
-                                     {piece->encoding, piece->undecodableBytes, piece->suggested,
-                                      merged->unencodableCharacters() - unencodableBefore});
+                if (piece->last && destination && control.fileRead) {
+                    const FileReading reading{piece->encoding, piece->undecodableBytes,
+                                              piece->suggested,
+                                              merged->unencodableCharacters() - unencodableBefore};
+                    if (merged->writesLater())
+                        deferred.push_back({int(piece->file), begun, reading});
+                    else
+                        control.fileRead(int(piece->file), reading);
+                }
+                begun += piece->last;
             }
             pieces.giveBack(std::move(piece));
         }
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);
         merged->finish();
+        for (Deferred& file : deferred) {
+            file.reading.unencodableCharacters += merged->unencodableCharactersLater(file.begun);
+            control.fileRead(file.file, file.reading);
+        }
         if (const std::uint64_t unencodable = merged->unencodableCharacters();
             unencodable != 0 && destination && control.outputUnencodable)
             control.outputUnencodable(unencodable);

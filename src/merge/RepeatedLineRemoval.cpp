@@ -72,16 +72,53 @@ void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& write
     writer.add(m_keptText.data(), m_keptText.size(), &timer);
 }
 
+void DeleteRepeatLines::fileBegins(std::size_t file)
+{
+    m_file = file;
+    if (m_spill)
+        m_fileStarts.emplace_back(m_spill->linesGiven(), file);
+}
+
+// The first occurrences come back from the disk a line at a time, with their places: they are
+// gathered into blocks of one file each, so that the characters the encoding cannot hold are
+// counted for the file they are in.
 void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 {
-    if (m_spill)
-        m_spill->finish(
-            [&](const char* stored, std::size_t size) { writer.add(stored, size, &timer); });
+    if (!m_spill)
+        return;
+    constexpr std::size_t block = std::size_t(4) << 20;
+    std::size_t next = 0;      // into m_fileStarts: the first file not begun
+    std::size_t blockFile = 0; // of the lines in m_keptText
+    const auto flush = [&] {
+        const std::uint64_t before = writer.unencodableCharacters();
+        writer.add(m_keptText.data(), m_keptText.size(), &timer);
+        if (const std::uint64_t added = writer.unencodableCharacters() - before) {
+            if (m_unencodableLater.size() <= blockFile)
+                m_unencodableLater.resize(blockFile + 1);
+            m_unencodableLater[blockFile] += added;
+        }
+        m_keptText.clear();
+    };
+    m_keptText.clear();
+    m_spill->finishInOrder([&](std::uint64_t place, const char* stored, std::size_t size) {
+        std::size_t file = blockFile;
+        while (next < m_fileStarts.size() && m_fileStarts[next].first <= place)
+            file = m_fileStarts[next++].second;
+        if (file != blockFile || m_keptText.size() >= block) {
+            flush();
+            blockFile = file;
+        }
+        m_keptText.append(stored, size);
+        m_keptText.append("\r\n", 2);
+    });
+    flush();
 }
 
 void DeleteRepeatLines::goToDisk()
 {
     m_spill = GoOnOnDisk(m_job, m_control, m_budget, m_distinct);
+    // The lines of the file under way from here on go to the disk too.
+    m_fileStarts.emplace_back(m_spill->linesGiven(), m_file);
     m_filter.reset();
     m_faultAhead.stop();
     m_distinct = FirstOccurrences();

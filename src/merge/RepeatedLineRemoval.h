@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace txtmerge {
 
@@ -32,10 +34,19 @@ public:
     DeleteRepeatLines(const DeleteRepeatLines&) = delete;
     DeleteRepeatLines& operator=(const DeleteRepeatLines&) = delete;
 
+    // The lines taken from now on are the next file's (counting from 0).
+    void fileBegins(std::size_t file);
     // Judges the next lines of the merge, writing the first occurrences it can tell at once.
     void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
     // Writes the first occurrences not written yet.
     void finish(StoredTextWriter& writer, YieldTimer& timer);
+    // Whether it has gone on on the disk: the lines taken since are written by finish().
+    bool onDisk() const { return m_spill != nullptr; }
+    // Of the file begun n-th, the characters finish() wrote that the encoding cannot hold.
+    std::uint64_t unencodableCharactersLater(std::size_t file) const
+    {
+        return file < m_unencodableLater.size() ? m_unencodableLater[file] : 0;
+    }
 
 private:
     void goToDisk();
@@ -52,6 +63,11 @@ private:
     PageFaultAhead m_faultAhead;
     std::unique_ptr<RepeatedLineFilter> m_filter;
     std::unique_ptr<RepeatedLineSpill> m_spill;
+    // Once on the disk: where each file's lines begin among the spill's places, the file
+    // before the spill at its first new place; and what finish() counts for each.
+    std::size_t m_file = 0;
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_fileStarts; // place, file
+    std::vector<std::uint64_t> m_unencodableLater;
 };
 
 // The removal goes on on the disk, for the job's output: the spill, with the first occurrences

@@ -30,6 +30,9 @@ void TextOutput::put(const LineList& lines)
 
 void TextOutput::fileBegins(const MergeJob::Input& input)
 {
+    if (m_removal)
+        m_removal->fileBegins(m_files);
+    ++m_files;
     if (!m_job.addFileName)
         return;
     m_extra.Clear();

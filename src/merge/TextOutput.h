@@ -32,6 +32,11 @@ public:
     {
         return m_writer.unencodableCharacters();
     }
+    bool writesLater() const override { return m_removal && m_removal->onDisk(); }
+    std::uint64_t unencodableCharactersLater(std::size_t file) const override
+    {
+        return m_removal ? m_removal->unencodableCharactersLater(file) : 0;
+    }
 
 private:
     void put(const LineList& lines);
@@ -41,6 +46,7 @@ private:
     std::optional<DeleteRepeatLines> m_removal;
     YieldTimer m_timer;
     LineList m_extra;  // a file-name or separator line
+    std::size_t m_files = 0; // begun so far
 };
 
 } // namespace txtmerge

@@ -53,6 +53,8 @@ public:
     using Take = std::function<void(std::uint64_t place, const char* stored, std::size_t size)>;
     void finishInOrder(const Take& take);
 
+    // Lines given so far to addKnown() and add(): the place of the next one.
+    std::uint64_t linesGiven() const { return m_nextPlace; }
     // Bytes of lines written to the disk so far.
     std::uint64_t spilledBytes() const { return m_spilled; }
     // Files made in the folder so far: buckets, their parts, and the runs of the merge's passes.

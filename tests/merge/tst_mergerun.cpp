@@ -149,6 +149,7 @@ private slots:
     void undecodableBytesAreCounted_data();
     void undecodableBytesAreCounted();
     void convertedBookRunsOnePoolOfNamedThreads();
+    void perFileCountsHoldAfterASpill();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -990,6 +991,47 @@ void TestMergeRun::convertedBookRunsOnePoolOfNamedThreads()
              qPrintable(QString::number(mostWorkers)));
     // Only this test's own thread goes by the program's name: every other one says what it is.
     QCOMPARE(mostNameless, 1);
+}
+
+// Once the removal went on on the disk, the lines it kept were written at the end: each file's
+// count of characters its encoding could not hold was once 0, only the total right.
+void TestMergeRun::perFileCountsHoldAfterASpill()
+{
+    // In ASCII every line with é is one character not encoded; the first file's lines come
+    // again in the third, which keeps only its own.
+    QStringList names;
+    QList<int> kept;
+    for (int file = 0; file < 3; ++file) {
+        QByteArray text;
+        const int own = 4000 + file * 1500;
+        for (int line = 0; line < own; ++line)
+            text += "é " + QByteArray::number(file) + " " + QByteArray::number(line) + "\n";
+        if (file == 2)
+            for (int line = 0; line < 4000; ++line)
+                text += "é 0 " + QByteArray::number(line) + "\n";
+        names << QStringLiteral("%1.txt").arg(file);
+        writeLines(names.last(), text);
+        kept << own;
+    }
+    for (const std::uint64_t budget : {std::uint64_t(1) << 30, std::uint64_t(64) << 10}) {
+        MergeJob merge = job(names, path("out.txt"), QStringLiteral("ASCII"));
+        merge.detectEncodings = true; // read as the UTF-8 they are, written in ASCII
+        merge.deleteRepeat = true;
+        merge.removalBudget = budget;
+        QList<int> counts(3, -1);
+        bool spilled = false;
+        const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+            control.fileRead = [&](int file, const FileReading& reading) {
+                counts[file] = int(reading.unencodableCharacters);
+            };
+            control.atCheckpoint = [&](MergeStage stage) {
+                spilled = spilled || stage == MergeStage::RemovalOnDisk;
+            };
+        });
+        QCOMPARE(result.error, QString());
+        QCOMPARE(spilled, budget < (std::uint64_t(1) << 20));
+        QCOMPARE(counts, kept);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)
