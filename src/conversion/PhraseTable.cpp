@@ -1,8 +1,8 @@
 #include "PhraseTable.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace txtmerge {
 
@@ -86,11 +86,20 @@ PhraseTable::PhraseTable(const std::vector<const Dictionary*>& dictionaries)
 {
     if (dictionaries.size() > 32)
         throw std::length_error("more than 32 dictionaries in a group");
+    // The edges go straight into the index the lookups use, which grows as they come: no map of
+    // them besides it, so that making a table takes little more memory than the table.
     m_nodes.emplace_back();  // the root
-    std::unordered_map<std::uint64_t, std::uint32_t> children;
-    std::vector<std::uint64_t> edges;
-    // Values by node and dictionary until the nodes are laid out.
-    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> values;
+    m_rootPlane.assign(planeSize, 0);
+    m_slotBits = 4;
+    m_slots.assign(std::size_t(1) << m_slotBits, Slot{});
+    std::size_t slotsUsed = 0;
+    // Each value by its node and dictionary, until the nodes are laid out.
+    struct Value
+    {
+        std::uint64_t nodeAndDictionary;
+        std::uint32_t offset, size;
+    };
+    std::vector<Value> values;
     for (std::size_t d = 0; d < dictionaries.size(); ++d) {
         for (const Entry& entry : *dictionaries[d]) {
             std::uint32_t node = 0;
@@ -102,59 +111,64 @@ PhraseTable::PhraseTable(const std::vector<const Dictionary*>& dictionaries)
                     usable = false;  // never matched: the text has no such character
                     break;
                 }
-                const std::uint64_t edge = edgeOf(node, codePoint);
-                const auto [it, added] = children.try_emplace(edge, std::uint32_t(m_nodes.size()));
-                if (added) {
+                std::uint32_t child = childOf(node, codePoint);
+                if (child == 0) {
+                    child = std::uint32_t(m_nodes.size());
                     m_nodes.emplace_back();
-                    edges.push_back(edge);
+                    const std::uint64_t edge = edgeOf(node, codePoint);
+                    if (edge < planeSize) {
+                        m_rootPlane[std::size_t(edge)] = child;
+                    } else {
+                        if (++slotsUsed * 2 > m_slots.size())
+                            growSlots();
+                        insertSlot(edge, child);
+                    }
                 }
-                node = it->second;
+                node = child;
             }
             const std::uint32_t bit = 1u << d;
             if (!usable || (m_nodes[node].dictionaries & bit))
                 continue;
             m_nodes[node].dictionaries |= bit;
-            values.emplace(std::uint64_t(node) << 5 | d,
-                           std::pair{std::uint32_t(m_values.size()), std::uint32_t(entry.value.size())});
+            values.push_back({std::uint64_t(node) << 5 | d, std::uint32_t(m_values.size()),
+                              std::uint32_t(entry.value.size())});
             m_values += entry.value;
         }
     }
+    // A node's values lie together, lowest dictionary first, as its bits are counted.
+    std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
+        return a.nodeAndDictionary < b.nodeAndDictionary;
+    });
+    m_valueAt.reserve(values.size() * 2);
+    std::size_t next = 0;
     for (std::uint32_t node = 0; node < m_nodes.size(); ++node) {
         m_nodes[node].valuesAt = std::uint32_t(m_valueAt.size() / 2);
-        for (std::uint32_t bits = m_nodes[node].dictionaries; bits; bits &= bits - 1) {
-            const auto& [offset, size] =
-                values.at(std::uint64_t(node) << 5 | unsigned(std::countr_zero(bits)));
-            m_valueAt.push_back(offset);
-            m_valueAt.push_back(size);
+        for (; next < values.size() && values[next].nodeAndDictionary >> 5 == node; ++next) {
+            m_valueAt.push_back(values[next].offset);
+            m_valueAt.push_back(values[next].size);
         }
     }
-    std::vector<std::uint32_t> targets;
-    targets.reserve(edges.size());
-    for (const std::uint64_t edge : edges)
-        targets.push_back(children.at(edge));
-    index(edges, targets);
+    m_nodes.shrink_to_fit();
+    m_values.shrink_to_fit();
 }
 
-void PhraseTable::index(const std::vector<std::uint64_t>& edges,
-                        const std::vector<std::uint32_t>& children)
+void PhraseTable::insertSlot(std::uint64_t edge, std::uint32_t child)
 {
-    m_rootPlane.assign(planeSize, 0);
-    m_slotBits = 4;
-    while ((std::size_t(1) << m_slotBits) < edges.size() * 2)
-        ++m_slotBits;
-    m_slots.assign(std::size_t(1) << m_slotBits, Slot{});
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const std::uint64_t edge = edges[i];
-        if (edge < planeSize) {  // the root's, in the BMP
-            m_rootPlane[std::size_t(edge)] = children[i];
-            continue;
-        }
-        std::size_t slot = std::size_t(spread(edge) >> (64 - m_slotBits));
-        while (m_slots[slot].edge != 0)
-            slot = (slot + 1) & mask;
-        m_slots[slot] = Slot{edge, children[i]};
-    }
+    std::size_t slot = std::size_t(spread(edge) >> (64 - m_slotBits));
+    while (m_slots[slot].edge != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = Slot{edge, child};
+}
+
+void PhraseTable::growSlots()
+{
+    std::vector<Slot> old(std::size_t(1) << (m_slotBits + 1), Slot{});
+    old.swap(m_slots);
+    ++m_slotBits;
+    for (const Slot& slot : old)
+        if (slot.edge != 0)
+            insertSlot(slot.edge, slot.child);
 }
 
 std::uint32_t PhraseTable::childOf(std::uint32_t parent, std::uint32_t codePoint) const

@@ -64,7 +64,9 @@ private:
     }
 
     std::uint32_t childOf(std::uint32_t parent, std::uint32_t codePoint) const;
-    void index(const std::vector<std::uint64_t>& edges, const std::vector<std::uint32_t>& children);
+    // The index of the edges past the root's plane, at most half full.
+    void insertSlot(std::uint64_t edge, std::uint32_t child);
+    void growSlots();
 
     std::vector<std::uint32_t> m_rootPlane;  // the root's children in the BMP, 0 for none
     std::vector<Slot> m_slots;               // every other edge, open addressing

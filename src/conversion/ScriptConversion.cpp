@@ -7,6 +7,9 @@
 #include "text/LineList.h"
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 #include <string>
 
@@ -86,7 +89,13 @@ std::shared_ptr<const PhraseConverter> converterFor(const QString& name,
                                                     const QByteArray& dataFolder)
 {
     try {
-        return std::make_shared<const PhraseConverter>(name, dataFolder);
+        auto converter = std::make_shared<const PhraseConverter>(name, dataFolder);
+#ifdef __GLIBC__
+        // OpenCC's dictionaries, read to make the tables, leave megabytes of freed memory that
+        // the allocator would keep: under a memory limit the merge wants them.
+        ::malloc_trim(0);
+#endif
+        return converter;
     } catch (const std::bad_alloc&) {
         throw OutOfMemory();
     }

@@ -1,10 +1,13 @@
 #include "ConvertedPieces.h"
 
+#include <algorithm>
+
 namespace txtmerge {
 
 ConvertedPieces::ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion,
-                                 WorkerThreads& workers)
-    : m_reader(reader), m_conversion(conversion), m_workers(workers)
+                                 WorkerThreads& workers, int piecesAhead)
+    : m_reader(reader), m_conversion(conversion), m_workers(workers),
+      m_piecesAhead(std::size_t(std::max(piecesAhead, 1)))
 {
 }
 
@@ -21,17 +24,11 @@ ConvertedPieces::~ConvertedPieces()
     }
 }
 
-int ConvertedPieces::piecesAhead(const ScriptConversion* conversion, const WorkerThreads& workers)
-{
-    // One a thread, and one more to hand over while they work.
-    return conversion ? int(workers.count()) + 1 : 0;
-}
-
 std::unique_ptr<LinePiece> ConvertedPieces::next()
 {
     if (!m_conversion)
         return m_reader.next();
-    while (!m_ended && m_ahead.size() < std::size_t(piecesAhead(m_conversion, m_workers))) {
+    while (!m_ended && m_ahead.size() < m_piecesAhead) {
         Ahead ahead;
         try {
             ahead.piece = m_reader.next();

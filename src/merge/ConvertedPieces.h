@@ -15,14 +15,14 @@ namespace txtmerge {
 class ConvertedPieces
 {
 public:
-    // conversion: null for none; it, reader and workers outlive this.
-    ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion, WorkerThreads& workers);
+    // conversion: null for none; it, reader and workers outlive this. piecesAhead: how many
+    // pieces are converted at once beyond the one taken (see MemoryPlan), at least 1; the reader
+    // must have as many more.
+    ConvertedPieces(LineReadAhead& reader, ScriptConversion* conversion, WorkerThreads& workers,
+                    int piecesAhead);
     ~ConvertedPieces();  // waits for the conversions under way
     ConvertedPieces(const ConvertedPieces&) = delete;
     ConvertedPieces& operator=(const ConvertedPieces&) = delete;
-
-    // The pieces this holds at most beyond the one taken: what the reader needs more.
-    static int piecesAhead(const ScriptConversion* conversion, const WorkerThreads& workers);
 
     // As LineReadAhead::next(), converted; a failure of the reader comes in its place in the
     // order, after the pieces read before it.
@@ -40,6 +40,7 @@ private:
     LineReadAhead& m_reader;
     ScriptConversion* m_conversion;
     WorkerThreads& m_workers;
+    const std::size_t m_piecesAhead;
     std::deque<Ahead> m_ahead;
     bool m_ended = false;  // the reader has given its last piece or its failure
 };

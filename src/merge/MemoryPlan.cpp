@@ -22,27 +22,47 @@ constexpr std::uint64_t outputBytes = 6 * MiB;
 // A piece in flight holds its raw bytes, its decoded lines and their index: a few times its
 // size, and three are in flight.
 constexpr std::uint64_t piecesInFlight = 8;
+// A piece being converted holds its lines and their conversion, each with its index.
+constexpr std::uint64_t convertedPieceWeight = 3;
+// A book's deflating: the parts waiting for the zip's thread, and for each worker its
+// compressors (about 0.9 MiB for levels 1 and 2) with a part going in and out.
+constexpr std::uint64_t bookBytes = 6 * MiB;
+constexpr std::uint64_t bookWorkerBytes = 2 * MiB;
+// Under a limit, a worker for each this much of the room.
+constexpr std::uint64_t roomPerWorker = 8 * MiB;
 // Without a limit: memory besides the removal's, and the share of what is free it may take.
 constexpr std::uint64_t otherMemory = 128 * MiB;
 constexpr std::uint64_t leastRemovalBudget = 64 << 10;
 
 } // namespace
 
-MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes)
+MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs)
 {
     MemoryPlan plan;
+    plan.workers = std::max(needs.workers, 1u);
     if (job.memoryLimit) {
-        const std::uint64_t room =
-            job.memoryLimit > programBytes + outputBytes ? job.memoryLimit - programBytes - outputBytes
-                                                         : 0;
+        const std::uint64_t taken =
+            programBytes + outputBytes + needs.tableBytes + (needs.book ? bookBytes : 0);
+        std::uint64_t room = job.memoryLimit > taken ? job.memoryLimit - taken : 0;
+        plan.workers = unsigned(std::clamp<std::uint64_t>(room / roomPerWorker, 1, plan.workers));
+        if (needs.book)
+            room -= std::min(room, plan.workers * bookWorkerBytes);
         plan.pieceBytes = std::size_t(std::clamp(room / 32, smallestPieceBytes, mostPieceBytes));
-        const std::uint64_t pieces = piecesInFlight * plan.pieceBytes;
+        // The conversion's pieces take at most a quarter of the room, one at the least.
+        if (needs.conversion) {
+            const std::uint64_t fits = room / 4 / (convertedPieceWeight * plan.pieceBytes);
+            plan.piecesConverted = int(std::clamp<std::uint64_t>(fits, 1, plan.workers + 1));
+        }
+        const std::uint64_t pieces =
+            (piecesInFlight + convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
+            plan.pieceBytes;
         // The spill's file buffers take up to a quarter more than its budget.
         plan.removalBudget = std::max((room > pieces ? room - pieces : 0) / 5 * 4,
                                       leastRemovalBudget);
     } else {
         plan.pieceBytes =
             std::size_t(std::clamp(inputBytes / 16, leastPieceBytes, mostPieceBytes));
+        plan.piecesConverted = needs.conversion ? int(plan.workers) + 1 : 0;
         const std::uint64_t free = AvailableMemory() / 4 * 3;
         plan.removalBudget = std::max(free > otherMemory ? free - otherMemory : 0, free / 4);
     }

@@ -7,17 +7,35 @@ namespace txtmerge {
 
 struct MergeJob;
 
-// How a merge shares out the memory it may use: the size of the pieces read ahead, and the
-// budget of the removal of repeated lines, past which it goes on on the disk. Under a limit on
-// the whole process (MergeJob::memoryLimit), the program itself, the pieces in flight and the
-// output's blocks come off the limit first, and the removal has what is left; without one, the
-// removal has a share of what the system has free.
+// What a merge holds besides its pieces, the output's blocks and the removal: the tables of a
+// conversion between Simplified and Traditional Chinese, made before the plan, and how many
+// threads could convert pieces at once.
+struct MemoryNeeds
+{
+    std::uint64_t tableBytes = 0;
+    bool conversion = false;
+    bool book = false;    // the book's parts are deflated on the workers
+    unsigned workers = 1; // the most the processors would take (WorkerThreads::perCore)
+};
+
+// How a merge shares out the memory it may use: the size of the pieces read ahead, how many of
+// them are converted at once, and the budget of the removal of repeated lines, past which it
+// goes on on the disk. Under a limit on the whole process (MergeJob::memoryLimit), the program
+// itself, a conversion's tables, the pieces in flight and the output's blocks come off the limit
+// first, and the removal has what is left; without one, the removal has a share of what the
+// system has free.
 struct MemoryPlan
 {
     std::size_t pieceBytes = 0;
     std::uint64_t removalBudget = 0;  // 0 when the job removes nothing
+    // The merge's worker threads (the conversion's and the book's): all the processors give,
+    // unless the limit leaves room for fewer, each taking its pieces or parts.
+    unsigned workers = 1;
+    // Pieces the conversion takes at once beyond the one the merge has: each worker's, and one
+    // to hand over while they work, unless the limit leaves room for fewer. 0 without one.
+    int piecesConverted = 0;
 };
 
-MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes);
+MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs = {});
 
 } // namespace txtmerge

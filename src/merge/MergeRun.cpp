@@ -110,9 +110,10 @@ std::int64_t sizeOf(const QByteArray& path)
 void MergeFiles(const MergeJob& job, MergeControl& control)
 {
     try {
-        // The run's worker threads, for the conversion and the book's deflating alike; made
-        // first, so that they are joined last, once everything that hands them jobs is gone.
-        WorkerThreads workers;
+        // The run's worker threads, for the conversion and the book's deflating alike, as many
+        // as the memory plan gives; declared first, so that they are joined last, once
+        // everything that hands them jobs is gone.
+        std::optional<WorkerThreads> workers;
         // Made first, so that it outlives whatever writes into it: the book's zip writer writes
         // from a thread of its own until it is gone. When it cannot be made, the inputs are
         // still opened, so that an unreadable input is the failure reported.
@@ -142,22 +143,28 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         PatchableSink* const patchable = destination ? destination->patchable() : &nowhere;
         CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
         std::optional<CancellableSink> cancellable;
-        MemoryPlan plan = PlanMemory(job, std::uint64_t(total));
+        const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
+                                .conversion = conversion != nullptr,
+                                .book = job.book,
+                                .workers = WorkerThreads::perCore()};
+        MemoryPlan plan = PlanMemory(job, std::uint64_t(total), needs);
+        workers.emplace(plan.workers);
         if (!destination)
             plan.removalBudget = 0;  // nothing is written: nothing to remove
         std::unique_ptr<MergeOutput> merged;
         if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  headingsOf(job), workers, conversion.get());
+                                                  headingsOf(job), *workers, conversion.get());
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));
         }
 
         LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination,
-                             ConvertedPieces::piecesAhead(conversion.get(), workers));
-        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, workers);
+                             plan.piecesConverted);
+        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, *workers,
+                               plan.piecesConverted);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
         // Files whose last lines the output writes only at its end: how each was read, told
         // once its count is whole. Each has its place in the list and among the files begun.
