@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace txtmerge {
@@ -120,9 +121,12 @@ void BookOutput::beginPendingChapter()
 
 void BookOutput::mark(bool chapter, const QString& title)
 {
-    if (m_spill)
-        m_marks.push_back({m_spillPlace, chapter, title});
-    else if (chapter)
+    if (m_spill) {
+        QByteArray record(9, '\0');
+        std::memcpy(record.data(), &m_spillPlace, 8);
+        record[8] = chapter ? 'c' : 's';
+        m_marks.append(record + title.toUtf8());
+    } else if (chapter)
         m_book.beginChapter(title);
     else
         m_book.addSection(title);
@@ -209,13 +213,20 @@ void BookOutput::goToDisk()
 
 void BookOutput::finishFromDisk()
 {
-    std::size_t next = 0;
+    RecordSpool::Reader marks(m_marks);
+    QByteArrayView mark;
+    bool pending = marks.next(mark);
     const auto marksUpTo = [&](std::uint64_t place) {
-        for (; next < m_marks.size() && m_marks[next].place <= place; ++next) {
-            if (m_marks[next].chapter)
-                m_book.beginChapter(m_marks[next].title);
+        for (; pending; pending = marks.next(mark)) {
+            std::uint64_t at;
+            std::memcpy(&at, mark.data(), 8);
+            if (at > place)
+                return;
+            const QString title = QString::fromUtf8(mark.sliced(9));
+            if (mark[8] == 'c')
+                m_book.beginChapter(title);
             else
-                m_book.addSection(m_marks[next].title);
+                m_book.addSection(title);
         }
     };
     m_spill->finishInOrder([&](std::uint64_t place, const char* stored, std::size_t size) {
@@ -223,7 +234,6 @@ void BookOutput::finishFromDisk()
         m_book.addParagraph(stored, size);
     });
     marksUpTo(UINT64_MAX);
-    m_marks.clear();
 }
 
 // Without the removal each line is dealt with as it comes, in one pass.

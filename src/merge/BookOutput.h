@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/YieldTimer.h"
 #include "book/BookWriter.h"
+#include "book/ZipWriter.h"
+#include "io/RecordSpool.h"
 #include "MergeOutput.h"
 #include "removal/RepeatedLineFilter.h"
 #include "removal/RepeatedLineSpill.h"
-#include "base/YieldTimer.h"
-#include "book/ZipWriter.h"
 #include "text/ChapterHeading.h"
 #include "text/LineList.h"
 
@@ -27,7 +28,8 @@ class PatchableSink;
 // left out (headings are never); the first occurrences are held in memory while they fit the
 // removal's budget. Past it the paragraphs go on on the disk (RepeatedLineSpill) as the text's
 // lines do, and the book's chapters and sections are kept with the place of the paragraph they
-// come before, to be written in between when the spill hands the paragraphs back in order.
+// come before (on the disk too), to be written in between when the spill hands the paragraphs
+// back in order.
 class BookOutput final : public MergeOutput
 {
 public:
@@ -57,14 +59,6 @@ private:
     void goToDisk();
     void finishFromDisk();
 
-    // A chapter or section that begins before the paragraph at place among the spilled ones.
-    struct Mark
-    {
-        std::uint64_t place;
-        bool chapter;
-        QString title;
-    };
-
     const MergeJob& m_job;
     MergeControl& m_control;
     std::uint64_t m_removalBudget;
@@ -85,7 +79,10 @@ private:
     std::vector<QString> m_headingTitles;
     std::unique_ptr<RepeatedLineSpill> m_spill;
     std::uint64_t m_spillPlace = 0;  // of the next paragraph given to the spill
-    std::vector<Mark> m_marks;
+    // Once on the disk: each chapter or section that begins before the paragraph at a place
+    // among the spilled ones, as its place, whether it is a chapter, and its title. A text of
+    // millions of headings keeps them on the disk too.
+    RecordSpool m_marks;
 };
 
 } // namespace txtmerge
