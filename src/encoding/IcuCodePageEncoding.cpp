@@ -363,4 +363,20 @@ std::size_t IcuCodePageEncoding::undecodableBytes(const char* bytes, std::size_t
     return bad;
 }
 
+std::size_t IcuCodePageEncoding::wholeCharacters(const char* bytes, std::size_t size) const
+{
+    if (kind() == Kind::Utf7)
+        return 0; // base64 runs carry bits from byte to byte
+    Converter converter = openConverter(m_converter);
+    if (ucnv_getMaxCharSize(converter.get()) == 1)
+        return size;
+    // ICU keeps the bytes of a character the input cuts short: what it does not decode yet.
+    PodBuffer<char16_t> units;
+    decodeWithIcu(converter.get(), bytes, bytes + size, false, units);
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t pending = ucnv_toUCountPending(converter.get(), &error);
+    return U_SUCCESS(error) ? size - std::size_t(std::clamp<int32_t>(pending, 0, int32_t(size)))
+                            : 0;
+}
+
 } // namespace txtmerge

@@ -22,6 +22,7 @@ public:
     std::unique_ptr<TextEncoder> newEncoder() const override;
     std::size_t undecodableBytes(const char* bytes, std::size_t size,
                                  bool complete) const override;
+    std::size_t wholeCharacters(const char* bytes, std::size_t size) const override;
     // Where ASCII is plain ASCII, runs of it go straight into the list.
     bool decodeInStretches(const char* bytes, std::size_t size,
                            DecodedStretches& into) const override;

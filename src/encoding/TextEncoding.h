@@ -78,6 +78,10 @@ public:
     // only when complete is true (otherwise its rest may follow).
     virtual std::size_t undecodableBytes(const char* bytes, std::size_t size,
                                          bool complete) const = 0;
+    // How many bytes from the start make whole characters: cut there, each side decodes on its
+    // own to the text of the whole (size when all of them do). 0 where the encoding carries a
+    // state from character to character (UTF-7): no such cut can be told.
+    virtual std::size_t wholeCharacters(const char* bytes, std::size_t size) const = 0;
     // Hands the text of bytes to into in stretches, the same text decode() gives, when the
     // encoding has this faster way; false (and nothing handed) when it has none.
     virtual bool decodeInStretches(const char* /*bytes*/, std::size_t /*size*/,

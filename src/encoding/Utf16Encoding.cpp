@@ -65,4 +65,18 @@ std::size_t Utf16Encoding::undecodableBytes(const char*, std::size_t size, bool 
     return complete ? size % 2 : 0;  // every pair of bytes is a unit; an odd last byte is lost
 }
 
+std::size_t Utf16Encoding::wholeCharacters(const char* bytes, std::size_t size) const
+{
+    // Whole units; a high surrogate at the end waits for its low half.
+    std::size_t whole = size & ~std::size_t(1);
+    if (whole >= 2) {
+        const auto* last = reinterpret_cast<const unsigned char*>(bytes + whole - 2);
+        const unsigned unit =
+            m_order == LittleEndian ? last[0] | last[1] << 8 : last[0] << 8 | last[1];
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            whole -= 2;
+    }
+    return whole;
+}
+
 } // namespace txtmerge

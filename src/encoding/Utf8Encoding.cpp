@@ -52,4 +52,19 @@ std::size_t Utf8Encoding::undecodableBytes(const char* bytes, std::size_t size,
     return bad;
 }
 
+std::size_t Utf8Encoding::wholeCharacters(const char* bytes, std::size_t size) const
+{
+    // The last sequence begins at most three continuation bytes before the end.
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t start = size;
+    for (int back = 0; back < 4 && start > 0; ++back)
+        if ((in[--start] & 0xC0) != 0x80)
+            break;
+    if (start == size || (in[start] & 0xC0) == 0x80 || in[start] < 0x80)
+        return size; // ASCII, or continuation bytes that follow no lead: each its own
+    bool whole = false;
+    const std::size_t end = utf8SequenceEnd(in, start, size, whole);
+    return !whole && end == size ? start : size; // a sequence the end cuts short goes on
+}
+
 } // namespace txtmerge

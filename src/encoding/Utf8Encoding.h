@@ -13,6 +13,7 @@ public:
     std::unique_ptr<TextEncoder> newEncoder() const override;
     std::size_t undecodableBytes(const char* bytes, std::size_t size,
                                  bool complete) const override;
+    std::size_t wholeCharacters(const char* bytes, std::size_t size) const override;
 };
 
 } // namespace txtmerge

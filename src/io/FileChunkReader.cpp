@@ -8,14 +8,14 @@
 namespace txtmerge {
 
 FileChunkReader::FileChunkReader(const QByteArray& path, const TextEncoding& encoding,
-                                 std::size_t chunkBytes)
-    : m_file(path), m_preamble(encoding.preamble()),
+                                 std::size_t chunkBytes, bool cutLongLines)
+    : m_file(path), m_encoding(encoding), m_preamble(encoding.preamble()),
       m_unit(encoding.kind() == TextEncoding::Kind::Unicode ||
                      encoding.kind() == TextEncoding::Kind::BigEndianUnicode
                  ? 2
                  : 1),
       m_bigEndian(encoding.kind() == TextEncoding::Kind::BigEndianUnicode),
-      m_chunkBytes(std::max<std::size_t>(chunkBytes, 16))
+      m_chunkBytes(std::max<std::size_t>(chunkBytes, 16)), m_cutLongLines(cutLongLines)
 {
 }
 
@@ -36,6 +36,7 @@ std::size_t FileChunkReader::endOfLastBreak(const char* bytes, std::size_t size)
 bool FileChunkReader::next(PodBuffer<char>& chunk)
 {
     chunk.clear();
+    m_cutInLine = false;
     if (m_carry.size()) {
         chunk.append(m_carry.data(), m_carry.size());
         m_carry.clear();
@@ -69,7 +70,17 @@ bool FileChunkReader::next(PodBuffer<char>& chunk)
             chunk.resize(cut);
             return true;
         }
-        // One line longer than a piece: read on until it ends.
+        // One line longer than a piece: cut it after its last whole character, where it may
+        // be, else read on until it ends.
+        if (m_cutLongLines && chunk.size() >= m_chunkBytes) {
+            const std::size_t cut = m_encoding.wholeCharacters(chunk.data(), chunk.size());
+            if (cut > 0) {
+                m_carry.append(chunk.data() + cut, chunk.size() - cut);
+                chunk.resize(cut);
+                m_cutInLine = true;
+                return true;
+            }
+        }
         searched = chunk.size() & ~std::size_t(1);
     }
 }

@@ -29,8 +29,9 @@ const TextEncoding* suggestionFor(const QByteArray& path)
 } // namespace
 
 LineReadAhead::LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly,
-                             int morePieces)
-    : m_inputs(std::move(inputs)), m_pieceBytes(pieceBytes), m_openOnly(openOnly)
+                             int morePieces, bool cutLongLines)
+    : m_inputs(std::move(inputs)), m_pieceBytes(pieceBytes), m_openOnly(openOnly),
+      m_cutLongLines(cutLongLines)
 {
     for (int i = 0; i < pieceCount + morePieces; ++i)
         m_spare.push_back(std::make_unique<LinePiece>());
@@ -88,6 +89,7 @@ std::unique_ptr<LinePiece> LineReadAhead::takeSpare()
     piece->encoding = nullptr;
     piece->undecodableBytes = 0;
     piece->suggested = nullptr;
+    piece->firstLineContinues = piece->lastLineOpen = false;
     piece->lines.Clear();
     return piece;
 }
@@ -122,14 +124,19 @@ void LineReadAhead::run()
                 input.encoding ? *input.encoding
                 : m_openOnly   ? TextEncoding::UTF8()
                                : DetectFileEncoding(input.path);
-            FileChunkReader reader(input.path, encoding, m_pieceBytes);
+            FileChunkReader reader(input.path, encoding, m_pieceBytes, m_cutLongLines);
             piece->first = true;
             piece->encoding = &encoding;
             std::uint64_t consumed = 0;
             std::uint64_t undecodable = 0;
+            bool afterCr = false, lineOpen = false; // where the piece before ended
             while (!m_openOnly && reader.next(bytes)) {
-                undecodable += AppendDecodedLines(piece->lines, bytes.data(), bytes.size(),
-                                                  encoding, scratch);
+                piece->firstLineContinues = lineOpen;
+                undecodable += AppendDecodedPiece(piece->lines, bytes.data(), bytes.size(),
+                                                  encoding, scratch, afterCr, lineOpen);
+                // Only a cut within a line leaves one open: the file's last line is whole.
+                lineOpen = lineOpen && reader.cutInLine();
+                piece->lastLineOpen = lineOpen;
                 piece->fileBytes = reader.bytesRead() - consumed;
                 consumed = reader.bytesRead();
                 post(std::move(piece));
@@ -137,6 +144,11 @@ void LineReadAhead::run()
                     return;
                 piece->file = index;
                 piece->encoding = &encoding;
+            }
+            // A cut that fell at the very end of the file: the line it left open ends here.
+            if (lineOpen) {
+                piece->firstLineContinues = true;
+                piece->lines.AddStored(nullptr, 0);
             }
             piece->last = true;
             piece->fileBytes = reader.bytesRead() - consumed;

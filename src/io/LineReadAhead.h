@@ -17,7 +17,9 @@ namespace txtmerge {
 
 class TextEncoding;
 
-// A piece of the merge's input: some whole lines of one file, decoded, in the file's order.
+// A piece of the merge's input: some lines of one file, decoded, in the file's order; whole
+// lines, but for a line longer than a piece, which a reader that may cut long lines hands over
+// in parts.
 struct LinePiece
 {
     qsizetype file = -1;       // the input's place in the list
@@ -30,6 +32,10 @@ struct LinePiece
     // when there were some, the encoding detection finds in the file (null if it cannot tell).
     std::uint64_t undecodableBytes = 0;
     const TextEncoding* suggested = nullptr;
+    // The first line goes on with the last of the piece before; the last line goes on in the
+    // next piece (its break in the list is not the file's).
+    bool firstLineContinues = false;
+    bool lastLineOpen = false;
     LineList lines;
 };
 
@@ -48,9 +54,10 @@ public:
     };
     // openOnly: open each file, so that one that cannot be read is still reported, but read
     // nothing (each file gives one empty piece). morePieces: pieces the taker holds at once
-    // beyond one, so that the helper still has one to fill.
+    // beyond one, so that the helper still has one to fill. cutLongLines: a line longer than a
+    // piece comes in parts (see LinePiece), for a taker that needs no line whole.
     LineReadAhead(std::vector<Input> inputs, std::size_t pieceBytes, bool openOnly = false,
-                  int morePieces = 0);
+                  int morePieces = 0, bool cutLongLines = false);
     ~LineReadAhead();  // stops the helper and waits for it
     LineReadAhead(const LineReadAhead&) = delete;
     LineReadAhead& operator=(const LineReadAhead&) = delete;
@@ -68,6 +75,7 @@ private:
     const std::vector<Input> m_inputs;
     const std::size_t m_pieceBytes;
     const bool m_openOnly;
+    const bool m_cutLongLines;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<LinePiece>> m_ready;

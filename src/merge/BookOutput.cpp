@@ -142,7 +142,7 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& headin
     return Kind::Paragraph;
 }
 
-void BookOutput::take(const LineList& lines)
+void BookOutput::take(const LineList& lines, bool)
 {
     if (m_filter || m_spill)
         takeJudged(lines);

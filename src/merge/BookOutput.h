@@ -42,7 +42,7 @@ public:
                ScriptConversion* conversion = nullptr);
 
     void fileBegins(const MergeJob::Input& input) override;
-    void take(const LineList& lines) override;
+    void take(const LineList& lines, bool lastLineOpen) override;
     void fileEnds() override;
     void finish() override;
 

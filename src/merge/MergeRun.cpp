@@ -161,8 +161,10 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                                                   std::uint64_t(total));
         }
 
-        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination,
-                             plan.piecesConverted);
+        // A line longer than a piece comes in parts where the output takes them and nothing
+        // converts it: a conversion's phrases may span any cut.
+        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination, plan.piecesConverted,
+                             merged->takesLinesInParts() && !conversion);
         ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, *workers,
                                plan.piecesConverted);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
@@ -192,7 +194,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                         shown.name = conversion->convert(input.name);
                     merged->fileBegins(shown);
                 }
-                merged->take(piece->lines);
+                merged->take(piece->lines, piece->lastLineOpen);
                 if (piece->last)
                     merged->fileEnds();
                 control.addDone(std::int64_t(piece->fileBytes));

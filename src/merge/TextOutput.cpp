@@ -18,14 +18,17 @@ TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& contro
         m_removal.emplace(job, control, removalBudget, inputBytes);
 }
 
-void TextOutput::put(const LineList& lines)
+void TextOutput::put(const LineList& lines, bool lastLineOpen)
 {
     if (lines.mayHoldLoneSurrogates())
         m_writer.noteLoneSurrogates();
-    if (m_removal)
+    if (m_removal) {
         m_removal->take(lines, m_writer, m_timer);
-    else
-        m_writer.add(lines.storedText(0), lines.storedSize(), &m_timer);
+        return;
+    }
+    // A line that goes on in the next piece takes its break there.
+    const std::size_t size = lines.storedSize();
+    m_writer.add(lines.storedText(0), lastLineOpen && size >= 2 ? size - 2 : size, &m_timer);
 }
 
 void TextOutput::fileBegins(const MergeJob::Input& input)
@@ -40,7 +43,10 @@ void TextOutput::fileBegins(const MergeJob::Input& input)
     put(m_extra);
 }
 
-void TextOutput::take(const LineList& lines) { put(lines); }
+void TextOutput::take(const LineList& lines, bool lastLineOpen)
+{
+    put(lines, lastLineOpen);
+}
 
 void TextOutput::fileEnds()
 {

@@ -25,7 +25,9 @@ public:
                std::uint64_t removalBudget, std::uint64_t inputBytes);
 
     void fileBegins(const MergeJob::Input& input) override;
-    void take(const LineList& lines) override;
+    void take(const LineList& lines, bool lastLineOpen) override;
+    // Without the removal, which judges lines whole, a line may come in parts.
+    bool takesLinesInParts() const override { return !m_removal; }
     void fileEnds() override;
     void finish() override;
     std::uint64_t unencodableCharacters() const override
@@ -39,7 +41,7 @@ public:
     }
 
 private:
-    void put(const LineList& lines);
+    void put(const LineList& lines, bool lastLineOpen = false);
 
     const MergeJob& m_job;
     StoredTextWriter m_writer;

@@ -52,30 +52,38 @@ bool mayHaveLost(const LineList& lines, std::size_t storedBefore, std::size_t si
 
 } // namespace
 
-std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
-                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch)
+std::size_t AppendDecodedPiece(LineList& lines, const char* bytes, std::size_t size,
+                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch,
+                               bool& afterCr, bool& lineOpen)
 {
     const std::size_t storedBefore = lines.storedSize();
+    LineStretches stretches(lines);
+    stretches.state.afterCr = afterCr;
     if (encoding.kind() == TextEncoding::Kind::Utf8) {
-        lines.AddUtf8Text(bytes, size);
+        lines.AddUtf8Piece(bytes, size, stretches.state);
     } else if (encoding.kind() == TextEncoding::Kind::Unicode &&
                QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         // The file's units are the host's: split them where they lie. An odd last byte is no
         // unit, as for the decoder.
-        lines.AddText(reinterpret_cast<const char16_t*>(bytes), size / 2);
-    } else {
-        LineStretches stretches(lines);
-        if (encoding.decodeInStretches(bytes, size, stretches)) {
-            lines.EndPieces(stretches.state);
-        } else {
-            scratch.clear();
-            encoding.decode(bytes, size, scratch);
-            lines.AddText(scratch.data(), scratch.size());
-        }
+        lines.AddTextPiece(reinterpret_cast<const char16_t*>(bytes), size / 2, stretches.state);
+    } else if (!encoding.decodeInStretches(bytes, size, stretches)) {
+        scratch.clear();
+        encoding.decode(bytes, size, scratch);
+        lines.AddTextPiece(scratch.data(), scratch.size(), stretches.state);
     }
+    afterCr = stretches.state.afterCr;
+    lineOpen = stretches.state.lineOpen;
+    lines.EndPieces(stretches.state);
     return mayHaveLost(lines, storedBefore, size, encoding)
                ? encoding.undecodableBytes(bytes, size, true)
                : 0;
+}
+
+std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
+                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch)
+{
+    bool afterCr = false, lineOpen = false;
+    return AppendDecodedPiece(lines, bytes, size, encoding, scratch, afterCr, lineOpen);
 }
 
 } // namespace txtmerge

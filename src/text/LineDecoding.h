@@ -19,4 +19,13 @@ class TextEncoding;
 std::size_t AppendDecodedLines(LineList& lines, const char* bytes, std::size_t size,
                                const TextEncoding& encoding, PodBuffer<char16_t>& scratch);
 
+// The same for one of the pieces of a file that may end within a line (see
+// FileChunkReader::cutInLine), cut after a whole character. afterCr carries, from one piece of
+// the file to the next, whether the last ended with a CR, so that an LF beginning this one ends
+// no second line. lineOpen tells whether the bytes end within a line: that line is stored, with
+// its break, and the next piece's first line goes on with it.
+std::size_t AppendDecodedPiece(LineList& lines, const char* bytes, std::size_t size,
+                               const TextEncoding& encoding, PodBuffer<char16_t>& scratch,
+                               bool& afterCr, bool& lineOpen);
+
 } // namespace txtmerge

@@ -75,6 +75,11 @@ std::size_t LineList::AddAsciiPiece(const char* bytes, std::size_t size, SplitSt
     return storedtext::appendUtf8LinePiece(bytes, size, m_text, m_ends, state, true);
 }
 
+void LineList::AddUtf8Piece(const char* bytes, std::size_t size, SplitState& state)
+{
+    storedtext::appendUtf8LinePiece(bytes, size, m_text, m_ends, state);
+}
+
 void LineList::EndPieces(SplitState& state) { storedtext::endLines(m_text, m_ends, state); }
 
 void LineList::AddUtf8Text(const char* bytes, std::size_t size)

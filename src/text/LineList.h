@@ -67,6 +67,8 @@ public:
     using SplitState = storedtext::SplitState;
     void AddTextPiece(const char16_t* text, std::size_t size, SplitState& state);
     std::size_t AddAsciiPiece(const char* bytes, std::size_t size, SplitState& state);
+    // The same for UTF-8 bytes of a piece, decoded as AddUtf8Text decodes them.
+    void AddUtf8Piece(const char* bytes, std::size_t size, SplitState& state);
     void EndPieces(SplitState& state);
     // Appends the lines of UTF-8 bytes, decoded as the "UTF-8" encoding decodes them and split as
     // AddText splits, in one pass.

@@ -54,7 +54,8 @@ class TestFaults final : public QObject
     Q_OBJECT
 private slots:
     void inputsThatAreNotFilesStopTheRunOrAreSkipped();
-    void inputLargerThanMemoryIsReported();
+    void lineLargerThanMemory_data();
+    void lineLargerThanMemory();
     void damagedSettingsFileStartsWithDefaults_data();
     void damagedSettingsFileStartsWithDefaults();
 };
@@ -86,18 +87,39 @@ void TestFaults::inputsThatAreNotFilesStopTheRunOrAreSkipped()
                                            "real\r\n"));
 }
 
-void TestFaults::inputLargerThanMemoryIsReported()
+void TestFaults::lineLargerThanMemory_data()
 {
+    QTest::addColumn<bool>("removal");
+    QTest::newRow("merged in parts") << false;
+    QTest::newRow("reported where it must be judged whole") << true;
+}
+
+// One line of 768 MB under an address space of 512 MB: without the removal it comes in parts and
+// the merge needs no more memory than for short lines; the removal judges lines whole, and runs
+// out of memory: that is reported, and the output stays as it was.
+void TestFaults::lineLargerThanMemory()
+{
+    QFETCH(bool, removal);
     QTemporaryDir dir;
     const QString big = dir.filePath("big.txt");
+    const qint64 size = qint64(768) << 20;
     {
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(768) << 20)); // sparse: costs no disk
+        QVERIFY(file.resize(size)); // sparse: costs no disk
     }
     const QString output = dir.filePath("out.txt");
     writeBytes(output, "previous");
-    const CliRun run = runCli({"-o", output, "-e", "UTF-8", big, big}, rlim_t(512) << 20);
+    QStringList arguments{"-o", output, "-e", "UTF-8", big};
+    if (removal)
+        arguments << "--delete-repeat";
+    const CliRun run = runCli(arguments, rlim_t(512) << 20);
+    if (!removal) {
+        QCOMPARE(run.standardError, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QFileInfo(output).size(), 3 + size + 2); // the mark, the NULs, CR LF
+        return;
+    }
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.standardError.contains("ClassName: EOutOfMemory\nMessage: Out of memory"),
              qPrintable(run.standardError));

@@ -1,9 +1,11 @@
 #include "base/Errors.h"
 #include "base/NativePath.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
+#include "encoding/TextEncoding.h"
 #include "io/FileChunkReader.h"
 #include "LineFile.h"
 #include "TestSupport.h"
-#include "encoding/EncodingList.h"
 #include "text/LineDecoding.h"
 #include "text/LineList.h"
 
@@ -15,7 +17,8 @@ using namespace txtmerge;
 
 // Reading a file piece by piece must give exactly the lines of reading it whole, in every
 // encoding and for any piece size, whatever the breaks, the characters at the cuts and the
-// length of the lines.
+// length of the lines; so must a reading that cuts long lines within them, once the parts of
+// each line are joined again.
 class TestFileChunkReader final : public QObject
 {
     Q_OBJECT
@@ -31,26 +34,36 @@ private:
 
 void TestFileChunkReader::piecesReadAsWhole_data()
 {
-    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("encoding"); // a text of the list, or a code page's number
     QTest::addColumn<int>("pieceBytes");
-    for (const QString& encoding : EncodingListTexts())
+    QTest::addColumn<bool>("cutLines");
+    QStringList encodings = EncodingListTexts();
+    encodings << "936"
+              << "932"
+              << "950"
+              << "949";
+    for (const QString& encoding : encodings)
         for (const int pieceBytes : {16, 37, 1000})
-            QTest::addRow("%s, %d bytes", qPrintable(encoding), pieceBytes)
-                << encoding << pieceBytes;
+            for (const bool cut : {false, true})
+                QTest::addRow("%s, %d bytes%s", qPrintable(encoding), pieceBytes,
+                              cut ? ", long lines cut" : "")
+                    << encoding << pieceBytes << cut;
 }
 
 void TestFileChunkReader::piecesReadAsWhole()
 {
     QFETCH(QString, encoding);
     QFETCH(int, pieceBytes);
-    const TextEncoding& text = EncodingForListText(encoding);
+    QFETCH(bool, cutLines);
+    const TextEncoding& text =
+        encoding.toInt() ? CodePageEncoding(encoding.toInt()) : EncodingForListText(encoding);
     QRandomGenerator random(quint32(pieceBytes) * 31 + quint32(encoding.size()));
     // Breaks of every kind, characters of one to four bytes, long lines, a preamble.
     const QStringList pieces{"a", "\r\n", "\n", "\r", "é", "第", "😀", "+", "-", " ", "\t", "Z"};
     QString content;
     for (int i = 0; i < 3000; ++i)
         content += pieces[random.bounded(pieces.size())];
-    content += QString(500, u'x');
+    content += QString(2500, u'x');
     QByteArray bytes = text.preamble() + text.GetBytes(content);
     // Bytes that form no character, too.
     if (encoding != "Unicode" && encoding != "Unicode big endian")
@@ -60,15 +73,30 @@ void TestFileChunkReader::piecesReadAsWhole()
 
     LineList whole;
     LoadFromFile(whole, file, text);
-    LineList pieced;
-    FileChunkReader reader(NativePath(file), text, std::size_t(pieceBytes));
+    QStringList pieced;
+    FileChunkReader reader(NativePath(file), text, std::size_t(pieceBytes), cutLines);
     PodBuffer<char> chunk;
     PodBuffer<char16_t> scratch;
-    while (reader.next(chunk))
-        AppendDecodedLines(pieced, chunk.data(), chunk.size(), text, scratch);
+    bool afterCr = false, lineOpen = false, cutSeen = false;
+    while (reader.next(chunk)) {
+        // A cut piece is about its size: at most twice, after the preamble of the first.
+        QVERIFY(chunk.size() <= 2 * std::size_t(pieceBytes) + 4 || !cutLines ||
+                text.kind() == TextEncoding::Kind::Utf7);
+        LineList piece;
+        const bool continues = lineOpen;
+        AppendDecodedPiece(piece, chunk.data(), chunk.size(), text, scratch, afterCr, lineOpen);
+        lineOpen = lineOpen && reader.cutInLine();
+        cutSeen = cutSeen || reader.cutInLine();
+        QStringList lines = linesOf(piece);
+        if (continues && !lines.isEmpty())
+            pieced.last() += lines.takeFirst();
+        pieced += lines;
+    }
 
     QCOMPARE(reader.bytesRead(), std::size_t(bytes.size()));
-    QCOMPARE(linesOf(pieced), linesOf(whole));
+    QCOMPARE(pieced, linesOf(whole));
+    // UTF-7 carries a state through its characters: it has no cut but after a line feed.
+    QCOMPARE(cutSeen, cutLines && text.kind() != TextEncoding::Kind::Utf7);
 }
 
 void TestFileChunkReader::piecesEndAfterALineFeed()

@@ -150,6 +150,8 @@ private slots:
     void undecodableBytesAreCounted();
     void convertedBookRunsOnePoolOfNamedThreads();
     void perFileCountsHoldAfterASpill();
+    void longLinesComeInPartsWithTheSameBytes_data();
+    void longLinesComeInPartsWithTheSameBytes();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -1032,6 +1034,46 @@ void TestMergeRun::perFileCountsHoldAfterASpill()
         QCOMPARE(spilled, budget < (std::uint64_t(1) << 20));
         QCOMPARE(counts, kept);
     }
+}
+
+void TestMergeRun::longLinesComeInPartsWithTheSameBytes_data()
+{
+    // The file's text, in the encoding of the list named; the merge writes its lines in it
+    // with CR LF, once with pieces of 256 KiB (a tight limit) and once as they come.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    const QString han = QString(u'字').repeated(600'000);
+    QTest::newRow("a line of 1.8 MB") << "UTF-8" << QStringLiteral("a\n") + han + "\nz\n";
+    QTest::newRow("no break at the end") << "UTF-8" << han;
+    QTest::newRow("old Mac breaks") << "UTF-8" << (han + u'\r').repeated(3);
+    QTest::newRow("CR LF around a long line") << "UTF-8" << QStringLiteral("x\r\n") + han + "\r\n";
+    QTest::newRow("UTF-16, pairs") << "Unicode" << QString::fromUtf8("😀").repeated(400'000);
+    QTest::newRow("GBK, through ICU") << "936" << han + "\n" + han;
+}
+
+// A line longer than a piece once made its piece as long as itself, and one of 180 MB took
+// 365 MB; it now comes in parts, the same bytes out.
+void TestMergeRun::longLinesComeInPartsWithTheSameBytes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    const TextEncoding& code =
+        encoding.toInt() ? CodePageEncoding(encoding.toInt()) : EncodingForListText(encoding);
+    writeLines("long.txt", code.GetBytes(text));
+    MergeJob merge = job({"long.txt"}, path("parts.txt"), encoding);
+    merge.encoding = &code;
+    merge.memoryLimit = std::uint64_t(32) << 20;
+    QCOMPARE(runMerge(merge).error, QString());
+    merge.outputPath = path("whole.txt");
+    merge.memoryLimit = 0;
+    QCOMPARE(runMerge(merge).error, QString());
+    QString lines = text;
+    lines.replace("\r\n", "\n").replace(u'\r', u'\n');
+    if (!lines.endsWith(u'\n'))
+        lines += u'\n';
+    const QByteArray expected = code.preamble() + code.GetBytes(lines.replace("\n", "\r\n"));
+    QVERIFY(readBytes(path("parts.txt")) == expected);
+    QVERIFY(readBytes(path("whole.txt")) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestMergeRun)
