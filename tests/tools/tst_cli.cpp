@@ -134,6 +134,7 @@ private:
     // names; empty when this system cannot make one.
     QString makeBadInput(const QString& kind, const QString& name);
     QTemporaryDir m_dir;
+    QTemporaryDir m_memoryInputs; // the large inputs, made once for all the rows
 };
 
 void TestCli::initTestCase()
@@ -935,43 +936,85 @@ qint64 textBytesOfBook(const QString& book)
 
 } // namespace
 
+namespace {
+
+// The inputs of the memory-limit table, made once each: large enough that what a merge keeps
+// of them shows against a limit of 32M.
+QString memoryInput(const QString& folder, const QString& kind)
+{
+    const QString name = folder + u'/' + kind + QStringLiteral(".txt");
+    if (QFileInfo::exists(name))
+        return name;
+    QByteArray text;
+    text.reserve(64 << 20);
+    if (kind == "distinct") { // 48 MB of lines that each come once
+        for (qint64 i = 0; i < 1'500'000; ++i)
+            text.append("line ")
+                .append(QByteArray::number(i * 7919 % 1000000007).rightJustified(10, '0'))
+                .append(" distinct text\n");
+    } else if (kind == "chinese") { // 24 MB of Simplified Chinese to convert
+        const QByteArray words[] = {"鼠标", "软件", "信息", "打印机", "内存", "头发", "后来"};
+        for (qint64 i = 0; i < 400'000; ++i) {
+            text.append("第").append(QByteArray::number(i)).append("行：");
+            for (int w = 0; w < 6; ++w)
+                text.append(words[(i * 7 + w * 3) % 7]);
+            text.append("。\n");
+        }
+    } else if (kind == "headings") { // 1.2 M chapters, each a distinct paragraph
+        for (qint64 i = 1; i <= 1'200'000; ++i)
+            text.append("第")
+                .append(QByteArray::number(i))
+                .append("章 标题\n正文 ")
+                .append(QByteArray::number(i * 7919 % 1000000007))
+                .append("\n");
+    } else if (kind == "longline") { // one line of 64 MB
+        text.append("开始\n").append(QByteArray("字").repeated(22'000'000)).append("\n结束\n");
+    }
+    writeBytes(name, text);
+    return name;
+}
+
+} // namespace
+
 void TestCli::memoryLimitHoldsTheWholeProcess_data()
 {
+    // An option that changes what a merge holds in memory has its row here.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("output");
-    QTest::addColumn<bool>("removal");
-    QTest::newRow("text") << "out.txt" << false;
-    QTest::newRow("text, removal") << "out.txt" << true;
-    QTest::newRow("book, removal") << "out.epub" << true;
+    QTest::newRow("text") << "distinct" << QStringList() << "out.txt";
+    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt";
+    QTest::newRow("book") << "distinct" << QStringList() << "out.epub";
+    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub";
+    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt";
+    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt";
+    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub";
+    QTest::newRow("many headings, book, removal")
+        << "headings" << QStringList{"--delete-repeat"} << "out.epub";
+    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt";
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
-// text merge with removal under 32M peaked at 100 MiB, and a book at 274 MiB, its removal
-// holding every first occurrence in memory.
+// text merge with removal under 32M peaked at 100 MiB, a book at 274 MiB, its removal holding
+// every first occurrence in memory, a conversion at 53.8 MB, a book's headings after the
+// removal spilled at 291 MB, and a line of 180 MB at 365 MB.
 void TestCli::memoryLimitHoldsTheWholeProcess()
 {
+    QFETCH(QString, input);
+    QFETCH(QStringList, options);
     QFETCH(QString, output);
-    QFETCH(bool, removal);
     if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
         QSKIP("under qemu-user the peak is the emulator's");
 #ifdef TXTMERGE_ASAN
     QSKIP("the address sanitizer's shadow memory is not the program's");
 #endif
-    if (!QFileInfo::exists(path("distinct.txt"))) {
-        QByteArray text;
-        text.reserve(48 << 20);
-        for (qint64 i = 0; i < 1'500'000; ++i)
-            text.append("line ")
-                .append(QByteArray::number(i * 7919 % 1000000007).rightJustified(10, '0'))
-                .append(" distinct text\n");
-        writeBytes(path("distinct.txt"), text);
-    }
+    const QString file = memoryInput(m_memoryInputs.path(), input);
     QProcess timed;
     timed.setProcessEnvironment(pinnedEnvironment());
     timed.setWorkingDirectory(m_dir.path());
-    QStringList arguments{"-f", "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit", "32M",
-                          "-o", output, "distinct.txt"};
-    if (removal)
-        arguments << "--delete-repeat";
+    QStringList arguments{"-f",  "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit",
+                          "32M", "-o", output,  file};
+    arguments += options;
     timed.start("/usr/bin/time", arguments);
     QVERIFY(timed.waitForFinished(120'000));
     QCOMPARE(timed.exitCode(), 0);
@@ -980,7 +1023,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     // The whole text is there.
     const qint64 written = output.endsWith(".epub") ? textBytesOfBook(path(output))
                                                     : QFileInfo(path(output)).size();
-    QVERIFY2(written > 40 << 20, qPrintable(QString::number(written)));
+    QVERIFY2(written > QFileInfo(file).size() / 2, qPrintable(QString::number(written)));
 }
 
 void TestCli::checkChapters_data()
