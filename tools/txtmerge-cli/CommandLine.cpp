@@ -2,6 +2,7 @@
 
 #include "ChapterCheckReport.h"
 #include "CommandLineOptions.h"
+#include "CommandLineStream.h"
 #include "InputFiles.h"
 #include "ProgressLine.h"
 #include "SignalCancel.h"
@@ -18,7 +19,6 @@
 #include "text/FileNameText.h"
 
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <unistd.h>
 
@@ -49,12 +49,11 @@ std::optional<QList<QByteArray>> checkedInputs(const CommandLineOptions& options
 {
     const InputFiles inputs = CollectInputFiles(options.files, options.recursive);
     for (const InputFiles::Problem& problem : inputs.problems) {
+        const QByteArray what = "'" + problem.name + "': " + problem.reason.toUtf8();
         if (!options.skipMissing)
-            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n", problem.name.constData(),
-                         qUtf8Printable(problem.reason));
+            CommandLineStream::errors().message("cannot read " + what);
         else if (!options.quiet)
-            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': %s\n",
-                         problem.name.constData(), qUtf8Printable(problem.reason));
+            CommandLineStream::errors().message("warning: skipping " + what);
     }
     if (!inputs.problems.isEmpty() && !options.skipMissing)
         return std::nullopt;
@@ -103,19 +102,20 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
 {
     control.fileSkipped = [quiet = options.quiet](const QString& path) {
         if (!quiet)
-            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
-                         qUtf8Printable(path));
+            CommandLineStream::errors().message("warning: skipping '" + path.toUtf8() +
+                                                "': not a regular file");
     };
     if (!options.quiet) {
         control.foundFileRefused = [](const QString& path, const QString& reason) {
-            std::fprintf(stderr, "txtmerge-cli: warning: not using the cover '%s': %s\n",
-                         qUtf8Printable(path), qUtf8Printable(reason));
+            CommandLineStream::errors().message("warning: not using the cover '" +
+                                                path.toUtf8() + "': " + reason.toUtf8());
         };
         control.outputUnencodable = [encoding = options.encoding](std::uint64_t characters) {
-            std::fprintf(stderr,
-                         "txtmerge-cli: warning: %llu characters that %s cannot hold were "
-                         "written as '?'\n",
-                         static_cast<unsigned long long>(characters), qUtf8Printable(encoding));
+            CommandLineStream::errors().message(
+                QStringLiteral("warning: %1 characters that %2 cannot hold were written as '?'")
+                    .arg(characters)
+                    .arg(encoding)
+                    .toUtf8());
         };
     }
     if (!options.verbose)
@@ -132,8 +132,7 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
         if (reading.unencodableCharacters)
             line += QStringLiteral(", characters not encoded: %1")
                         .arg(reading.unencodableCharacters);
-        std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", files[file].constData(),
-                     qUtf8Printable(line));
+        CommandLineStream::errors().message("'" + files[file] + "': " + line.toUtf8());
     };
 }
 
@@ -146,7 +145,7 @@ int runMerge(const CommandLineOptions& options)
     if (files->contains("-")) {
         QString reason;
         if (!standardInput.read(reason)) {
-            std::fprintf(stderr, "txtmerge-cli: cannot read '-': %s\n", qUtf8Printable(reason));
+            CommandLineStream::errors().message("cannot read '-': " + reason.toUtf8());
             return exitFailure;
         }
     }
@@ -161,7 +160,8 @@ int runMerge(const CommandLineOptions& options)
     try {
         // Progress only where someone watches it, and never mixed into a stream on a terminal.
         std::optional<ProgressLine> progress;
-        if (::isatty(STDERR_FILENO) && job.outputDescriptor < 0 && !options.quiet) {
+        if (CommandLineStream::errors().isTerminal() && job.outputDescriptor < 0 &&
+            !options.quiet) {
             QStringList names;
             for (const MergeJob::Input& input : job.files)
                 names << input.name;
@@ -171,10 +171,12 @@ int runMerge(const CommandLineOptions& options)
     } catch (const MergeCancelled&) {
         return 128 + (interrupts.signal() ? interrupts.signal() : SIGINT);
     } catch (const Exception& error) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(ErrorReportText(error, QLatin1Char('\n'))));
+        CommandLineStream::errors().print(
+            (ErrorReportText(error, QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         return exitFailure;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ClassName: Exception\nMessage: %s\n", error.what());
+        CommandLineStream::errors().print(
+            QByteArray("ClassName: Exception\nMessage: ").append(error.what()).append('\n'));
         return exitFailure;
     }
     return 0;
@@ -189,17 +191,16 @@ int RunCommandLine(const QList<QByteArray>& arguments)
     QString usageError;
     const CommandLineOptions options = ParseCommandLine(arguments, usageError);
     if (!usageError.isEmpty()) {
-        std::fprintf(stderr, "txtmerge-cli: %s\n\n%s", qUtf8Printable(usageError),
-                     qUtf8Printable(CommandLineHelp(program)));
+        CommandLineStream::errors().message(usageError.toUtf8());
+        CommandLineStream::errors().print("\n" + CommandLineHelp(program).toUtf8());
         return exitUsage;
     }
     switch (options.request) {
     case CommandLineOptions::Request::Help:
-        std::fputs(qUtf8Printable(CommandLineHelp(program)), stdout);
-        std::fputs(exitStatusText, stdout);
+        CommandLineStream::output().print(CommandLineHelp(program).toUtf8() + exitStatusText);
         return 0;
     case CommandLineOptions::Request::Version:
-        std::printf("txtmerge-cli %s\n", qUtf8Printable(VersionMark()));
+        CommandLineStream::output().print("txtmerge-cli " + VersionMark().toUtf8() + '\n');
         return 0;
     case CommandLineOptions::Request::Merge:
     case CommandLineOptions::Request::CheckChapters:
