@@ -197,10 +197,12 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a cover that is not there")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
         << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";
-    QTest::newRow("a book's option without a book")
-        << QList<QByteArray>{"-o", "b.txt", "--vertical", "a"}
-        << "--title, --author, --chapter-pattern, --cover and --vertical are for a book (an output "
-           "ending in .epub, or --epub)";
+    QTest::newRow("a book's option without a book, shortened")
+        << QList<QByteArray>{"-o", "b.txt", "--vert", "--author=", "a"}
+        << "--vertical is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("a book's option given empty")
+        << QList<QByteArray>{"-o", "b.txt", "--title=", "a"}
+        << "--title is for a book (an output ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}

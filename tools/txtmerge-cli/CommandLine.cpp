@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "ChapterCheckReport.h"
+#include "CommandLineHelp.h"
+#include "CommandLineOption.h"
 #include "CommandLineOptions.h"
 #include "CommandLineStream.h"
 #include "InputFiles.h"
@@ -60,7 +62,8 @@ std::optional<QList<QByteArray>> checkedInputs(const CommandLineOptions& options
     return inputs.files;
 }
 
-// The merge job of the files, read by their bytes and shown by their texts.
+// The merge job of the files, read by their bytes and shown by their texts, with what each
+// option sets in it.
 MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& files,
                 const QString& standardInputPath)
 {
@@ -74,24 +77,14 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
             input.readPath = standardInputPath;
         job.files.append(input);
     }
-    job.addFileName = options.addFileName;
-    job.addBlankLine = options.addBlankLine;
-    job.deleteRepeat = options.deleteRepeat;
-    job.encoding = &EncodingForListText(options.encoding);
-    job.detectEncodings = IsAutoDetectListText(options.encoding);
     job.outputPath = FileNameText(options.output);
     if (options.output == "-")
         job.outputDescriptor = STDOUT_FILENO;
     else if (NativePath(job.outputPath) != options.output)
         job.outputNativePath = options.output;
-    job.memoryLimit = options.memoryLimit;
-    job.book = options.book;
-    job.bookTitle = options.title;
-    job.bookAuthor = options.author;
-    job.chapterPattern = options.chapterPattern;
-    job.conversion = options.conversion;
-    job.bookCover = options.cover;
-    job.bookVertical = options.vertical;
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        if (option.land)
+            option.land(options, job);
     return job;
 }
 

@@ -8,8 +8,9 @@
 
 namespace txtmerge {
 
-// What the command line asks for. Paths are kept as the system gave them in argv, byte for
-// byte: two names that read alike (every byte that is no UTF-8 reads as U+FFFD) stay two files.
+// What the command line asks for, each field set by its option (see CommandLineOptionTable).
+// Paths are kept as the system gave them in argv, byte for byte: two names that read alike (every
+// byte that is no UTF-8 reads as U+FFFD) stay two files.
 struct CommandLineOptions
 {
     // CheckChapters: --check-chapters, the chapter check of the FILEs instead of a merge.
@@ -34,6 +35,8 @@ struct CommandLineOptions
     QString chapterPattern;  // --chapter-pattern, checked; empty: the default headings
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
+
+    bool operator==(const CommandLineOptions&) const = default;
 };
 
 // Parses the arguments as the system gave them (argv, the program's name first), in the way of
@@ -42,8 +45,5 @@ struct CommandLineOptions
 // error, usageError says what is wrong (for "txtmerge-cli: REASON") and the options are not to
 // be used.
 CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError);
-
-// The text of --help, without the exit statuses.
-QString CommandLineHelp(const QString& programName);
 
 } // namespace txtmerge
