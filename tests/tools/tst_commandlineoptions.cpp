@@ -1,13 +1,19 @@
 // The command line's arguments as the merge takes them: every spelling of an option, FILEs and
 // options in any order, names kept byte for byte, and each mistake with its message.
 
+#include "CommandLineHelp.h"
+#include "CommandLineOption.h"
 #include "CommandLineOptions.h"
 #include "encoding/EncodingList.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 using namespace txtmerge;
 
@@ -60,6 +66,9 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void parsingTwiceGivesTheSame();
+    void everyOptionIsTaken_data();
+    void everyOptionIsTaken();
+    void helpHoldsEveryOptionWithinItsColumns();
 
 private:
     QTemporaryDir m_dir;
@@ -236,6 +245,87 @@ void TestCommandLineOptions::parsingTwiceGivesTheSame()
     QCOMPARE(second.files, first.files);
     QCOMPARE(second.files, (QList<QByteArray>{"a", "b"}));
     QCOMPARE(summary(second), summary(first));
+}
+
+void TestCommandLineOptions::everyOptionIsTaken_data()
+{
+    // A value for each option that takes one; a new option's goes here.
+    const std::map<QByteArray, QByteArray> values{
+        {"output", "o.txt"},    {"encoding", "UTF-8"},     {"convert", "s2t"},
+        {"memory-limit", "1M"}, {"title", "书名"},         {"author", "某某"},
+        {"cover", "cover.png"}, {"chapter-pattern", "^=="},
+    };
+    QTest::addColumn<QByteArray>("value");
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const auto value = values.find(option.name);
+        if (option.valueName && value == values.end())
+            QFAIL(qPrintable(QStringLiteral("no value to give --%1").arg(option.name)));
+        QTest::newRow(option.name) << (option.valueName ? value->second : QByteArray());
+    }
+}
+
+// Each entry of the table is an option getopt knows, by both its names, and its value reaches
+// the options: the run differs from the same without it.
+void TestCommandLineOptions::everyOptionIsTaken()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray name = QTest::currentDataTag();
+    const CommandLineOption& option = *std::find_if(
+        CommandLineOptionTable().begin(), CommandLineOptionTable().end(),
+        [&](const CommandLineOption& entry) { return name == entry.name; });
+    const QList<QByteArray> without =
+        name == "check-chapters"
+            ? QList<QByteArray>{"txtmerge-cli", "a"}
+            : QList<QByteArray>{"txtmerge-cli", "-o", option.bookOnly ? "b.epub" : "b.txt", "a"};
+    const auto with = [&](const QList<QByteArray>& spelling) {
+        QString error;
+        const CommandLineOptions options = ParseCommandLine(without + spelling, error);
+        return std::pair{options, error};
+    };
+    const QList<QByteArray> valueGiven = option.valueName ? QList<QByteArray>{value}
+                                                          : QList<QByteArray>{};
+    const auto [taken, error] = with(QList<QByteArray>{"--" + name} + valueGiven);
+    QCOMPARE(error, QString());
+    QString baseError;
+    QVERIFY(!(taken == ParseCommandLine(without, baseError)));
+    if (option.valueName)
+        QCOMPARE(with({"--" + name + '=' + value}).first, taken);
+    if (option.letter) {
+        const QByteArray letter = QByteArray("-").append(option.letter);
+        QCOMPARE(with(QList<QByteArray>{letter} + valueGiven).first, taken);
+        if (option.valueName)
+            QCOMPARE(with({letter + value}).first, taken);
+    }
+}
+
+// --help holds each option under its names and value, its help wrapped in lines of fewer than
+// 80 columns, word for word, every line after the first indented to the help's column, and no
+// line left to start with the "-" of "-o -".
+void TestCommandLineOptions::helpHoldsEveryOptionWithinItsColumns()
+{
+    const QStringList lines = CommandLineHelp(QStringLiteral("txtmerge-cli")).split(u'\n');
+    for (const QString& line : lines)
+        QVERIFY2(TerminalColumns(line) < helpColumns, qPrintable(line));
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        QString head = QStringLiteral("  --") + QLatin1String(option.name);
+        if (option.letter)
+            head = QStringLiteral("  -%1, --%2").arg(QLatin1Char(option.letter)).arg(option.name);
+        if (option.valueName)
+            head += QStringLiteral(" <%1>").arg(option.valueName);
+        const qsizetype at = lines.indexOf(QRegularExpression(
+            QStringLiteral("%1  .*").arg(QRegularExpression::escape(head))));
+        QVERIFY2(at >= 0, qPrintable(head));
+        QStringList words = lines[at].mid(head.size()).split(u' ', Qt::SkipEmptyParts);
+        const QString indent(25, u' ');
+        for (qsizetype next = at + 1; next < lines.size() && lines[next].startsWith(indent) &&
+                                      lines[next][indent.size()] != u' ';
+             ++next) {
+            QVERIFY2(!lines[next].startsWith(indent + QStringLiteral("- ")),
+                     qPrintable(lines[next]));
+            words += lines[next].split(u' ', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(words.join(u' '), option.helpText().simplified());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLineOptions)
