@@ -1,3 +1,5 @@
+#include "CommandLine.h"
+#include "CommandLineStream.h"
 #include "TestPaths.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
@@ -72,7 +74,22 @@ CliResult runCli(const QStringList& arguments, const QString& workingDirectory,
     return result;
 }
 
-
+// Runs the command line inside this process, its standard output and standard error captured:
+// a row of a table costs no process. Names are the system's bytes, as argv gives them; relative
+// ones are taken from the working folder.
+CliResult runInProcess(const QList<QByteArray>& arguments)
+{
+    CliResult result;
+    CommandLineStream::output().capture(&result.out);
+    CommandLineStream::errors().capture(&result.err);
+    const auto release = qScopeGuard([] {
+        CommandLineStream::output().capture(nullptr);
+        CommandLineStream::errors().capture(nullptr);
+    });
+    result.exitCode = RunCommandLine(QList<QByteArray>{"txtmerge-cli"} + arguments);
+    result.finished = true;
+    return result;
+}
 
 } // namespace
 
@@ -126,9 +143,16 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A run in this process, in the test's folder; one that reads standard input or writes
+    // standard output ("-") has a process of its own, as they are this process's streams.
     CliResult run(const QStringList& arguments, const QByteArray& input = {})
     {
-        return runCli(arguments, m_dir.path(), input);
+        if (arguments.contains(QStringLiteral("-")) || !input.isEmpty())
+            return runCli(arguments, m_dir.path(), input);
+        QList<QByteArray> bytes;
+        for (const QString& argument : arguments)
+            bytes << argument.toUtf8();
+        return runInProcess(bytes);
     }
     // Makes a file of the named kind that no merge can read, and gives the reason the program
     // names; empty when this system cannot make one.
@@ -139,11 +163,16 @@ private:
 void TestCli::initTestCase()
 {
     QVERIFY2(QFileInfo(cliPath).isExecutable(), qPrintable(cliPath));
+    // Runs in this process take the locale from it: pinned as for the program's own runs.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        qunsetenv(name);
+    qputenv("LANG", "C.UTF-8");
 }
 
 void TestCli::init()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
 void TestCli::cleanup()
@@ -365,9 +394,9 @@ void TestCli::namesAreTheirBytes()
     });
     for (qsizetype i = 0; i + 1 < files.size(); i += 2)
         QVERIFY(writeNative(folder + files[i], files[i + 1]));
-    QByteArray errors;
-    QCOMPARE(runWithByteArguments(cliPath, m_dir.path(), arguments, errors), 0);
-    QCOMPARE(errors, QByteArray());
+    const CliResult result = runInProcess(arguments);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
     QFile merged;
     const int fd = ::open((folder + output).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
@@ -422,10 +451,13 @@ void TestCli::unreadableInputsStopTheRun()
         writeBytes(path("out.txt"), "previous");
     const QString target = output == "-" ? output : path("out.txt");
 
-    // The standard input is not read when the run stops first.
+    // Standard input, a FILE for the runs into standard output, is not read when the run stops
+    // first.
+    QStringList arguments{"-e", "UTF-8", "-o", target, path("a.txt"), path("bad.txt")};
+    if (output == "-")
+        arguments << "-";
     const CliResult result =
-        run({"-e", "UTF-8", "-o", target, path("a.txt"), path("bad.txt"), "-", path("c.txt")},
-            "stdin");
+        run(arguments + QStringList{path("c.txt")}, output == "-" ? "stdin" : "");
 
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
