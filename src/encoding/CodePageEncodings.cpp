@@ -16,13 +16,12 @@ struct Named
     const char* name;
 };
 constexpr Named names[] = {
-    {65001, "UTF-8"},        {1200, "UTF-16LE"},       {1201, "UTF-16BE"},
-    {936, "GBK"},            {950, "Big5"},            {932, "Shift_JIS"},
-    {51932, "EUC-JP"},       {949, "EUC-KR"},          {20866, "KOI8-R"},
-    {1250, "windows-1250"},  {1251, "windows-1251"},   {1252, "windows-1252"},
-    {1253, "windows-1253"},  {1254, "windows-1254"},   {1255, "windows-1255"},
-    {1256, "windows-1256"},  {1257, "windows-1257"},   {1258, "windows-1258"},
-    {20127, "US-ASCII"},     {65000, "UTF-7"},
+    {65001, "UTF-8"},       {1200, "UTF-16LE"},     {1201, "UTF-16BE"},     {936, "GBK"},
+    {54936, "GB18030"},     {950, "Big5"},          {932, "Shift_JIS"},     {51932, "EUC-JP"},
+    {949, "EUC-KR"},        {20866, "KOI8-R"},      {1250, "windows-1250"}, {1251, "windows-1251"},
+    {1252, "windows-1252"}, {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"},
+    {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"}, {20127, "US-ASCII"},
+    {65000, "UTF-7"},
 };
 
 } // namespace
