@@ -3,6 +3,7 @@
 #include "TextEncoding.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace txtmerge {
 
@@ -14,5 +15,13 @@ const TextEncoding& CodePageEncoding(int codePage);
 
 // How an encoding is named to the user: "UTF-8", "GBK", "Shift_JIS", "windows-1251", ...
 QString CodePageEncodingName(const TextEncoding& encoding);
+
+// The code pages that have an encoding of their own, by those names, as a user may give them:
+// GBK, GB18030, Big5, Shift_JIS, EUC-JP, EUC-KR, KOI8-R, windows-1250 to windows-1258.
+QStringList CodePageNames();
+
+// The code page of a name of CodePageNames() in any letter case ("gbk", "SHIFT_JIS"); 0 for any
+// other text.
+int CodePageNamed(QStringView name);
 
 } // namespace txtmerge

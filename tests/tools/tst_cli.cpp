@@ -106,6 +106,8 @@ private slots:
     void version();
     void encodings_data();
     void encodings();
+    void codePagesByName_data();
+    void codePagesByName();
     void options_data();
     void options();
     void fileNameLineComesFromTheLastPathPart();
@@ -301,6 +303,47 @@ void TestCli::encodings()
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readBytes(path("out.txt")), output);
+}
+
+void TestCli::codePagesByName_data()
+{
+    // A code page named to -e reads the file and writes it, and its name line too: a text in its
+    // script, which the code page holds and windows-1252 ("ANSI" here) does not.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK") << "GBK" << 936 << "中文";
+    QTest::newRow("gbk") << "gbk" << 936 << "简体";
+    QTest::newRow("GB18030, beyond GBK") << "GB18030" << 54936 << QStringLiteral("中文\U0001F600");
+    QTest::newRow("Big5") << "big5" << 950 << "繁體";
+    QTest::newRow("Shift_JIS") << "Shift_JIS" << 932 << "日本";
+    QTest::newRow("EUC-JP") << "euc-jp" << 51932 << "日本語";
+    QTest::newRow("EUC-KR") << "EUC-KR" << 949 << "한국";
+    QTest::newRow("KOI8-R") << "KOI8-R" << 20866 << "жж";
+    QTest::newRow("windows-1250") << "windows-1250" << 1250 << "łódź";
+    QTest::newRow("windows-1251") << "WINDOWS-1251" << 1251 << "жж";
+    QTest::newRow("windows-1253") << "windows-1253" << 1253 << "ωω";
+    QTest::newRow("windows-1254") << "windows-1254" << 1254 << "ğş";
+    QTest::newRow("windows-1255") << "windows-1255" << 1255 << "שלום";
+    QTest::newRow("windows-1256") << "windows-1256" << 1256 << "سلام";
+    QTest::newRow("windows-1257") << "windows-1257" << 1257 << "ąė";
+    QTest::newRow("windows-1258") << "windows-1258" << 1258 << "đ";
+}
+
+void TestCli::codePagesByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codePage);
+    QFETCH(QString, text);
+    const TextEncoding& encoding = CodePageEncoding(codePage);
+    writeBytes(path(text + ".txt"), encoding.GetBytes(text + "\n"));
+
+    const CliResult result = run({"-e", name, "--add-file-name", "-o", "out.txt", text + ".txt"});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readBytes(path("out.txt")), encoding.GetBytes(text + "\r\n" + text + "\r\n"));
 }
 
 void TestCli::options_data()

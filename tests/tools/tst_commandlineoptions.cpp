@@ -66,6 +66,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void parsingTwiceGivesTheSame();
+    void encodingNames_data();
+    void encodingNames();
     void everyOptionIsTaken_data();
     void everyOptionIsTaken();
     void helpHoldsEveryOptionWithinItsColumns();
@@ -198,8 +200,6 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("value for a shortened option that takes none")
         << QList<QByteArray>{"--add-f=yes", "-o", "o", "a"}
         << "option '--add-file-name' takes no value";
-    QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
-                                              << "unknown encoding 'utf-8'";
     QTest::newRow("a cover that is no image")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "notes.txt", "a"}
         << "--cover takes a JPEG or PNG image: 'notes.txt': Not a JPEG or PNG image";
@@ -245,6 +245,40 @@ void TestCommandLineOptions::parsingTwiceGivesTheSame()
     QCOMPARE(second.files, first.files);
     QCOMPARE(second.files, (QList<QByteArray>{"a", "b"}));
     QCOMPARE(summary(second), summary(first));
+}
+
+void TestCommandLineOptions::encodingNames_data()
+{
+    // What -e is given; the name the run goes by, empty for a usage error.
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a code page") << QByteArray("GBK") << "GBK";
+    QTest::newRow("in small letters") << QByteArray("gbk") << "GBK";
+    QTest::newRow("GB18030") << QByteArray("gb18030") << "GB18030";
+    QTest::newRow("in mixed case") << QByteArray("shift_JIS") << "Shift_JIS";
+    QTest::newRow("windows-") << QByteArray("Windows-1258") << "windows-1258";
+    QTest::newRow("a list text in another case") << QByteArray("utf-8") << "UTF-8";
+    QTest::newRow("with blanks") << QByteArray("unicode BIG endian") << "Unicode big endian";
+    QTest::newRow("auto in capitals") << QByteArray("AUTO") << EncodingListTexts()[autoDetectIndex];
+    QTest::newRow("a spelling not listed") << QByteArray("Shift-JIS") << "";
+    QTest::newRow("a code page without an encoding here") << QByteArray("windows-874") << "";
+    QTest::newRow("a name of the detected") << QByteArray("UTF-16LE") << "";
+    QTest::newRow("GB2312") << QByteArray("GB2312") << "";
+}
+
+void TestCommandLineOptions::encodingNames()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QString, name);
+    QString error;
+    const CommandLineOptions options =
+        ParseCommandLine({"txtmerge-cli", "-e", given, "-o", "o", "a"}, error);
+    if (name.isEmpty()) {
+        QCOMPARE(error, QStringLiteral("unknown encoding '%1'").arg(QString::fromUtf8(given)));
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(options.encoding, name);
+    }
 }
 
 void TestCommandLineOptions::everyOptionIsTaken_data()

@@ -1,5 +1,6 @@
 #include "CommandLineEncoding.h"
 
+#include "encoding/CodePageEncodings.h"
 #include "encoding/EncodingList.h"
 #include "merge/MergeJob.h"
 
@@ -14,20 +15,31 @@ constexpr QLatin1StringView autoName("auto");
 
 QString CommandLineEncodingName(const QString& given)
 {
-    if (given == autoName)
+    if (given.compare(autoName, Qt::CaseInsensitive) == 0)
         return EncodingListTexts()[autoDetectIndex];
-    return EncodingListTexts().contains(given) ? given : QString();
+    for (const QString& text : EncodingListTexts())
+        if (given.compare(text, Qt::CaseInsensitive) == 0)
+            return text;
+    for (const QString& name : CodePageNames())
+        if (given.compare(name, Qt::CaseInsensitive) == 0)
+            return name;
+    return {};
 }
 
 QStringList CommandLineEncodingWords()
 {
     QStringList words = EncodingListTexts().mid(0, autoDetectIndex);
-    words << QString(autoName);
+    words << QString(autoName) << CodePageNames();
     return words;
 }
 
 void SetJobEncoding(const QString& name, MergeJob& job)
 {
+    if (const int codePage = CodePageNamed(name)) {
+        job.encoding = &CodePageEncoding(codePage);
+        job.detectEncodings = false;
+        return;
+    }
     job.encoding = &EncodingForListText(name);
     job.detectEncodings = IsAutoDetectListText(name);
 }

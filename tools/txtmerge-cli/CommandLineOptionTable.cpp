@@ -6,6 +6,7 @@
 #include "base/MemoryBudget.h"
 #include "book/BookCover.h"
 #include "conversion/ScriptConversion.h"
+#include "encoding/CodePageEncodings.h"
 #include "merge/MergeJob.h"
 #include "text/ChapterHeading.h"
 #include "text/FileNameText.h"
@@ -121,8 +122,9 @@ constexpr CommandLineOption table[] = {
      .completion = Completion::Words,
      .words = CommandLineEncodingWords,
      .help = "Encoding of the inputs and the output: ANSI, Unicode, Unicode big endian, ASCII, "
-             "UTF-8, UTF-7, or auto (each input read in the encoding detected in it, the output "
-             "in UTF-8). Default: ANSI.",
+             "UTF-8, UTF-7, a code page (%1), or auto (each input read in the encoding detected "
+             "in it, the output in UTF-8); in any letter case. Default: ANSI.",
+     .listed = CodePageNames,
      .take = takeEncoding,
      .land = [](const O& options, J& job) { SetJobEncoding(options.encoding, job); }},
     {.name = "add-file-name",
