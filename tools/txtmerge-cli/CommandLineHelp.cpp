@@ -13,25 +13,10 @@ namespace {
 // Where the help of every option starts.
 constexpr int helpColumn = 25;
 
-// The words of a help text, as lines may break between them: "-" for standard input or output
-// ("-o -", "- is") stays with the word before it.
-QStringList wordsOf(const QString& help)
-{
-    QStringList words;
-    for (const QString& word : help.split(u' ', Qt::SkipEmptyParts)) {
-        const bool dash =
-            word == u'-' || (word.size() == 2 && word[0] == u'-' && word[1].isPunct());
-        if (dash && !words.isEmpty())
-            words.last() += u' ' + word;
-        else
-            words << word;
-    }
-    return words;
-}
-
 // An entry of the list: its head ("  -o, --output <PATH>"), then its help, word by word, in lines
 // of fewer than helpColumns columns, each after the first indented to helpColumn. A head that
-// reaches into the help's column is followed by two blanks instead.
+// reaches into the help's column is followed by two blanks instead. Words joined by a no-break
+// space (a name with blanks, the "-" of "-o -") stay on one line, the space printed as a blank.
 QString entry(const QString& head, const QString& help)
 {
     QString text = head;
@@ -42,7 +27,8 @@ QString entry(const QString& head, const QString& help)
     };
     moveTo(std::max(helpColumn, column + 2));
     bool lineStart = true;
-    for (const QString& word : wordsOf(help)) {
+    for (QString word : help.split(u' ', Qt::SkipEmptyParts)) {
+        word.replace(QChar::Nbsp, u' ');
         const int width = TerminalColumns(word);
         if (!lineStart && column + 1 + width >= helpColumns) {
             text += u'\n';
@@ -85,7 +71,8 @@ QString CommandLineHelp(const QString& programName)
     for (const CommandLineOption& option : CommandLineOptionTable())
         help += entry(headOf(option), option.helpText());
     help += QStringLiteral("\nArguments:\n");
-    help += entry(QStringLiteral("  FILE"), QStringLiteral("Files to merge; - is standard input."));
+    help += entry(QStringLiteral("  FILE"),
+                  QStringLiteral("Files to merge;\u00A0- is standard input."));
     return help;
 }
 

@@ -26,6 +26,7 @@ struct CommandLineOption
     QStringList (*words)() = nullptr;  // the words the completion offers, in that order
     bool bookOnly = false;             // a usage error unless the output is a book
     // One paragraph, UTF-8, which --help wraps; "%1" in it stands for listed(), joined by blanks.
+    // Words joined by a no-break space (U+00A0) are never parted.
     const char* help = nullptr;
     QStringList (*listed)() = nullptr;
     // Takes the option with its value (nullptr when it takes none); returns the usage error, or

@@ -111,7 +111,7 @@ constexpr CommandLineOption table[] = {
      .letter = 'o',
      .valueName = "PATH",
      .completion = Completion::Files,
-     .help = "The output file; replaced if it exists. - is standard output.",
+     .help = "The output file; replaced if it exists.\u00A0- is standard output.",
      .take = [](O& options, const char* value) {
          options.output = value;
          return QString();
@@ -121,8 +121,8 @@ constexpr CommandLineOption table[] = {
      .valueName = "NAME",
      .completion = Completion::Words,
      .words = CommandLineEncodingWords,
-     .help = "Encoding of the inputs and the output: ANSI, Unicode, Unicode big endian, ASCII, "
-             "UTF-8, UTF-7, a code page (%1), or auto (each input read in the encoding detected "
+     .help = "Encoding of the inputs and the output: ANSI, Unicode, "
+             "Unicode\u00A0big\u00A0endian, ASCII, UTF-8, UTF-7, a code page (%1), or auto (each input read in the encoding detected "
              "in it, the output in UTF-8); in any letter case. Default: ANSI.",
      .listed = CodePageNames,
      .take = takeEncoding,
@@ -174,8 +174,8 @@ constexpr CommandLineOption table[] = {
      .land = carry<&O::memoryLimit, &J::memoryLimit>},
     {.name = "epub",
      .help = "Write a book (EPUB 3) whatever the output's name; an output whose name ends in "
-             ".epub is one anyway. With -o - the book goes to standard output, made whole in a "
-             "file of no name in $TMPDIR (else /var/tmp) first.",
+             ".epub is one anyway. With -o\u00A0- the book goes to standard output, made whole "
+             "in a file of no name in $TMPDIR (else /var/tmp) first.",
      .take = setFlag<&O::book>,
      .land = carry<&O::book, &J::book>},
     {.name = "title",
