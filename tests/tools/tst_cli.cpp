@@ -122,6 +122,8 @@ private slots:
     void standardStreams();
     void closedPipeEndsTheRunQuietly();
     void verboseNamesEachFile();
+    void undecodedBytesAreToldForEachFile_data();
+    void undecodedBytesAreToldForEachFile();
     void autoReadsEachFileInItsEncoding_data();
     void autoReadsEachFileInItsEncoding();
     void failures_data();
@@ -261,29 +263,43 @@ void TestCli::version()
 void TestCli::encodings_data()
 {
     // The file is read in the encoding given and written in it again. An empty encoding means
-    // that no -e is given.
+    // that no -e is given: each file is read in the encoding detected in it, the output UTF-8.
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("output");
-    QTest::newRow("default is ANSI 1252")
-        << "" << hexBytes("E9 0A 80") << hexBytes("E9 0D 0A 80 0D 0A");
-    QTest::newRow("ANSI") << "ANSI" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
-    QTest::newRow("ANSI 1252") << "ANSI" << hexBytes("E9 0D 80") << hexBytes("E9 0D 0A 80 0D 0A");
-    QTest::newRow("ASCII") << "ASCII" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
-    QTest::newRow("ASCII replaces")
-        << "ASCII" << hexBytes("61 E9 0A 62") << hexBytes("61 3F 0D 0A 62 0D 0A");
-    QTest::newRow("UTF-7") << "UTF-7" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
+    QTest::addColumn<QByteArray>("errors");  // what standard error gets
+    const QByteArray gbk = CodePageEncoding(936).GetBytes(samples::simplifiedChinese + u'\n');
+    QTest::newRow("default is auto: UTF-8")
+        << "" << QByteArray("中文\n") << QByteArray("\xEF\xBB\xBF中文\r\n") << QByteArray();
+    QTest::newRow("default is auto: GBK")
+        << "" << gbk << utf8Output({samples::simplifiedChinese}) << QByteArray();
+    QTest::newRow("default is auto: windows-1252")
+        << "" << hexBytes("E9 0A 80") << QByteArray("\xEF\xBB\xBF\xC3\xA9\r\n\xE2\x82\xAC\r\n")
+        << QByteArray();
+    QTest::newRow("ANSI") << "ANSI" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                          << QByteArray();
+    QTest::newRow("ANSI 1252") << "ANSI" << hexBytes("E9 0D 80") << hexBytes("E9 0D 0A 80 0D 0A")
+                               << QByteArray();
+    QTest::newRow("ASCII") << "ASCII" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                           << QByteArray();
+    QTest::newRow("ASCII replaces, and says so")
+        << "ASCII" << hexBytes("61 E9 0A 62") << hexBytes("61 3F 0D 0A 62 0D 0A")
+        << QByteArray("txtmerge-cli: warning: 'in.txt': 1 byte did not decode in ASCII "
+                      "(detected: windows-1252)\n");
+    QTest::newRow("UTF-7") << "UTF-7" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                           << QByteArray();
     QTest::newRow("UTF-7 Chinese")
-        << "UTF-7" << QByteArray("+VAhedg-") << QByteArray("+VAhedg\r\n");
+        << "UTF-7" << QByteArray("+VAhedg-") << QByteArray("+VAhedg\r\n") << QByteArray();
     QTest::newRow("UTF-8") << "UTF-8" << hexBytes("61 0A 62")
-                           << hexBytes("EF BB BF 61 0D 0A 62 0D 0A");
+                           << hexBytes("EF BB BF 61 0D 0A 62 0D 0A") << QByteArray();
     QTest::newRow("UTF-8 preamble read") << "UTF-8" << hexBytes("EF BB BF 61 0D 0A 62 0D 0A")
-                                         << hexBytes("EF BB BF 61 0D 0A 62 0D 0A");
+                                         << hexBytes("EF BB BF 61 0D 0A 62 0D 0A") << QByteArray();
     QTest::newRow("Unicode") << "Unicode" << hexBytes("FF FE 61 00 0A 00 62 00")
-                             << hexBytes("FF FE 61 00 0D 00 0A 00 62 00 0D 00 0A 00");
+                             << hexBytes("FF FE 61 00 0D 00 0A 00 62 00 0D 00 0A 00")
+                             << QByteArray();
     QTest::newRow("Unicode big endian")
         << "Unicode big endian" << hexBytes("FE FF 00 61 00 0A 00 62")
-        << hexBytes("FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A");
+        << hexBytes("FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A") << QByteArray();
 }
 
 void TestCli::encodings()
@@ -291,15 +307,16 @@ void TestCli::encodings()
     QFETCH(QString, encoding);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
     writeBytes(path("in.txt"), input);
-    QStringList arguments{"-o", path("out.txt"), path("in.txt")};
+    QStringList arguments{"-o", "out.txt", "in.txt"};
     if (!encoding.isEmpty())
         arguments = QStringList{"-e", encoding} + arguments;
 
     const CliResult result = run(arguments);
 
     QVERIFY(result.finished);
-    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.err, errors);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readBytes(path("out.txt")), output);
@@ -703,7 +720,67 @@ void TestCli::verboseNamesEachFile()
                           QStringLiteral("txtmerge-cli: 'pl.txt': ASCII, bytes not decoded: %1 "
                                          "(detected: windows-1250)")
                               .arg(lost),
+                          QStringLiteral("txtmerge-cli: warning: 'pl.txt': %1 bytes did not decode "
+                                         "in ASCII (detected: windows-1250)")
+                              .arg(lost),
                           ""}));
+}
+
+void TestCli::undecodedBytesAreToldForEachFile_data()
+{
+    // Files a.txt (ASCII), pl.txt (Polish in windows-1250), u8.txt ("中" in UTF-8: E4 B8 AD, of
+    // which GBK reads E4 B8 and not AD) and mark.txt (a UTF-8 mark, then a byte FF that forms
+    // nothing); the lines on standard error, %1 standing for the bytes of pl.txt outside ASCII.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale");  // a process's; empty for a run in this one (C.UTF-8)
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a code page that reads no Polish")
+        << QStringList{"-e", "ASCII", "a.txt", "pl.txt"} << ""
+        << QStringList{"warning: 'pl.txt': %1 bytes did not decode in ASCII (detected: "
+                       "windows-1250)"};
+    QTest::newRow("UTF-8 read as GBK")
+        << QStringList{"-e", "GBK", "u8.txt", "a.txt"} << ""
+        << QStringList{"warning: 'u8.txt': 1 byte did not decode in GBK (detected: UTF-8)"};
+    QTest::newRow("ANSI, windows-1252") << QStringList{"-e", "ANSI", "u8.txt"} << ""
+                                        << QStringList{};
+    QTest::newRow("ANSI under a Chinese locale")
+        << QStringList{"-e", "ANSI", "u8.txt"} << "zh_CN.UTF-8"
+        << QStringList{"warning: 'u8.txt': 1 byte did not decode in ANSI (detected: UTF-8)"};
+    QTest::newRow("detected, and still not all decoded")
+        << QStringList{"mark.txt", "a.txt", "pl.txt"} << ""
+        << QStringList{"warning: 'mark.txt': 1 byte did not decode in UTF-8 (detected: UTF-8)"};
+    QTest::newRow("quiet") << QStringList{"-q", "-e", "ASCII", "pl.txt", "mark.txt"} << ""
+                           << QStringList{};
+    QTest::newRow("quiet and verbose")
+        << QStringList{"-q", "--verbose", "-e", "ASCII", "pl.txt"} << ""
+        << QStringList{"'pl.txt': ASCII, bytes not decoded: %1 (detected: windows-1250)"};
+}
+
+// Bytes that did not decode are told for their file without --verbose: under a Chinese locale
+// "ANSI" read UTF-8 files as GBK and wrote '?' for their characters, with status 0 and not a word
+// on standard error.
+void TestCli::undecodedBytesAreToldForEachFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, lines);
+    const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
+    writeBytes(path("a.txt"), "a\n");
+    writeBytes(path("pl.txt"), polish);
+    writeBytes(path("u8.txt"), "中\n");
+    writeBytes(path("mark.txt"), "\xEF\xBB\xBFx\xFFy\n");
+
+    arguments = QStringList{"-o", "out.txt"} + arguments;
+    const CliResult result = locale.isEmpty()
+                                 ? run(arguments)
+                                 : runCli(arguments, m_dir.path(), {}, {{"LANG", locale}});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QStringList expected;
+    for (const QString& line : lines)
+        expected << "txtmerge-cli: " + line.arg(nonAsciiBytes(polish)) + "\n";
+    QCOMPARE(QString::fromUtf8(result.err), expected.join(QString()));
 }
 
 void TestCli::autoReadsEachFileInItsEncoding_data()

@@ -93,6 +93,7 @@ void TestCommandLineOptions::parses_data()
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("set");
+    const QString automatic = EncodingListTexts()[autoDetectIndex];  // the default
 
     QTest::newRow("short options") << QList<QByteArray>{"-o", "out.txt", "-e", "UTF-8", "a.txt"}
                                    << QList<QByteArray>{"a.txt"} << QByteArray("out.txt")
@@ -100,62 +101,62 @@ void TestCommandLineOptions::parses_data()
     QTest::newRow("values joined") << QList<QByteArray>{"-oout.txt", "--encoding=Unicode", "a"}
                                    << QList<QByteArray>{"a"} << QByteArray("out.txt")
                                    << "Unicode" << "";
-    QTest::newRow("encoding with blanks, default ANSI")
+    QTest::newRow("encoding with blanks")
         << QList<QByteArray>{"--output", "o", "a", "-e", "Unicode big endian"}
         << QList<QByteArray>{"a"} << QByteArray("o") << "Unicode big endian" << "";
     QTest::newRow("no encoding given") << QList<QByteArray>{"-o", "o", "a"}
-                                       << QList<QByteArray>{"a"} << QByteArray("o") << "ANSI"
+                                       << QList<QByteArray>{"a"} << QByteArray("o") << automatic
                                        << "";
-    QTest::newRow("auto") << QList<QByteArray>{"-o", "o", "-e", "auto", "a"}
-                          << QList<QByteArray>{"a"} << QByteArray("o")
-                          << EncodingListTexts()[autoDetectIndex] << "";
+    QTest::newRow("ANSI") << QList<QByteArray>{"-o", "o", "-e", "ANSI", "a"}
+                          << QList<QByteArray>{"a"} << QByteArray("o") << "ANSI" << "";
     QTest::newRow("every flag, options after the files")
         << QList<QByteArray>{"a", "b", "--add-file-name", "--add-blank-line", "--delete-repeat",
                              "-rq", "--skip-missing", "--verbose", "-o", "o", "--memory-limit",
                              "512M"}
-        << QList<QByteArray>{"a", "b"} << QByteArray("o") << "ANSI"
+        << QList<QByteArray>{"a", "b"} << QByteArray("o") << automatic
         << "add-file-name add-blank-line delete-repeat recursive skip-missing quiet verbose "
            "limit=536870912";
     QTest::newRow("a book by the output's name, in any case")
         << QList<QByteArray>{"-o", "Novel.EPUB", "a"} << QList<QByteArray>{"a"}
-        << QByteArray("Novel.EPUB") << "ANSI" << "book";
+        << QByteArray("Novel.EPUB") << automatic << "book";
     QTest::newRow("a book by --epub, with its details")
         << QList<QByteArray>{"--epub", "-o", "-", "--title=书名", "--author", "某某",
                              "--chapter-pattern", "^== .* ==$", "a"}
-        << QList<QByteArray>{"a"} << QByteArray("-") << "ANSI"
+        << QList<QByteArray>{"a"} << QByteArray("-") << automatic
         << "book title=书名 author=某某 chapter-pattern=^== .* ==$";
     QTest::newRow("a cover and a vertical layout")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--vertical", "a"}
-        << QList<QByteArray>{"a"} << QByteArray("b.epub") << "ANSI" << "book cover=cover.png vertical";
+        << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
+        << "book cover=cover.png vertical";
     QTest::newRow("not a book: .epub only in a folder's name")
         << QList<QByteArray>{"-o", "x.epub/out.txt", "a"} << QList<QByteArray>{"a"}
-        << QByteArray("x.epub/out.txt") << "ANSI" << "";
+        << QByteArray("x.epub/out.txt") << automatic << "";
     QTest::newRow("long options shortened") << QList<QByteArray>{"--out", "o", "--del", "a"}
                                             << QList<QByteArray>{"a"} << QByteArray("o")
-                                            << "ANSI" << "delete-repeat";
+                                            << automatic << "delete-repeat";
     QTest::newRow("after --, names that look like options")
         << QList<QByteArray>{"-o", "o", "--", "-r", "--verbose", "-"}
-        << QList<QByteArray>{"-r", "--verbose", "-"} << QByteArray("o") << "ANSI" << "";
+        << QList<QByteArray>{"-r", "--verbose", "-"} << QByteArray("o") << automatic << "";
     QTest::newRow("standard input and output") << QList<QByteArray>{"-o", "-", "-"}
                                                << QList<QByteArray>{"-"} << QByteArray("-")
-                                               << "ANSI" << "";
+                                               << automatic << "";
     QTest::newRow("names by their bytes")
         << QList<QByteArray>{"-o", "\xB0.txt", "\xC1.txt", "\xC1\x80.txt", "\xB0.txt"}
         << QList<QByteArray>{"\xC1.txt", "\xC1\x80.txt", "\xB0.txt"} << QByteArray("\xB0.txt")
-        << "ANSI" << "";
+        << automatic << "";
     QTest::newRow("the last output wins") << QList<QByteArray>{"-o", "a", "-o", "b", "f"}
-                                          << QList<QByteArray>{"f"} << QByteArray("b") << "ANSI"
+                                          << QList<QByteArray>{"f"} << QByteArray("b") << automatic
                                           << "";
     QTest::newRow("help needs nothing else") << QList<QByteArray>{"--help"} << QList<QByteArray>{}
-                                             << QByteArray() << "ANSI" << "HELP";
+                                             << QByteArray() << automatic << "HELP";
     QTest::newRow("help among other options")
         << QList<QByteArray>{"-e", "UTF-8", "-h", "--bogus"} << QList<QByteArray>{}
         << QByteArray() << "UTF-8" << "HELP";
     QTest::newRow("version") << QList<QByteArray>{"-v"} << QList<QByteArray>{} << QByteArray()
-                             << "ANSI" << "VERSION";
+                             << automatic << "VERSION";
     QTest::newRow("chapter check needs no output")
         << QList<QByteArray>{"a", "--check", "-r", "b"} << QList<QByteArray>{"a", "b"}
-        << QByteArray() << "ANSI" << "recursive CHECK-CHAPTERS";
+        << QByteArray() << automatic << "recursive CHECK-CHAPTERS";
 }
 
 void TestCommandLineOptions::parses()

@@ -88,7 +88,8 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
     return job;
 }
 
-// What the run tells as it goes: files skipped since they were checked, and with --verbose the
+// What the run tells as it goes: files skipped since they were checked, characters the output
+// could not hold, each file whose bytes did not all decode (not with -q), and with --verbose the
 // encoding each file is read in.
 void reportInto(MergeControl& control, const CommandLineOptions& options,
                 const QList<QByteArray>& files)
@@ -111,21 +112,39 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
                     .toUtf8());
         };
     }
-    if (!options.verbose)
+    if (options.quiet && !options.verbose)
         return;
     const bool detect = IsAutoDetectListText(options.encoding);
-    control.fileRead = [files, detect, chosen = options.encoding](int file,
-                                                                  const FileReading& reading) {
+    control.fileRead = [files, detect, chosen = options.encoding, verbose = options.verbose,
+                        warn = !options.quiet](int file, const FileReading& reading) {
         // The encoding chosen is named as it was given; a detected one by its own name.
         const QString used = detect ? CodePageEncodingName(*reading.encoding) : chosen;
-        QString line =
-            QStringLiteral("%1, bytes not decoded: %2").arg(used).arg(reading.undecodableBytes);
-        if (reading.suggested)
-            line += QStringLiteral(" (detected: %1)").arg(CodePageEncodingName(*reading.suggested));
-        if (reading.unencodableCharacters)
-            line += QStringLiteral(", characters not encoded: %1")
-                        .arg(reading.unencodableCharacters);
-        CommandLineStream::errors().message("'" + files[file] + "': " + line.toUtf8());
+        const QString detected =
+            reading.suggested
+                ? QStringLiteral(" (detected: %1)").arg(CodePageEncodingName(*reading.suggested))
+                : QString();
+        const QByteArray named = "'" + files[file] + "': ";
+        if (verbose) {
+            QString line = QStringLiteral("%1, bytes not decoded: %2")
+                               .arg(used)
+                               .arg(reading.undecodableBytes) +
+                           detected;
+            if (reading.unencodableCharacters)
+                line += QStringLiteral(", characters not encoded: %1")
+                            .arg(reading.unencodableCharacters);
+            CommandLineStream::errors().message(named + line.toUtf8());
+        }
+        // Text lost in reading is told without being asked for, whatever the encoding: a merge
+        // that wrote U+FFFD in place of bytes must not look like a clean one.
+        if (warn && reading.undecodableBytes != 0) {
+            const std::uint64_t bytes = reading.undecodableBytes;
+            const QString lost =
+                QStringLiteral("%1 %2 did not decode in %3")
+                    .arg(bytes)
+                    .arg(bytes == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"))
+                    .arg(used);
+            CommandLineStream::errors().message("warning: " + named + (lost + detected).toUtf8());
+        }
     };
 }
 

@@ -121,9 +121,10 @@ constexpr CommandLineOption table[] = {
      .valueName = "NAME",
      .completion = Completion::Words,
      .words = CommandLineEncodingWords,
-     .help = "Encoding of the inputs and the output: ANSI, Unicode, "
-             "Unicode\u00A0big\u00A0endian, ASCII, UTF-8, UTF-7, a code page (%1), or auto (each input read in the encoding detected "
-             "in it, the output in UTF-8); in any letter case. Default: ANSI.",
+     .help = "Encoding of the inputs and the output: auto (each input read in the encoding "
+             "detected in it, the output in UTF-8; the default), ANSI, Unicode, "
+             "Unicode\u00A0big\u00A0endian, ASCII, UTF-8, UTF-7, or a code page: %1; in any "
+             "letter case. Bytes that do not decode are told for each file (not with -q).",
      .listed = CodePageNames,
      .take = takeEncoding,
      .land = [](const O& options, J& job) { SetJobEncoding(options.encoding, job); }},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/EncodingList.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,7 +20,9 @@ struct CommandLineOptions
     Request request = Request::Merge;
     QList<QByteArray> files;  // in the order given; "-" is standard input
     QByteArray output;        // "-" is standard output
-    QString encoding = QStringLiteral("ANSI");  // a text of the encoding list
+    // The name -e gave (see CommandLineEncodingName); by default each file read in the encoding
+    // detected in it.
+    QString encoding = EncodingListTexts()[autoDetectIndex];
     bool addFileName = false;
     bool addBlankLine = false;
     bool deleteRepeat = false;
