@@ -26,7 +26,7 @@ constexpr CodePageName converterNames[] = {
     {1254, "ibm-5350_P100-1998"}, {1255, "ibm-9447_P100-2002"}, {1256, "ibm-9448_X100-2005"},
     {1257, "ibm-9449_P100-2002"}, {1258, "ibm-5354_P100-1998"}, {20127, "US-ASCII"},
     {437, "ibm-437_P100-1995"},  {65000, "UTF-7"},           {20866, "ibm-878_P100-1996"},
-    {51932, "euc-jp-2007"},
+    {51932, "euc-jp-2007"},      {54936, "gb18030"},
 };
 
 QByteArray preambleOf(int codePage)

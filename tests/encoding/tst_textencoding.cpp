@@ -1,4 +1,5 @@
 #include "encoding/AnsiCodePage.h"
+#include "encoding/CodePageEncodings.h"
 #include "encoding/EncodingList.h"
 #include "base/Errors.h"
 #include "encoding/IcuCodePageEncoding.h"
@@ -35,6 +36,7 @@ private slots:
     void codePages();
     void codePagesMatchPlainIcu_data();
     void codePagesMatchPlainIcu();
+    void gb18030HoldsEveryCharacter();
     void utf7RoundTripsChinese();
     void utf16OddByteIsIgnored();
     void loneSurrogateBeforeAsciiAcrossCalls_data();
@@ -256,6 +258,11 @@ void TestTextEncoding::codePages_data()
                          << "中文";
     QTest::newRow("932") << 932 << "日本\\" << hexBytes("93 FA 96 7B 5C") << hexBytes("93 FA 96 7B")
                          << "日本";
+    // GB18030 has bytes for every character: four for those outside GBK.
+    QTest::newRow("54936") << 54936 << QStringLiteral("你好€\U0001F600")
+                           << hexBytes("C4 E3 BA C3 A2 E3 94 39 FC 36")
+                           << hexBytes("C4 E3 BA C3 A2 E3 94 39 FC 36 81")
+                           << QStringLiteral("你好€\U0001F600") + r;
     QTest::newRow("1251") << 1251 << "Жж" << hexBytes("C6 E6") << hexBytes("C6 E6") << "Жж";
     QTest::newRow("1252 unmappable") << 1252 << "aЖ你" << hexBytes("61 3F 3F") << hexBytes("61 E9")
                                      << "aé";
@@ -284,7 +291,7 @@ void TestTextEncoding::codePages()
 void TestTextEncoding::codePagesMatchPlainIcu_data()
 {
     QTest::addColumn<int>("codePage");
-    for (int codePage : {936, 950, 932, 949, 1251, 1252, 20127, 437})
+    for (int codePage : {936, 54936, 950, 932, 949, 1251, 1252, 20127, 437})
         QTest::addRow("%d", codePage) << codePage;
 }
 
@@ -321,6 +328,27 @@ void TestTextEncoding::codePagesMatchPlainIcu()
         if (encoding->GetString(bytes) != decoded)
             QFAIL(qPrintable(QStringLiteral("decoding differs in round %1").arg(round)));
     }
+}
+
+// GB18030 is a UTF: every character but a lone surrogate goes to bytes and back as it was, none
+// is written as "?", and ICU's converter the program names is a table of its own, not GBK's.
+void TestTextEncoding::gb18030HoldsEveryCharacter()
+{
+    const TextEncoding& gb18030 = CodePageEncoding(54936);
+    QCOMPARE(gb18030.CodePage(), 54936);
+    QCOMPARE(CodePageEncodingName(gb18030), QStringLiteral("GB18030"));
+    QVERIFY(gb18030.GetPreamble().isEmpty());
+    UErrorCode error = U_ZERO_ERROR;
+    QCOMPARE(QByteArray(ucnv_getAlias(IcuCodePageEncoding::converterName(54936), 0, &error)),
+             QByteArray("gb18030"));
+    QString every;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            every += QString::fromUcs4(&c, 1);
+    const QByteArray bytes = gb18030.GetBytes(every);
+    QCOMPARE(bytes.count('?'), 1);
+    QVERIFY(gb18030.GetString(bytes) == every);
+    QCOMPARE(gb18030.GetBytes(QStringLiteral("€")), hexBytes("A2 E3"));  // GBK's would be 80
 }
 
 void TestTextEncoding::utf7RoundTripsChinese()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Checks the command line's manual page and bash completion against the program itself: the page
-# renders without a warning and has a name section, the completion registers, offers every long
-# option that --help lists and completes the encoding names, spaces and all.
-# Usage: check-cli-docs.sh TXTMERGE_CLI MAN_PAGE COMPLETION
+# Checks the command line's manual page and bash completion against the program's own table of
+# options, as list_cli_options prints it: the page renders without a warning and has a name
+# section; it describes every option under its names and its value's; the completion registers,
+# offers every option's names and no other, completes file names where a value is a file and
+# exactly the table's words where it is one of them, spaces and all.
+# Usage: check-cli-docs.sh LIST_CLI_OPTIONS MAN_PAGE COMPLETION
 set -uo pipefail
-cli=$1 page=$2 completion=$3
+lister=$1 page=$2 completion=$(realpath "$3")
 
 failures=0
 fail() {
@@ -27,17 +29,54 @@ complete_words() {
 }
 
 # A build for another processor runs through the emulator the test command names.
-help=$(${TXTMERGE_TEST_EMULATOR:-} "$cli" --help) || fail "$cli --help failed"
-options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
-[ -n "$options" ] || fail "no long option in --help"
-offered=$(complete_words --)
-for option in $options; do
-    grep -qx -- "$option" <<<"$offered" || fail "the completion does not offer $option"
-    grep -q -- "${option//-/\\\\-}" "$page" || fail "the manual page does not describe $option"
-done
+table=$(${TXTMERGE_TEST_EMULATOR:-} "$lister") || fail "$lister failed"
+grep -q "^option" <<<"$table" || fail "no option in the table"
 
-expected=$'ANSI\nUnicode\nUnicode\\ big\\ endian\nASCII\nUTF-8\nUTF-7\nauto'
-[ "$(complete_words -e '')" = "$expected" ] || fail "encodings after -e: $(complete_words -e '')"
+# The manual page's option headings: the line after each .TP. A name is matched whole, as the
+# page writes it: \-\-name, not followed by more of a name.
+headings=$(awk 'previous == ".TP" { print } { previous = $0 }' "$page")
+escaped() { local name=${1//-/\\-}; printf '%s' "${name//\\/\\\\}"; }
+whole='([^a-z\\]|$)'
+
+offered=$(complete_words -)
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+: >"$probe/probe-file.txt"
+# A tab is a blank to read, which would merge the empty fields: they are split at \037 instead.
+while IFS=$'\037' read -r kind name letter value completes; do
+    [ "$kind" = option ] || continue
+    heading=$(grep -E -- "$(escaped "$name")$whole" <<<"$headings" | head -n 1)
+    if [ -z "$heading" ]; then
+        fail "the manual page has no heading for $name"
+    else
+        [ -z "$letter" ] || grep -qE -- "$(escaped "$letter")$whole" <<<"$heading" ||
+            fail "the manual page's heading of $name lacks $letter: $heading"
+        [ -z "$value" ] || grep -qw -- "$value" <<<"$heading" ||
+            fail "the manual page's heading of $name lacks its value $value: $heading"
+    fi
+    for spelling in $name $letter; do
+        grep -qx -- "$spelling" <<<"$offered" || fail "the completion does not offer $spelling"
+        case $completes in
+        words)
+            expected=$(grep -P "^word\t$name\t" <<<"$table" | cut -f3- |
+                while IFS= read -r word; do printf '%q\n' "$word"; done)
+            got=$(complete_words "$spelling" '')
+            [ "$got" = "$expected" ] || fail "after $spelling the completion offers: $got"
+            ;;
+        files)
+            got=$(cd "$probe" && complete_words "$spelling" probe-)
+            [ "$got" = probe-file.txt ] || fail "after $spelling no file name is completed: $got"
+            ;;
+        esac
+    done
+done <<<"$(tr '\t' '\037' <<<"$table")"
+
+# Nothing the completion offers is missing from the table.
+names=$(cut -f2,3 <<<"$(grep '^option' <<<"$table")" | tr '\t' '\n' | sed '/^$/d')
+while IFS= read -r spelling; do
+    grep -qx -- "$spelling" <<<"$names" || fail "the completion offers $spelling, no option"
+done <<<"$offered"
+
 [ "$(complete_words --encoding = 'Unicode\ b')" = 'Unicode\ big\ endian' ] ||
     fail "--encoding=Unicode\\ b gives: $(complete_words --encoding = 'Unicode\ b')"
 [ "$(complete_words --skip)" = "--skip-missing" ] || fail "--skip gives: $(complete_words --skip)"

@@ -1,3 +1,5 @@
+#include "CommandLine.h"
+#include "CommandLineStream.h"
 #include "TestPaths.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
@@ -72,7 +74,22 @@ CliResult runCli(const QStringList& arguments, const QString& workingDirectory,
     return result;
 }
 
-
+// Runs the command line inside this process, its standard output and standard error captured:
+// a row of a table costs no process. Names are the system's bytes, as argv gives them; relative
+// ones are taken from the working folder.
+CliResult runInProcess(const QList<QByteArray>& arguments)
+{
+    CliResult result;
+    CommandLineStream::output().capture(&result.out);
+    CommandLineStream::errors().capture(&result.err);
+    const auto release = qScopeGuard([] {
+        CommandLineStream::output().capture(nullptr);
+        CommandLineStream::errors().capture(nullptr);
+    });
+    result.exitCode = RunCommandLine(QList<QByteArray>{"txtmerge-cli"} + arguments);
+    result.finished = true;
+    return result;
+}
 
 } // namespace
 
@@ -89,6 +106,8 @@ private slots:
     void version();
     void encodings_data();
     void encodings();
+    void codePagesByName_data();
+    void codePagesByName();
     void options_data();
     void options();
     void fileNameLineComesFromTheLastPathPart();
@@ -103,6 +122,8 @@ private slots:
     void standardStreams();
     void closedPipeEndsTheRunQuietly();
     void verboseNamesEachFile();
+    void undecodedBytesAreToldForEachFile_data();
+    void undecodedBytesAreToldForEachFile();
     void autoReadsEachFileInItsEncoding_data();
     void autoReadsEachFileInItsEncoding();
     void failures_data();
@@ -126,9 +147,16 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A run in this process, in the test's folder; one that reads standard input or writes
+    // standard output ("-") has a process of its own, as they are this process's streams.
     CliResult run(const QStringList& arguments, const QByteArray& input = {})
     {
-        return runCli(arguments, m_dir.path(), input);
+        if (arguments.contains(QStringLiteral("-")) || !input.isEmpty())
+            return runCli(arguments, m_dir.path(), input);
+        QList<QByteArray> bytes;
+        for (const QString& argument : arguments)
+            bytes << argument.toUtf8();
+        return runInProcess(bytes);
     }
     // Makes a file of the named kind that no merge can read, and gives the reason the program
     // names; empty when this system cannot make one.
@@ -140,11 +168,16 @@ private:
 void TestCli::initTestCase()
 {
     QVERIFY2(QFileInfo(cliPath).isExecutable(), qPrintable(cliPath));
+    // Runs in this process take the locale from it: pinned as for the program's own runs.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        qunsetenv(name);
+    qputenv("LANG", "C.UTF-8");
 }
 
 void TestCli::init()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
 void TestCli::cleanup()
@@ -231,29 +264,43 @@ void TestCli::version()
 void TestCli::encodings_data()
 {
     // The file is read in the encoding given and written in it again. An empty encoding means
-    // that no -e is given.
+    // that no -e is given: each file is read in the encoding detected in it, the output UTF-8.
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("output");
-    QTest::newRow("default is ANSI 1252")
-        << "" << hexBytes("E9 0A 80") << hexBytes("E9 0D 0A 80 0D 0A");
-    QTest::newRow("ANSI") << "ANSI" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
-    QTest::newRow("ANSI 1252") << "ANSI" << hexBytes("E9 0D 80") << hexBytes("E9 0D 0A 80 0D 0A");
-    QTest::newRow("ASCII") << "ASCII" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
-    QTest::newRow("ASCII replaces")
-        << "ASCII" << hexBytes("61 E9 0A 62") << hexBytes("61 3F 0D 0A 62 0D 0A");
-    QTest::newRow("UTF-7") << "UTF-7" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A");
+    QTest::addColumn<QByteArray>("errors");  // what standard error gets
+    const QByteArray gbk = CodePageEncoding(936).GetBytes(samples::simplifiedChinese + u'\n');
+    QTest::newRow("default is auto: UTF-8")
+        << "" << QByteArray("中文\n") << QByteArray("\xEF\xBB\xBF中文\r\n") << QByteArray();
+    QTest::newRow("default is auto: GBK")
+        << "" << gbk << utf8Output({samples::simplifiedChinese}) << QByteArray();
+    QTest::newRow("default is auto: windows-1252")
+        << "" << hexBytes("E9 0A 80") << QByteArray("\xEF\xBB\xBF\xC3\xA9\r\n\xE2\x82\xAC\r\n")
+        << QByteArray();
+    QTest::newRow("ANSI") << "ANSI" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                          << QByteArray();
+    QTest::newRow("ANSI 1252") << "ANSI" << hexBytes("E9 0D 80") << hexBytes("E9 0D 0A 80 0D 0A")
+                               << QByteArray();
+    QTest::newRow("ASCII") << "ASCII" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                           << QByteArray();
+    QTest::newRow("ASCII replaces, and says so")
+        << "ASCII" << hexBytes("61 E9 0A 62") << hexBytes("61 3F 0D 0A 62 0D 0A")
+        << QByteArray("txtmerge-cli: warning: 'in.txt': 1 byte did not decode in ASCII "
+                      "(detected: windows-1252)\n");
+    QTest::newRow("UTF-7") << "UTF-7" << hexBytes("61 0A 62") << hexBytes("61 0D 0A 62 0D 0A")
+                           << QByteArray();
     QTest::newRow("UTF-7 Chinese")
-        << "UTF-7" << QByteArray("+VAhedg-") << QByteArray("+VAhedg\r\n");
+        << "UTF-7" << QByteArray("+VAhedg-") << QByteArray("+VAhedg\r\n") << QByteArray();
     QTest::newRow("UTF-8") << "UTF-8" << hexBytes("61 0A 62")
-                           << hexBytes("EF BB BF 61 0D 0A 62 0D 0A");
+                           << hexBytes("EF BB BF 61 0D 0A 62 0D 0A") << QByteArray();
     QTest::newRow("UTF-8 preamble read") << "UTF-8" << hexBytes("EF BB BF 61 0D 0A 62 0D 0A")
-                                         << hexBytes("EF BB BF 61 0D 0A 62 0D 0A");
+                                         << hexBytes("EF BB BF 61 0D 0A 62 0D 0A") << QByteArray();
     QTest::newRow("Unicode") << "Unicode" << hexBytes("FF FE 61 00 0A 00 62 00")
-                             << hexBytes("FF FE 61 00 0D 00 0A 00 62 00 0D 00 0A 00");
+                             << hexBytes("FF FE 61 00 0D 00 0A 00 62 00 0D 00 0A 00")
+                             << QByteArray();
     QTest::newRow("Unicode big endian")
         << "Unicode big endian" << hexBytes("FE FF 00 61 00 0A 00 62")
-        << hexBytes("FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A");
+        << hexBytes("FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A") << QByteArray();
 }
 
 void TestCli::encodings()
@@ -261,18 +308,60 @@ void TestCli::encodings()
     QFETCH(QString, encoding);
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
     writeBytes(path("in.txt"), input);
-    QStringList arguments{"-o", path("out.txt"), path("in.txt")};
+    QStringList arguments{"-o", "out.txt", "in.txt"};
     if (!encoding.isEmpty())
         arguments = QStringList{"-e", encoding} + arguments;
 
     const CliResult result = run(arguments);
 
     QVERIFY(result.finished);
-    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.err, errors);
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(readBytes(path("out.txt")), output);
+}
+
+void TestCli::codePagesByName_data()
+{
+    // A code page named to -e reads the file and writes it, and its name line too: a text in its
+    // script, which the code page holds and windows-1252 ("ANSI" here) does not.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK") << "GBK" << 936 << "中文";
+    QTest::newRow("gbk") << "gbk" << 936 << "简体";
+    QTest::newRow("GB18030, beyond GBK") << "GB18030" << 54936 << QStringLiteral("中文\U0001F600");
+    QTest::newRow("Big5") << "big5" << 950 << "繁體";
+    QTest::newRow("Shift_JIS") << "Shift_JIS" << 932 << "日本";
+    QTest::newRow("EUC-JP") << "euc-jp" << 51932 << "日本語";
+    QTest::newRow("EUC-KR") << "EUC-KR" << 949 << "한국";
+    QTest::newRow("KOI8-R") << "KOI8-R" << 20866 << "жж";
+    QTest::newRow("windows-1250") << "windows-1250" << 1250 << "łódź";
+    QTest::newRow("windows-1251") << "WINDOWS-1251" << 1251 << "жж";
+    QTest::newRow("windows-1253") << "windows-1253" << 1253 << "ωω";
+    QTest::newRow("windows-1254") << "windows-1254" << 1254 << "ğş";
+    QTest::newRow("windows-1255") << "windows-1255" << 1255 << "שלום";
+    QTest::newRow("windows-1256") << "windows-1256" << 1256 << "سلام";
+    QTest::newRow("windows-1257") << "windows-1257" << 1257 << "ąė";
+    QTest::newRow("windows-1258") << "windows-1258" << 1258 << "đ";
+}
+
+void TestCli::codePagesByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codePage);
+    QFETCH(QString, text);
+    const TextEncoding& encoding = CodePageEncoding(codePage);
+    writeBytes(path(text + ".txt"), encoding.GetBytes(text + "\n"));
+
+    const CliResult result = run({"-e", name, "--add-file-name", "-o", "out.txt", text + ".txt"});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readBytes(path("out.txt")), encoding.GetBytes(text + "\r\n" + text + "\r\n"));
 }
 
 void TestCli::options_data()
@@ -366,9 +455,9 @@ void TestCli::namesAreTheirBytes()
     });
     for (qsizetype i = 0; i + 1 < files.size(); i += 2)
         QVERIFY(writeNative(folder + files[i], files[i + 1]));
-    QByteArray errors;
-    QCOMPARE(runWithByteArguments(cliPath, m_dir.path(), arguments, errors), 0);
-    QCOMPARE(errors, QByteArray());
+    const CliResult result = runInProcess(arguments);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
     QFile merged;
     const int fd = ::open((folder + output).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
@@ -423,10 +512,13 @@ void TestCli::unreadableInputsStopTheRun()
         writeBytes(path("out.txt"), "previous");
     const QString target = output == "-" ? output : path("out.txt");
 
-    // The standard input is not read when the run stops first.
+    // Standard input, a FILE for the runs into standard output, is not read when the run stops
+    // first.
+    QStringList arguments{"-e", "UTF-8", "-o", target, path("a.txt"), path("bad.txt")};
+    if (output == "-")
+        arguments << "-";
     const CliResult result =
-        run({"-e", "UTF-8", "-o", target, path("a.txt"), path("bad.txt"), "-", path("c.txt")},
-            "stdin");
+        run(arguments + QStringList{path("c.txt")}, output == "-" ? "stdin" : "");
 
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
@@ -629,7 +721,67 @@ void TestCli::verboseNamesEachFile()
                           QStringLiteral("txtmerge-cli: 'pl.txt': ASCII, bytes not decoded: %1 "
                                          "(detected: windows-1250)")
                               .arg(lost),
+                          QStringLiteral("txtmerge-cli: warning: 'pl.txt': %1 bytes did not decode "
+                                         "in ASCII (detected: windows-1250)")
+                              .arg(lost),
                           ""}));
+}
+
+void TestCli::undecodedBytesAreToldForEachFile_data()
+{
+    // Files a.txt (ASCII), pl.txt (Polish in windows-1250), u8.txt ("中" in UTF-8: E4 B8 AD, of
+    // which GBK reads E4 B8 and not AD) and mark.txt (a UTF-8 mark, then a byte FF that forms
+    // nothing); the lines on standard error, %1 standing for the bytes of pl.txt outside ASCII.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale");  // a process's; empty for a run in this one (C.UTF-8)
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a code page that reads no Polish")
+        << QStringList{"-e", "ASCII", "a.txt", "pl.txt"} << ""
+        << QStringList{"warning: 'pl.txt': %1 bytes did not decode in ASCII (detected: "
+                       "windows-1250)"};
+    QTest::newRow("UTF-8 read as GBK")
+        << QStringList{"-e", "GBK", "u8.txt", "a.txt"} << ""
+        << QStringList{"warning: 'u8.txt': 1 byte did not decode in GBK (detected: UTF-8)"};
+    QTest::newRow("ANSI, windows-1252") << QStringList{"-e", "ANSI", "u8.txt"} << ""
+                                        << QStringList{};
+    QTest::newRow("ANSI under a Chinese locale")
+        << QStringList{"-e", "ANSI", "u8.txt"} << "zh_CN.UTF-8"
+        << QStringList{"warning: 'u8.txt': 1 byte did not decode in ANSI (detected: UTF-8)"};
+    QTest::newRow("detected, and still not all decoded")
+        << QStringList{"mark.txt", "a.txt", "pl.txt"} << ""
+        << QStringList{"warning: 'mark.txt': 1 byte did not decode in UTF-8 (detected: UTF-8)"};
+    QTest::newRow("quiet") << QStringList{"-q", "-e", "ASCII", "pl.txt", "mark.txt"} << ""
+                           << QStringList{};
+    QTest::newRow("quiet and verbose")
+        << QStringList{"-q", "--verbose", "-e", "ASCII", "pl.txt"} << ""
+        << QStringList{"'pl.txt': ASCII, bytes not decoded: %1 (detected: windows-1250)"};
+}
+
+// Bytes that did not decode are told for their file without --verbose: under a Chinese locale
+// "ANSI" read UTF-8 files as GBK and wrote '?' for their characters, with status 0 and not a word
+// on standard error.
+void TestCli::undecodedBytesAreToldForEachFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, lines);
+    const QByteArray polish = CodePageEncoding(1250).GetBytes(samples::polish);
+    writeBytes(path("a.txt"), "a\n");
+    writeBytes(path("pl.txt"), polish);
+    writeBytes(path("u8.txt"), "中\n");
+    writeBytes(path("mark.txt"), "\xEF\xBB\xBFx\xFFy\n");
+
+    arguments = QStringList{"-o", "out.txt"} + arguments;
+    const CliResult result = locale.isEmpty()
+                                 ? run(arguments)
+                                 : runCli(arguments, m_dir.path(), {}, {{"LANG", locale}});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QStringList expected;
+    for (const QString& line : lines)
+        expected << "txtmerge-cli: " + line.arg(nonAsciiBytes(polish)) + "\n";
+    QCOMPARE(QString::fromUtf8(result.err), expected.join(QString()));
 }
 
 void TestCli::autoReadsEachFileInItsEncoding_data()

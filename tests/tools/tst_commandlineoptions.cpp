@@ -1,13 +1,19 @@
 // The command line's arguments as the merge takes them: every spelling of an option, FILEs and
 // options in any order, names kept byte for byte, and each mistake with its message.
 
+#include "CommandLineHelp.h"
+#include "CommandLineOption.h"
 #include "CommandLineOptions.h"
 #include "encoding/EncodingList.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 using namespace txtmerge;
 
@@ -60,6 +66,11 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void parsingTwiceGivesTheSame();
+    void encodingNames_data();
+    void encodingNames();
+    void everyOptionIsTaken_data();
+    void everyOptionIsTaken();
+    void helpHoldsEveryOptionWithinItsColumns();
 
 private:
     QTemporaryDir m_dir;
@@ -82,6 +93,7 @@ void TestCommandLineOptions::parses_data()
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("set");
+    const QString automatic = EncodingListTexts()[autoDetectIndex];  // the default
 
     QTest::newRow("short options") << QList<QByteArray>{"-o", "out.txt", "-e", "UTF-8", "a.txt"}
                                    << QList<QByteArray>{"a.txt"} << QByteArray("out.txt")
@@ -89,62 +101,62 @@ void TestCommandLineOptions::parses_data()
     QTest::newRow("values joined") << QList<QByteArray>{"-oout.txt", "--encoding=Unicode", "a"}
                                    << QList<QByteArray>{"a"} << QByteArray("out.txt")
                                    << "Unicode" << "";
-    QTest::newRow("encoding with blanks, default ANSI")
+    QTest::newRow("encoding with blanks")
         << QList<QByteArray>{"--output", "o", "a", "-e", "Unicode big endian"}
         << QList<QByteArray>{"a"} << QByteArray("o") << "Unicode big endian" << "";
     QTest::newRow("no encoding given") << QList<QByteArray>{"-o", "o", "a"}
-                                       << QList<QByteArray>{"a"} << QByteArray("o") << "ANSI"
+                                       << QList<QByteArray>{"a"} << QByteArray("o") << automatic
                                        << "";
-    QTest::newRow("auto") << QList<QByteArray>{"-o", "o", "-e", "auto", "a"}
-                          << QList<QByteArray>{"a"} << QByteArray("o")
-                          << EncodingListTexts()[autoDetectIndex] << "";
+    QTest::newRow("ANSI") << QList<QByteArray>{"-o", "o", "-e", "ANSI", "a"}
+                          << QList<QByteArray>{"a"} << QByteArray("o") << "ANSI" << "";
     QTest::newRow("every flag, options after the files")
         << QList<QByteArray>{"a", "b", "--add-file-name", "--add-blank-line", "--delete-repeat",
                              "-rq", "--skip-missing", "--verbose", "-o", "o", "--memory-limit",
                              "512M"}
-        << QList<QByteArray>{"a", "b"} << QByteArray("o") << "ANSI"
+        << QList<QByteArray>{"a", "b"} << QByteArray("o") << automatic
         << "add-file-name add-blank-line delete-repeat recursive skip-missing quiet verbose "
            "limit=536870912";
     QTest::newRow("a book by the output's name, in any case")
         << QList<QByteArray>{"-o", "Novel.EPUB", "a"} << QList<QByteArray>{"a"}
-        << QByteArray("Novel.EPUB") << "ANSI" << "book";
+        << QByteArray("Novel.EPUB") << automatic << "book";
     QTest::newRow("a book by --epub, with its details")
         << QList<QByteArray>{"--epub", "-o", "-", "--title=书名", "--author", "某某",
                              "--chapter-pattern", "^== .* ==$", "a"}
-        << QList<QByteArray>{"a"} << QByteArray("-") << "ANSI"
+        << QList<QByteArray>{"a"} << QByteArray("-") << automatic
         << "book title=书名 author=某某 chapter-pattern=^== .* ==$";
     QTest::newRow("a cover and a vertical layout")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--vertical", "a"}
-        << QList<QByteArray>{"a"} << QByteArray("b.epub") << "ANSI" << "book cover=cover.png vertical";
+        << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
+        << "book cover=cover.png vertical";
     QTest::newRow("not a book: .epub only in a folder's name")
         << QList<QByteArray>{"-o", "x.epub/out.txt", "a"} << QList<QByteArray>{"a"}
-        << QByteArray("x.epub/out.txt") << "ANSI" << "";
+        << QByteArray("x.epub/out.txt") << automatic << "";
     QTest::newRow("long options shortened") << QList<QByteArray>{"--out", "o", "--del", "a"}
                                             << QList<QByteArray>{"a"} << QByteArray("o")
-                                            << "ANSI" << "delete-repeat";
+                                            << automatic << "delete-repeat";
     QTest::newRow("after --, names that look like options")
         << QList<QByteArray>{"-o", "o", "--", "-r", "--verbose", "-"}
-        << QList<QByteArray>{"-r", "--verbose", "-"} << QByteArray("o") << "ANSI" << "";
+        << QList<QByteArray>{"-r", "--verbose", "-"} << QByteArray("o") << automatic << "";
     QTest::newRow("standard input and output") << QList<QByteArray>{"-o", "-", "-"}
                                                << QList<QByteArray>{"-"} << QByteArray("-")
-                                               << "ANSI" << "";
+                                               << automatic << "";
     QTest::newRow("names by their bytes")
         << QList<QByteArray>{"-o", "\xB0.txt", "\xC1.txt", "\xC1\x80.txt", "\xB0.txt"}
         << QList<QByteArray>{"\xC1.txt", "\xC1\x80.txt", "\xB0.txt"} << QByteArray("\xB0.txt")
-        << "ANSI" << "";
+        << automatic << "";
     QTest::newRow("the last output wins") << QList<QByteArray>{"-o", "a", "-o", "b", "f"}
-                                          << QList<QByteArray>{"f"} << QByteArray("b") << "ANSI"
+                                          << QList<QByteArray>{"f"} << QByteArray("b") << automatic
                                           << "";
     QTest::newRow("help needs nothing else") << QList<QByteArray>{"--help"} << QList<QByteArray>{}
-                                             << QByteArray() << "ANSI" << "HELP";
+                                             << QByteArray() << automatic << "HELP";
     QTest::newRow("help among other options")
         << QList<QByteArray>{"-e", "UTF-8", "-h", "--bogus"} << QList<QByteArray>{}
         << QByteArray() << "UTF-8" << "HELP";
     QTest::newRow("version") << QList<QByteArray>{"-v"} << QList<QByteArray>{} << QByteArray()
-                             << "ANSI" << "VERSION";
+                             << automatic << "VERSION";
     QTest::newRow("chapter check needs no output")
         << QList<QByteArray>{"a", "--check", "-r", "b"} << QList<QByteArray>{"a", "b"}
-        << QByteArray() << "ANSI" << "recursive CHECK-CHAPTERS";
+        << QByteArray() << automatic << "recursive CHECK-CHAPTERS";
 }
 
 void TestCommandLineOptions::parses()
@@ -189,18 +201,18 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("value for a shortened option that takes none")
         << QList<QByteArray>{"--add-f=yes", "-o", "o", "a"}
         << "option '--add-file-name' takes no value";
-    QTest::newRow("encoding in another case") << QList<QByteArray>{"-e", "utf-8", "-o", "o", "a"}
-                                              << "unknown encoding 'utf-8'";
     QTest::newRow("a cover that is no image")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "notes.txt", "a"}
         << "--cover takes a JPEG or PNG image: 'notes.txt': Not a JPEG or PNG image";
     QTest::newRow("a cover that is not there")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
         << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";
-    QTest::newRow("a book's option without a book")
-        << QList<QByteArray>{"-o", "b.txt", "--vertical", "a"}
-        << "--title, --author, --chapter-pattern, --cover and --vertical are for a book (an output "
-           "ending in .epub, or --epub)";
+    QTest::newRow("a book's option without a book, shortened")
+        << QList<QByteArray>{"-o", "b.txt", "--vert", "--author=", "a"}
+        << "--vertical is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("a book's option given empty")
+        << QList<QByteArray>{"-o", "b.txt", "--title=", "a"}
+        << "--title is for a book (an output ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
@@ -234,6 +246,121 @@ void TestCommandLineOptions::parsingTwiceGivesTheSame()
     QCOMPARE(second.files, first.files);
     QCOMPARE(second.files, (QList<QByteArray>{"a", "b"}));
     QCOMPARE(summary(second), summary(first));
+}
+
+void TestCommandLineOptions::encodingNames_data()
+{
+    // What -e is given; the name the run goes by, empty for a usage error.
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a code page") << QByteArray("GBK") << "GBK";
+    QTest::newRow("in small letters") << QByteArray("gbk") << "GBK";
+    QTest::newRow("GB18030") << QByteArray("gb18030") << "GB18030";
+    QTest::newRow("in mixed case") << QByteArray("shift_JIS") << "Shift_JIS";
+    QTest::newRow("windows-") << QByteArray("Windows-1258") << "windows-1258";
+    QTest::newRow("a list text in another case") << QByteArray("utf-8") << "UTF-8";
+    QTest::newRow("with blanks") << QByteArray("unicode BIG endian") << "Unicode big endian";
+    QTest::newRow("auto in capitals") << QByteArray("AUTO") << EncodingListTexts()[autoDetectIndex];
+    QTest::newRow("a spelling not listed") << QByteArray("Shift-JIS") << "";
+    QTest::newRow("a code page without an encoding here") << QByteArray("windows-874") << "";
+    QTest::newRow("a name of the detected") << QByteArray("UTF-16LE") << "";
+    QTest::newRow("GB2312") << QByteArray("GB2312") << "";
+}
+
+void TestCommandLineOptions::encodingNames()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QString, name);
+    QString error;
+    const CommandLineOptions options =
+        ParseCommandLine({"txtmerge-cli", "-e", given, "-o", "o", "a"}, error);
+    if (name.isEmpty()) {
+        QCOMPARE(error, QStringLiteral("unknown encoding '%1'").arg(QString::fromUtf8(given)));
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(options.encoding, name);
+    }
+}
+
+void TestCommandLineOptions::everyOptionIsTaken_data()
+{
+    // A value for each option that takes one; a new option's goes here.
+    const std::map<QByteArray, QByteArray> values{
+        {"output", "o.txt"},    {"encoding", "UTF-8"},     {"convert", "s2t"},
+        {"memory-limit", "1M"}, {"title", "书名"},         {"author", "某某"},
+        {"cover", "cover.png"}, {"chapter-pattern", "^=="},
+    };
+    QTest::addColumn<QByteArray>("value");
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        const auto value = values.find(option.name);
+        if (option.valueName && value == values.end())
+            QFAIL(qPrintable(QStringLiteral("no value to give --%1").arg(option.name)));
+        QTest::newRow(option.name) << (option.valueName ? value->second : QByteArray());
+    }
+}
+
+// Each entry of the table is an option getopt knows, by both its names, and its value reaches
+// the options: the run differs from the same without it.
+void TestCommandLineOptions::everyOptionIsTaken()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray name = QTest::currentDataTag();
+    const CommandLineOption& option = *std::find_if(
+        CommandLineOptionTable().begin(), CommandLineOptionTable().end(),
+        [&](const CommandLineOption& entry) { return name == entry.name; });
+    const QList<QByteArray> without =
+        name == "check-chapters"
+            ? QList<QByteArray>{"txtmerge-cli", "a"}
+            : QList<QByteArray>{"txtmerge-cli", "-o", option.bookOnly ? "b.epub" : "b.txt", "a"};
+    const auto with = [&](const QList<QByteArray>& spelling) {
+        QString error;
+        const CommandLineOptions options = ParseCommandLine(without + spelling, error);
+        return std::pair{options, error};
+    };
+    const QList<QByteArray> valueGiven = option.valueName ? QList<QByteArray>{value}
+                                                          : QList<QByteArray>{};
+    const auto [taken, error] = with(QList<QByteArray>{"--" + name} + valueGiven);
+    QCOMPARE(error, QString());
+    QString baseError;
+    QVERIFY(!(taken == ParseCommandLine(without, baseError)));
+    if (option.valueName)
+        QCOMPARE(with({"--" + name + '=' + value}).first, taken);
+    if (option.letter) {
+        const QByteArray letter = QByteArray("-").append(option.letter);
+        QCOMPARE(with(QList<QByteArray>{letter} + valueGiven).first, taken);
+        if (option.valueName)
+            QCOMPARE(with({letter + value}).first, taken);
+    }
+}
+
+// --help holds each option under its names and value, its help wrapped in lines of fewer than
+// 80 columns, word for word, every line after the first indented to the help's column, and no
+// line left to start with the "-" of "-o -".
+void TestCommandLineOptions::helpHoldsEveryOptionWithinItsColumns()
+{
+    const QStringList lines = CommandLineHelp(QStringLiteral("txtmerge-cli")).split(u'\n');
+    for (const QString& line : lines)
+        QVERIFY2(TerminalColumns(line) < helpColumns, qPrintable(line));
+    for (const CommandLineOption& option : CommandLineOptionTable()) {
+        QString head = QStringLiteral("  --") + QLatin1String(option.name);
+        if (option.letter)
+            head = QStringLiteral("  -%1, --%2").arg(QLatin1Char(option.letter)).arg(option.name);
+        if (option.valueName)
+            head += QStringLiteral(" <%1>").arg(option.valueName);
+        const qsizetype at = lines.indexOf(QRegularExpression(
+            QStringLiteral("%1  .*").arg(QRegularExpression::escape(head))));
+        QVERIFY2(at >= 0, qPrintable(head));
+        QStringList words = lines[at].mid(head.size()).split(u' ', Qt::SkipEmptyParts);
+        const QString indent(25, u' ');
+        for (qsizetype next = at + 1; next < lines.size() && lines[next].startsWith(indent) &&
+                                      lines[next][indent.size()] != u' ';
+             ++next) {
+            QVERIFY2(!lines[next].startsWith(indent + QStringLiteral("- ")),
+                     qPrintable(lines[next]));
+            words += lines[next].split(u' ', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(words.join(u' '), option.helpText().simplified());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLineOptions)

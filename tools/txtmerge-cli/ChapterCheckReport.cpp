@@ -1,9 +1,9 @@
 #include "ChapterCheckReport.h"
 
+#include "CommandLineStream.h"
+
 #include "chapters/ChapterCheck.h"
 #include "merge/MergeJob.h"
-
-#include <cstdio>
 
 namespace txtmerge {
 
@@ -76,13 +76,12 @@ int PrintChapterProblems(const MergeJob& job, const QList<QByteArray>& names)
     int status = 0;
     for (const ChapterProblem& problem : problemsOf(job, {})) {
         if (problem.kind == ChapterProblem::Kind::Unreadable) {
-            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n",
-                         names[problem.file].constData(), qUtf8Printable(problem.reason));
+            CommandLineStream::errors().message("cannot read " + quoted(names[problem.file]) +
+                                                ": " + problem.reason.toUtf8());
             status = exitFailure;
             continue;
         }
-        const QByteArray line = problemLine(problem, names) + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        CommandLineStream::output().print(problemLine(problem, names) + '\n');
         if (status == 0)
             status = exitProblems;
     }
@@ -95,8 +94,7 @@ void WarnOfChapterProblems(const MergeJob& job, const QList<QByteArray>& names)
     const ChapterCheckOptions options{.encoding = job.detectEncodings ? nullptr : job.encoding};
     for (const ChapterProblem& problem : problemsOf(job, options))
         if (problem.kind != ChapterProblem::Kind::Unreadable)
-            std::fprintf(stderr, "txtmerge-cli: warning: %s\n",
-                         warningText(problem, names).constData());
+            CommandLineStream::errors().message("warning: " + warningText(problem, names));
 }
 
 } // namespace txtmerge

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
 #include "ChapterCheckReport.h"
+#include "CommandLineHelp.h"
+#include "CommandLineOption.h"
 #include "CommandLineOptions.h"
+#include "CommandLineStream.h"
 #include "InputFiles.h"
 #include "ProgressLine.h"
 #include "SignalCancel.h"
@@ -18,7 +21,6 @@
 #include "text/FileNameText.h"
 
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <unistd.h>
 
@@ -49,19 +51,19 @@ std::optional<QList<QByteArray>> checkedInputs(const CommandLineOptions& options
 {
     const InputFiles inputs = CollectInputFiles(options.files, options.recursive);
     for (const InputFiles::Problem& problem : inputs.problems) {
+        const QByteArray what = "'" + problem.name + "': " + problem.reason.toUtf8();
         if (!options.skipMissing)
-            std::fprintf(stderr, "txtmerge-cli: cannot read '%s': %s\n", problem.name.constData(),
-                         qUtf8Printable(problem.reason));
+            CommandLineStream::errors().message("cannot read " + what);
         else if (!options.quiet)
-            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': %s\n",
-                         problem.name.constData(), qUtf8Printable(problem.reason));
+            CommandLineStream::errors().message("warning: skipping " + what);
     }
     if (!inputs.problems.isEmpty() && !options.skipMissing)
         return std::nullopt;
     return inputs.files;
 }
 
-// The merge job of the files, read by their bytes and shown by their texts.
+// The merge job of the files, read by their bytes and shown by their texts, with what each
+// option sets in it.
 MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& files,
                 const QString& standardInputPath)
 {
@@ -75,65 +77,74 @@ MergeJob jobFor(const CommandLineOptions& options, const QList<QByteArray>& file
             input.readPath = standardInputPath;
         job.files.append(input);
     }
-    job.addFileName = options.addFileName;
-    job.addBlankLine = options.addBlankLine;
-    job.deleteRepeat = options.deleteRepeat;
-    job.encoding = &EncodingForListText(options.encoding);
-    job.detectEncodings = IsAutoDetectListText(options.encoding);
     job.outputPath = FileNameText(options.output);
     if (options.output == "-")
         job.outputDescriptor = STDOUT_FILENO;
     else if (NativePath(job.outputPath) != options.output)
         job.outputNativePath = options.output;
-    job.memoryLimit = options.memoryLimit;
-    job.book = options.book;
-    job.bookTitle = options.title;
-    job.bookAuthor = options.author;
-    job.chapterPattern = options.chapterPattern;
-    job.conversion = options.conversion;
-    job.bookCover = options.cover;
-    job.bookVertical = options.vertical;
+    for (const CommandLineOption& option : CommandLineOptionTable())
+        if (option.land)
+            option.land(options, job);
     return job;
 }
 
-// What the run tells as it goes: files skipped since they were checked, and with --verbose the
+// What the run tells as it goes: files skipped since they were checked, characters the output
+// could not hold, each file whose bytes did not all decode (not with -q), and with --verbose the
 // encoding each file is read in.
 void reportInto(MergeControl& control, const CommandLineOptions& options,
                 const QList<QByteArray>& files)
 {
     control.fileSkipped = [quiet = options.quiet](const QString& path) {
         if (!quiet)
-            std::fprintf(stderr, "txtmerge-cli: warning: skipping '%s': not a regular file\n",
-                         qUtf8Printable(path));
+            CommandLineStream::errors().message("warning: skipping '" + path.toUtf8() +
+                                                "': not a regular file");
     };
     if (!options.quiet) {
         control.foundFileRefused = [](const QString& path, const QString& reason) {
-            std::fprintf(stderr, "txtmerge-cli: warning: not using the cover '%s': %s\n",
-                         qUtf8Printable(path), qUtf8Printable(reason));
+            CommandLineStream::errors().message("warning: not using the cover '" +
+                                                path.toUtf8() + "': " + reason.toUtf8());
         };
         control.outputUnencodable = [encoding = options.encoding](std::uint64_t characters) {
-            std::fprintf(stderr,
-                         "txtmerge-cli: warning: %llu characters that %s cannot hold were "
-                         "written as '?'\n",
-                         static_cast<unsigned long long>(characters), qUtf8Printable(encoding));
+            CommandLineStream::errors().message(
+                QStringLiteral("warning: %1 characters that %2 cannot hold were written as '?'")
+                    .arg(characters)
+                    .arg(encoding)
+                    .toUtf8());
         };
     }
-    if (!options.verbose)
+    if (options.quiet && !options.verbose)
         return;
     const bool detect = IsAutoDetectListText(options.encoding);
-    control.fileRead = [files, detect, chosen = options.encoding](int file,
-                                                                  const FileReading& reading) {
+    control.fileRead = [files, detect, chosen = options.encoding, verbose = options.verbose,
+                        warn = !options.quiet](int file, const FileReading& reading) {
         // The encoding chosen is named as it was given; a detected one by its own name.
         const QString used = detect ? CodePageEncodingName(*reading.encoding) : chosen;
-        QString line =
-            QStringLiteral("%1, bytes not decoded: %2").arg(used).arg(reading.undecodableBytes);
-        if (reading.suggested)
-            line += QStringLiteral(" (detected: %1)").arg(CodePageEncodingName(*reading.suggested));
-        if (reading.unencodableCharacters)
-            line += QStringLiteral(", characters not encoded: %1")
-                        .arg(reading.unencodableCharacters);
-        std::fprintf(stderr, "txtmerge-cli: '%s': %s\n", files[file].constData(),
-                     qUtf8Printable(line));
+        const QString detected =
+            reading.suggested
+                ? QStringLiteral(" (detected: %1)").arg(CodePageEncodingName(*reading.suggested))
+                : QString();
+        const QByteArray named = "'" + files[file] + "': ";
+        if (verbose) {
+            QString line = QStringLiteral("%1, bytes not decoded: %2")
+                               .arg(used)
+                               .arg(reading.undecodableBytes) +
+                           detected;
+            if (reading.unencodableCharacters)
+                line += QStringLiteral(", characters not encoded: %1")
+                            .arg(reading.unencodableCharacters);
+            CommandLineStream::errors().message(named + line.toUtf8());
+        }
+        // Text lost in reading is told without being asked for, whatever the encoding: a merge
+        // that wrote U+FFFD in place of bytes must not look like a clean one.
+        if (warn && reading.undecodableBytes != 0) {
+            const std::uint64_t bytes = reading.undecodableBytes;
+            const QString lost =
+                QStringLiteral("%1 %2 did not decode in %3")
+                    .arg(bytes)
+                    .arg(bytes == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"))
+                    .arg(used);
+            CommandLineStream::errors().message("warning: " + named + (lost + detected).toUtf8());
+        }
     };
 }
 
@@ -146,7 +157,7 @@ int runMerge(const CommandLineOptions& options)
     if (files->contains("-")) {
         QString reason;
         if (!standardInput.read(reason)) {
-            std::fprintf(stderr, "txtmerge-cli: cannot read '-': %s\n", qUtf8Printable(reason));
+            CommandLineStream::errors().message("cannot read '-': " + reason.toUtf8());
             return exitFailure;
         }
     }
@@ -161,7 +172,8 @@ int runMerge(const CommandLineOptions& options)
     try {
         // Progress only where someone watches it, and never mixed into a stream on a terminal.
         std::optional<ProgressLine> progress;
-        if (::isatty(STDERR_FILENO) && job.outputDescriptor < 0 && !options.quiet) {
+        if (CommandLineStream::errors().isTerminal() && job.outputDescriptor < 0 &&
+            !options.quiet) {
             QStringList names;
             for (const MergeJob::Input& input : job.files)
                 names << input.name;
@@ -171,10 +183,12 @@ int runMerge(const CommandLineOptions& options)
     } catch (const MergeCancelled&) {
         return 128 + (interrupts.signal() ? interrupts.signal() : SIGINT);
     } catch (const Exception& error) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(ErrorReportText(error, QLatin1Char('\n'))));
+        CommandLineStream::errors().print(
+            (ErrorReportText(error, QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         return exitFailure;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ClassName: Exception\nMessage: %s\n", error.what());
+        CommandLineStream::errors().print(
+            QByteArray("ClassName: Exception\nMessage: ").append(error.what()).append('\n'));
         return exitFailure;
     }
     return 0;
@@ -189,17 +203,16 @@ int RunCommandLine(const QList<QByteArray>& arguments)
     QString usageError;
     const CommandLineOptions options = ParseCommandLine(arguments, usageError);
     if (!usageError.isEmpty()) {
-        std::fprintf(stderr, "txtmerge-cli: %s\n\n%s", qUtf8Printable(usageError),
-                     qUtf8Printable(CommandLineHelp(program)));
+        CommandLineStream::errors().message(usageError.toUtf8());
+        CommandLineStream::errors().print("\n" + CommandLineHelp(program).toUtf8());
         return exitUsage;
     }
     switch (options.request) {
     case CommandLineOptions::Request::Help:
-        std::fputs(qUtf8Printable(CommandLineHelp(program)), stdout);
-        std::fputs(exitStatusText, stdout);
+        CommandLineStream::output().print(CommandLineHelp(program).toUtf8() + exitStatusText);
         return 0;
     case CommandLineOptions::Request::Version:
-        std::printf("txtmerge-cli %s\n", qUtf8Printable(VersionMark()));
+        CommandLineStream::output().print("txtmerge-cli " + VersionMark().toUtf8() + '\n');
         return 0;
     case CommandLineOptions::Request::Merge:
     case CommandLineOptions::Request::CheckChapters:

@@ -7,7 +7,8 @@ namespace txtmerge {
 
 // The whole command line: parses the arguments as the system gave them (argv, the program's name
 // first; see ParseCommandLine), runs the merge and returns the exit status. Help and the version
-// go to standard output, every message to standard error. Needs a QCoreApplication.
+// go to standard output, every message to standard error, both through CommandLineStream. Needs
+// a QCoreApplication.
 int RunCommandLine(const QList<QByteArray>& arguments);
 
 } // namespace txtmerge

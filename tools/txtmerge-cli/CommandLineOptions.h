@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/EncodingList.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,8 +10,9 @@
 
 namespace txtmerge {
 
-// What the command line asks for. Paths are kept as the system gave them in argv, byte for
-// byte: two names that read alike (every byte that is no UTF-8 reads as U+FFFD) stay two files.
+// What the command line asks for, each field set by its option (see CommandLineOptionTable).
+// Paths are kept as the system gave them in argv, byte for byte: two names that read alike (every
+// byte that is no UTF-8 reads as U+FFFD) stay two files.
 struct CommandLineOptions
 {
     // CheckChapters: --check-chapters, the chapter check of the FILEs instead of a merge.
@@ -17,7 +20,9 @@ struct CommandLineOptions
     Request request = Request::Merge;
     QList<QByteArray> files;  // in the order given; "-" is standard input
     QByteArray output;        // "-" is standard output
-    QString encoding = QStringLiteral("ANSI");  // a text of the encoding list
+    // The name -e gave (see CommandLineEncodingName); by default each file read in the encoding
+    // detected in it.
+    QString encoding = EncodingListTexts()[autoDetectIndex];
     bool addFileName = false;
     bool addBlankLine = false;
     bool deleteRepeat = false;
@@ -34,6 +39,8 @@ struct CommandLineOptions
     QString chapterPattern;  // --chapter-pattern, checked; empty: the default headings
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
+
+    bool operator==(const CommandLineOptions&) const = default;
 };
 
 // Parses the arguments as the system gave them (argv, the program's name first), in the way of
@@ -42,8 +49,5 @@ struct CommandLineOptions
 // error, usageError says what is wrong (for "txtmerge-cli: REASON") and the options are not to
 // be used.
 CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError);
-
-// The text of --help, without the exit statuses.
-QString CommandLineHelp(const QString& programName);
 
 } // namespace txtmerge

@@ -1,10 +1,11 @@
 #include "ProgressLine.h"
 
+#include "CommandLineStream.h"
+
 #include "base/ThreadName.h"
 #include "merge/MergeControl.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace txtmerge {
 
@@ -28,8 +29,7 @@ ProgressLine::~ProgressLine()
     }
     m_stop.notify_all();
     m_thread.join();
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    CommandLineStream::errors().print("\r\033[K");
 }
 
 void ProgressLine::draw()
@@ -37,8 +37,8 @@ void ProgressLine::draw()
     const int percent = m_control.progress(100);
     const int file = m_control.currentFile();
     const QString name = file >= 0 && file < m_names.size() ? m_names[file] : QString();
-    std::fprintf(stderr, "\r\033[K%3d%%  %s", percent, qUtf8Printable(name));
-    std::fflush(stderr);
+    CommandLineStream::errors().print(
+        QStringLiteral("\r\033[K%1%  %2").arg(percent, 3).arg(name).toUtf8());
 }
 
 } // namespace txtmerge

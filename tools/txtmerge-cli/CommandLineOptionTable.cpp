@@ -1,0 +1,247 @@
+#include "CommandLineOption.h"
+
+#include "CommandLineEncoding.h"
+#include "CommandLineOptions.h"
+
+#include "base/MemoryBudget.h"
+#include "book/BookCover.h"
+#include "conversion/ScriptConversion.h"
+#include "encoding/CodePageEncodings.h"
+#include "merge/MergeJob.h"
+#include "text/ChapterHeading.h"
+#include "text/FileNameText.h"
+
+namespace txtmerge {
+
+namespace {
+
+using Completion = CommandLineOption::Completion;
+using Request = CommandLineOptions::Request;
+
+template <auto field>
+QString setFlag(CommandLineOptions& options, const char*)
+{
+    options.*field = true;
+    return {};
+}
+
+template <auto field>
+QString setText(CommandLineOptions& options, const char* value)
+{
+    options.*field = QString::fromUtf8(value);
+    return {};
+}
+
+template <Request request>
+QString setRequest(CommandLineOptions& options, const char*)
+{
+    options.request = request;
+    return {};
+}
+
+// A field of the options that the merge job holds as it is.
+template <auto from, auto to>
+void carry(const CommandLineOptions& options, MergeJob& job)
+{
+    job.*to = options.*from;
+}
+
+QString takeEncoding(CommandLineOptions& options, const char* value)
+{
+    const QString name = CommandLineEncodingName(QString::fromUtf8(value));
+    if (name.isEmpty())
+        return QStringLiteral("unknown encoding '%1'").arg(ShownValue(value));
+    options.encoding = name;
+    return {};
+}
+
+QString takeMemoryLimit(CommandLineOptions& options, const char* value)
+{
+    const std::optional<std::uint64_t> limit = ParseMemorySize(QString::fromUtf8(value));
+    if (!limit)
+        return QStringLiteral("not a memory size: '%1'").arg(ShownValue(value));
+    options.memoryLimit = *limit;
+    return {};
+}
+
+QString takeConversion(CommandLineOptions& options, const char* value)
+{
+    if (!ConversionNames().contains(QString::fromUtf8(value)))
+        return QStringLiteral("unknown conversion '%1'; one of: %2")
+            .arg(ShownValue(value), ConversionNames().join(u' '));
+    options.conversion = QString::fromUtf8(value);
+    return {};
+}
+
+QString takeChapterPattern(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    if (!ChapterHeading::fromPattern(QString::fromUtf8(value), error))
+        return QStringLiteral("invalid chapter pattern '%1': %2").arg(ShownValue(value), error);
+    options.chapterPattern = QString::fromUtf8(value);
+    return {};
+}
+
+QString takeCover(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    if (!ReadCoverImage(QByteArray(value), error))
+        return QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
+            .arg(ShownValue(value), error);
+    options.cover = QByteArray(value);
+    return {};
+}
+
+QStringList conversionNames()
+{
+    return ConversionNames();
+}
+
+QStringList memorySizes()
+{
+    return {QStringLiteral("512M"), QStringLiteral("1G"), QStringLiteral("2G"),
+            QStringLiteral("4G")};
+}
+
+using O = CommandLineOptions;
+using J = MergeJob;
+
+constexpr CommandLineOption table[] = {
+    {.name = "output",
+     .letter = 'o',
+     .valueName = "PATH",
+     .completion = Completion::Files,
+     .help = "The output file; replaced if it exists.\u00A0- is standard output.",
+     .take = [](O& options, const char* value) {
+         options.output = value;
+         return QString();
+     }},
+    {.name = "encoding",
+     .letter = 'e',
+     .valueName = "NAME",
+     .completion = Completion::Words,
+     .words = CommandLineEncodingWords,
+     .help = "Encoding of the inputs and the output: auto (each input read in the encoding "
+             "detected in it, the output in UTF-8; the default), ANSI, Unicode, "
+             "Unicode\u00A0big\u00A0endian, ASCII, UTF-8, UTF-7, or a code page: %1; in any "
+             "letter case. Bytes that do not decode are told for each file (not with -q).",
+     .listed = CodePageNames,
+     .take = takeEncoding,
+     .land = [](const O& options, J& job) { SetJobEncoding(options.encoding, job); }},
+    {.name = "add-file-name",
+     .help = "Put a file-name line before each file.",
+     .take = setFlag<&O::addFileName>,
+     .land = carry<&O::addFileName, &J::addFileName>},
+    {.name = "add-blank-line",
+     .help = "Put a separator line after each file.",
+     .take = setFlag<&O::addBlankLine>,
+     .land = carry<&O::addBlankLine, &J::addBlankLine>},
+    {.name = "delete-repeat",
+     .help = "Remove repeated lines.",
+     .take = setFlag<&O::deleteRepeat>,
+     .land = carry<&O::deleteRepeat, &J::deleteRepeat>},
+    {.name = "recursive",
+     .letter = 'r',
+     .help = "Take the .txt and .rtf files of a FILE that is a folder, in natural order of their "
+             "names, then its subfolders in the same way.",
+     .take = setFlag<&O::recursive>},
+    {.name = "skip-missing",
+     .help = "Warn about a FILE that cannot be read and merge the rest.",
+     .take = setFlag<&O::skipMissing>},
+    {.name = "quiet", .letter = 'q', .help = "Print no warnings.", .take = setFlag<&O::quiet>},
+    {.name = "verbose",
+     .help = "Tell, for each file as it is merged, the encoding it is read in and how many of "
+             "its bytes did not decode.",
+     .take = setFlag<&O::verbose>},
+    {.name = "convert",
+     .valueName = "NAME",
+     .completion = Completion::Words,
+     .words = conversionNames,
+     .help = "Convert Simplified and Traditional Chinese into each other with OpenCC's "
+             "conversion NAME, phrase by phrase: %1 (s Simplified, t Traditional, tw Taiwan, twp "
+             "Taiwan with its words, hk Hong Kong, jp Japanese forms).",
+     .listed = conversionNames,
+     .take = takeConversion,
+     .land = carry<&O::conversion, &J::conversion>},
+    {.name = "memory-limit",
+     .valueName = "SIZE",
+     .completion = Completion::Words,
+     .words = memorySizes,
+     .help = "Memory the whole run may use at its peak (32M or more keeps it within 8 MiB of "
+             "SIZE); with --delete-repeat, what does not fit goes on on the disk beside the "
+             "output. Bytes, or with K, M or G (powers of 1024). Default: no limit; the removal "
+             "takes three quarters of the memory available.",
+     .take = takeMemoryLimit,
+     .land = carry<&O::memoryLimit, &J::memoryLimit>},
+    {.name = "epub",
+     .help = "Write a book (EPUB 3) whatever the output's name; an output whose name ends in "
+             ".epub is one anyway. With -o\u00A0- the book goes to standard output, made whole "
+             "in a file of no name in $TMPDIR (else /var/tmp) first.",
+     .take = setFlag<&O::book>,
+     .land = carry<&O::book, &J::book>},
+    {.name = "title",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "The book's title. Default: the output's name without .epub.",
+     .take = setText<&O::title>,
+     .land = carry<&O::title, &J::bookTitle>},
+    {.name = "author",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "The book's author.",
+     .take = setText<&O::author>,
+     .land = carry<&O::author, &J::bookAuthor>},
+    {.name = "cover",
+     .valueName = "IMAGE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "The book's cover, a JPEG or PNG image. Default: a cover.jpg or cover.png beside "
+             "the first FILE, else one made from the title and the author.",
+     .take = takeCover,
+     .land = carry<&O::cover, &J::bookCover>},
+    {.name = "vertical",
+     .bookOnly = true,
+     .help = "Lay the book out vertically, right to left, as Traditional Chinese and Japanese "
+             "books are.",
+     .take = setFlag<&O::vertical>,
+     .land = carry<&O::vertical, &J::bookVertical>},
+    {.name = "chapter-pattern",
+     .valueName = "REGEX",
+     .bookOnly = true,
+     .help = "An ICU regular expression for the book's headings (lines of at most 40 "
+             "characters), in place of the default: 第 + a number + 章回节卷部篇集, "
+             "Chapter N, 序章, 楔子, 番外, 后记, 尾声.",
+     .take = takeChapterPattern,
+     .land = carry<&O::chapterPattern, &J::chapterPattern>},
+    {.name = "check-chapters",
+     .help = "Merge nothing: check the FILEs' chapters, each read in the encoding detected in "
+             "it, and print each problem on a line, tab-separated: missing FIRST LAST "
+             "AFTER_FILE, repeated N FILE1 FILE2, order N FILE PREVIOUS_N, same FILE1 FILE2 (V.N "
+             "in volume V). A merge warns of the same problems (not with -q).",
+     .take = setRequest<Request::CheckChapters>},
+    {.name = "help", .letter = 'h', .help = "Show this help.", .take = setRequest<Request::Help>},
+    {.name = "version",
+     .letter = 'v',
+     .help = "Show the version.",
+     .take = setRequest<Request::Version>},
+};
+
+} // namespace
+
+std::span<const CommandLineOption> CommandLineOptionTable()
+{
+    return table;
+}
+
+QString CommandLineOption::helpText() const
+{
+    const QString text = QString::fromUtf8(help);
+    return listed ? text.arg(listed().join(u' ')) : text;
+}
+
+QString ShownValue(const char* value)
+{
+    return FileNameText(QByteArrayView(value));
+}
+
+} // namespace txtmerge
