@@ -3,6 +3,7 @@
 #include "ChapterNumber.h"
 #include "text/NaturalOrder.h"
 #include "text/NumeralDigits.h"
+#include "text/NumeralValue.h"
 
 namespace txtmerge {
 
@@ -11,8 +12,6 @@ namespace {
 constexpr std::uint64_t largest = ChapterNumber::largestNumber;
 
 using numerals::arabicDigit;
-using numerals::chineseDigit;
-using numerals::chineseUnit;
 
 // a * b + c when it is at most largest; nothing otherwise. Never overflows: a, c <= largest.
 std::optional<std::uint64_t> multiplyAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c)
@@ -35,45 +34,6 @@ std::optional<std::uint64_t> digitsValue(QStringView number)
         value = *next;
     }
     return value;
-}
-
-// "十二" 12, "一百零三" 103, "两千" 2000, "一万两千" 12000, "十万" 100000; a run without
-// units reads digit by digit.
-std::optional<std::uint64_t> chineseValue(QStringView number)
-{
-    bool hasUnit = false;
-    for (QChar c : number) {
-        if (chineseDigit(c) < 0 && chineseUnit(c) == 0)
-            return std::nullopt;
-        hasUnit = hasUnit || chineseUnit(c) != 0;
-    }
-    std::uint64_t total = 0, section = 0, digit = 0;
-    for (QChar c : number) {
-        std::optional<std::uint64_t> next;
-        if (const int d = chineseDigit(c); d >= 0) {
-            next = hasUnit ? std::uint64_t(d) : multiplyAdd(digit, 10, std::uint64_t(d));
-            if (!next)
-                return std::nullopt;
-            digit = *next;
-            continue;
-        }
-        const auto unit = std::uint64_t(chineseUnit(c));
-        if (unit == 10000) {
-            // 万 multiplies all before it: "十二万" 120000, "三万五千万" 350000000.
-            const std::uint64_t before = section + digit; // each at most largest: no overflow
-            next = multiplyAdd(total + (before == 0 && total == 0 ? 1 : before), unit, 0);
-            section = digit = 0;
-        } else {
-            next = multiplyAdd(digit == 0 ? 1 : digit, unit, section);
-            digit = 0;
-        }
-        if (!next)
-            return std::nullopt;
-        (unit == 10000 ? total : section) = *next;
-    }
-    if (section > largest - total || digit > largest - total - section)
-        return std::nullopt;
-    return total + section + digit;
 }
 
 std::optional<std::uint64_t> romanValue(QStringView number)
@@ -201,7 +161,8 @@ std::optional<std::uint64_t> NumberValue(QStringView number)
 {
     if (number.isEmpty())
         return std::nullopt;
-    return arabicDigit(number.front()) >= 0 ? digitsValue(number) : chineseValue(number);
+    return arabicDigit(number.front()) >= 0 ? digitsValue(number)
+                                            : ChineseNumeralValue(number, largest);
 }
 
 ChapterMarks MarksOfHeading(QStringView heading)

@@ -2,6 +2,7 @@
 
 #include "FileNameText.h"
 #include "NumeralDigits.h"
+#include "NumeralValue.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -28,45 +29,6 @@ bool isChineseNumeral(QChar c)
 
 // Chinese numerals beyond this all read as this: no chapter number comes near it.
 constexpr std::uint64_t valueCap = std::uint64_t(1) << 60;
-
-// a * b + c, or valueCap when that is larger (a and c at most valueCap).
-std::uint64_t cappedMultiplyAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c)
-{
-    if (b != 0 && a > (valueCap - std::min(c, valueCap)) / b)
-        return valueCap;
-    return std::min(valueCap, a * b + c);
-}
-
-// The value of a run of Chinese numerals: "十二" 12, "一百零三" 103, "两千" 2000, "三万五千" 35000;
-// a run without units ("二〇一六") reads digit by digit. Saturates rather than overflows.
-std::uint64_t chineseValue(QStringView run)
-{
-    const bool hasUnit =
-        std::any_of(run.begin(), run.end(), [](QChar c) { return chineseUnit(c); });
-    if (!hasUnit) {
-        std::uint64_t value = 0;
-        for (QChar c : run)
-            value = cappedMultiplyAdd(value, 10, std::uint64_t(chineseDigit(c)));
-        return value;
-    }
-    std::uint64_t total = 0, section = 0, digit = 0;
-    for (QChar c : run) {
-        const int d = chineseDigit(c);
-        if (d >= 0) {
-            digit = std::uint64_t(d);
-            continue;
-        }
-        const int unit = chineseUnit(c);
-        if (unit == 10000) {
-            total = cappedMultiplyAdd(std::min(valueCap, total + section + digit), 10000, 0);
-            section = digit = 0;
-        } else {
-            section = cappedMultiplyAdd(digit == 0 ? 1 : digit, std::uint64_t(unit), section);
-            digit = 0;
-        }
-    }
-    return std::min(valueCap, total + section + digit);
-}
 
 // One piece of a name: a number, kept as its decimal digits without leading zeros so that
 // numbers of any length compare, or a stretch of other text with its collation key.
@@ -102,7 +64,9 @@ std::vector<Piece> piecesOf(const QString& name)
         } else if (isChineseNumeral(name[at])) {
             while (end < size && isChineseNumeral(name[end]))
                 ++end;
-            const std::uint64_t value = chineseValue(QStringView(name).mid(at, end - at));
+            const std::uint64_t value =
+                ChineseNumeralValue(QStringView(name).mid(at, end - at), valueCap)
+                    .value_or(valueCap);
             pieces.push_back({value == 0 ? QString() : QString::number(value), std::nullopt});
         } else {
             while (end < size && arabicDigit(name[end]) < 0 && !isChineseNumeral(name[end]))

@@ -32,6 +32,9 @@ void TestNaturalOrder::sortsNaturally_data()
         {"第一千零一回", "第一百零三回", "第九十九回", "第九百九十九回", "第两千回", "第一百一十回"},
         {"第九十九回", "第一百零三回", "第一百一十回", "第九百九十九回", "第一千零一回", "第两千回"});
     row("chinese digit by digit", {"二〇一六年", "九百年"}, {"九百年", "二〇一六年"});
+    // 万 alone once read 0 here and 10000 in the chapter check.
+    row("ten thousand alone", {"第万章", "第9999章", "第一万零一章"},
+        {"第9999章", "第万章", "第一万零一章"});
     row("mixed numerals", {"第十章", "第3章", "第十一章", "第12章"},
         {"第3章", "第十章", "第十一章", "第12章"});
     row("case ignored, equal keys keep order", {"b.txt", "Alpha.txt", "alpha.txt", "ALPHA.txt"},
