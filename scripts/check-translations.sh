@@ -20,9 +20,11 @@ status=0
 for ts in "$folder"/txtmerge_*.ts; do
     name=$(basename "$ts")
     cp "$ts" "$work/$name"
-    # The window's three layers hold every text it shows; the sources are Simplified Chinese.
+    # The window's three layers hold every text it shows, and the conversion the words of its
+    # list; the sources are Simplified Chinese.
     "$lupdate" -silent -locations none -source-language zh_CN \
-        "$root/src/app" "$root/src/filelist" "$root/src/shell" -ts "$work/$name"
+        "$root/src/app" "$root/src/filelist" "$root/src/shell" "$root/src/conversion" \
+        -ts "$work/$name"
     if [ -n "$update" ]; then
         cp "$work/$name" "$ts"
         continue

@@ -14,7 +14,7 @@ struct ConversionChoice
     const char* text;
 };
 
-// Every configuration of ConversionNames() once, after "不转换", the usual directions first.
+// "不转换", then every conversion of Conversions() in its order.
 const QList<ConversionChoice>& ConversionChoices();
 
 } // namespace txtmerge

@@ -28,13 +28,6 @@ bool isAscii(const LineList::Bytes& line)
 
 } // namespace
 
-const QStringList& ConversionNames()
-{
-    static const QStringList names{"s2t", "t2s",  "s2tw", "tw2s", "s2twp", "tw2sp", "s2hk",
-                                   "hk2s", "t2tw", "tw2t", "t2hk", "hk2t",  "t2jp",  "jp2t"};
-    return names;
-}
-
 namespace {
 
 // Converts lines into out, which it clears first. A stored line may hold lone surrogates (as

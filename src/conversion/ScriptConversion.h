@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WorkerThreads.h"
+#include "ConversionList.h"
 #include "OpenCcConfiguration.h"
 
 #include <QString>
@@ -12,10 +13,6 @@ namespace txtmerge {
 
 class LineList;
 class PhraseConverter;
-
-// The conversions between Simplified and Traditional Chinese that OpenCC ships, by the names of
-// their configurations (s2t, t2s, s2tw, ...), in the order a user meets them.
-const QStringList& ConversionNames();
 
 // Converts text between Simplified and Traditional Chinese by OpenCC's dictionaries, phrase by
 // phrase, line by line as OpenCC's own command line converts a line (see PhraseConverter).
