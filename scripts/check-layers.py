@@ -19,21 +19,23 @@ BELOW = {
     "removal": ["base", "encoding", "text", "io"],
     "book": ["base", "encoding", "text", "io"],
     "conversion": ["base", "encoding", "text", "io"],
-    "chapters": ["base", "encoding", "text", "io"],
-    "merge": ["base", "encoding", "text", "io", "conversion", "removal", "book", "chapters"],
+    "rules": ["base", "encoding", "text", "io"],
+    "chapters": ["base", "encoding", "text", "io", "rules"],
+    "merge": ["base", "encoding", "text", "io", "conversion", "removal", "rules", "book",
+              "chapters"],
     "settings": ["base"],
     "shell": [],
     "filelist": ["base", "encoding", "text", "io", "shell"],
-    "app": ["base", "encoding", "text", "conversion", "io", "removal", "book", "chapters", "merge", "settings",
-            "shell", "filelist"],
+    "app": ["base", "encoding", "text", "conversion", "io", "removal", "rules", "book", "chapters",
+            "merge", "settings", "shell", "filelist"],
 }
 # No folder holds more sources than this: past it, a folder holds more than one job.
 MOST_SOURCES = 16
 # The command line sits beside the window, on the same layers below it.
 FOLDERS = {os.path.join("src", layer): layer for layer in BELOW}
 FOLDERS[os.path.join("tools", "txtmerge-cli")] = "cli"
-BELOW["cli"] = ["base", "encoding", "text", "conversion", "io", "removal", "book", "chapters", "merge",
-                "settings"]
+BELOW["cli"] = ["base", "encoding", "text", "conversion", "io", "removal", "rules", "book",
+                "chapters", "merge", "settings"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
