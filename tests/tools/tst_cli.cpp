@@ -203,7 +203,7 @@ void TestCli::usageErrors_data()
         << "--check-chapters merges nothing: it takes no output (-o)";
     QTest::newRow("unknown conversion")
         << QStringList{"--convert", "s2j", "-o", "OUT", "IN"}
-        << "unknown conversion 's2j'; one of: s2t t2s s2tw tw2s s2twp tw2sp s2hk hk2s t2tw tw2t "
+        << "unknown conversion 's2j'; one of: s2t t2s s2twp tw2s s2hk hk2s s2tw tw2sp t2tw tw2t "
            "t2hk hk2t t2jp jp2t";
 }
 
