@@ -3,17 +3,11 @@
 #include "base/AsciiRuns.h"
 #include "text/BlankBytes.h"
 
-#include <QLocale>
 #include <QUuid>
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string_view>
 
 namespace txtmerge {
@@ -31,14 +25,8 @@ constexpr std::size_t hugeParagraph = std::size_t(std::min<std::uint64_t>(
     (std::uint64_t(4) << 30) - (std::uint64_t(1) << 20), std::numeric_limits<std::size_t>::max()));
 // The XHTML is handed to the archive in blocks of about this size.
 constexpr std::size_t blockBytes = std::size_t(64) << 10;
-// The script of the book is told from this many bytes of its paragraphs.
-constexpr std::uint64_t sampleBytes = std::uint64_t(1) << 20;
-// Whether Chinese is in Traditional or Simplified characters is told from this many of them.
-constexpr qsizetype hanSampleCharacters = 20000;
 
 const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
-// Holds the place of the book's language in the first file's header until it is known.
-const QByteArray languageMark = QByteArrayLiteral("\x01language\x01");
 
 void append(PodBuffer<char>& out, std::string_view text) { out.append(text.data(), text.size()); }
 
@@ -142,19 +130,6 @@ QByteArray chapterFile(std::uint64_t chapter, int part)
     return name + ".xhtml";
 }
 
-// libdeflate's level for a book in the language. Chinese gains from level 2 (and Japanese and
-// Korean, three bytes a character as well, are taken to): on a 100 MB collection of Chinese chapters of 12 KB, in files of
-// about 130 KiB, levels 1, 2 and 6 leave 50.1, 48.3 and 46.9 % of the XHTML at 109, 73 and
-// 53 MB/s on one core, so that level 2 keeps the book under half the text's size at under twice
-// its time. English prose gains a tenth of that (21.6 against 21.1 %) at half the speed, and
-// text of random words loses (54.7 against 56.3 %): level 1.
-int deflateLevelFor(const QString& language)
-{
-    return language.startsWith(u"zh") || language.startsWith(u"ja") || language.startsWith(u"ko")
-               ? 2
-               : 1;
-}
-
 // The manifest id of a chapter file: its name without folder and extension.
 QByteArray idOf(const QString& file)
 {
@@ -165,7 +140,8 @@ QByteArray idOf(const QString& file)
 
 BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
     : m_zip(zip), m_details(std::move(details)),
-      m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces))
+      m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_language(m_details.fallbackLanguage)
 {
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
     m_zip.beginEntry("mimetype", ZipWriter::Method::Stored, m_details.modified);
@@ -218,7 +194,7 @@ void BookWriter::openFile(bool withTitle)
                   "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"");
     // Until the first file's first block goes out the language is not known: a mark holds its
     // place in the block, and beginEntry() writes it in.
-    const QByteArray language = m_language.isEmpty() ? languageMark : escapedAttribute(m_language);
+    const QByteArray language = m_language.attribute();
     appendBytes(m_out, language + "\" xml:lang=\"" + language + "\">\n");
     append(m_out, "<head>\n<meta charset=\"UTF-8\"/>\n<title>");
     appendBytes(m_out, title);
@@ -235,24 +211,11 @@ void BookWriter::beginEntry(bool huge)
 {
     if (m_entryBegun)
         return;
-    if (m_language.isEmpty()) {
+    if (!m_language.decided()) {
         // Told by the text so far: at least a block of it, or the whole of a short first part.
-        m_language = language();
-        m_zip.setDeflateLevel(deflateLevelFor(m_language));
-        const QByteArray value = escapedAttribute(m_language);
-        for (int mark = 0; mark < 2; ++mark) {
-            const std::string_view block(m_out.data(), m_out.size());
-            const std::size_t at = block.find(std::string_view(languageMark.constData(),
-                                                               std::size_t(languageMark.size())));
-            if (at == std::string_view::npos)
-                break;
-            PodBuffer<char> rest;
-            rest.append(m_out.data() + at + languageMark.size(),
-                        m_out.size() - at - std::size_t(languageMark.size()));
-            m_out.resize(at);
-            m_out.append(value.constData(), std::size_t(value.size()));
-            m_out.append(rest.data(), rest.size());
-        }
+        m_language.decide();
+        m_zip.setDeflateLevel(DeflateLevelFor(m_language.language()));
+        m_language.fillIn(m_out);
     }
     // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
     m_zip.beginEntry(m_fileName, ZipWriter::Method::Deflated, m_details.modified, huge);
@@ -330,7 +293,7 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
         }
         beginEntry(true);
     }
-    countScript(stored, size);
+    m_language.sample(stored, size);
     const std::size_t before = m_out.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
     if (plainXmlText(bytes, size) == size) {
@@ -348,128 +311,6 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
     m_fileBytes += m_out.size() - before;
     m_partFull = m_fileBytes >= fileBytes;
     flush();
-}
-
-// Counts the letters of a sample of the text by script, by their code points.
-void BookWriter::countScript(const char* data, std::size_t size)
-{
-    if (m_sampled >= sampleBytes)
-        return;
-    m_sampled += size;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size;) {
-        const unsigned c = bytes[i];
-        std::uint32_t cp = c;
-        std::size_t length = 1;
-        if (c >= 0xF0 && i + 3 < size) {
-            cp = ((c & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
-                 (bytes[i + 3] & 0x3F);
-            length = 4;
-        } else if (c >= 0xE0 && i + 2 < size) {
-            cp = ((c & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
-            length = 3;
-        } else if (c >= 0xC0 && i + 1 < size) {
-            cp = ((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
-            length = 2;
-        }
-        i += length;
-        if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-            (cp >= 0x20000 && cp <= 0x2FFFF)) {
-            ++m_scripts[Han];
-            if (m_hanSample.size() < hanSampleCharacters)
-                m_hanSample += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
-        }
-        else if (cp >= 0x3040 && cp <= 0x30FF)
-            ++m_scripts[Kana];
-        else if ((cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x1100 && cp <= 0x11FF))
-            ++m_scripts[Hangul];
-        else if (cp >= 0x0400 && cp <= 0x04FF)
-            ++m_scripts[Cyrillic];
-        else if (cp >= 0x0370 && cp <= 0x03FF)
-            ++m_scripts[Greek];
-        else if (cp >= 0x0600 && cp <= 0x06FF)
-            ++m_scripts[Arabic];
-        else if (cp >= 0x0590 && cp <= 0x05FF)
-            ++m_scripts[Hebrew];
-        else if (cp >= 0x0E00 && cp <= 0x0E7F)
-            ++m_scripts[Thai];
-        else if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F))
-            ++m_scripts[Latin];
-    }
-}
-
-QString BookWriter::language() const
-{
-    if (!m_language.isEmpty())
-        return m_language;
-    // A Chinese, Japanese or Korean character says about as much as a word of three letters.
-    std::array<std::uint64_t, scriptCount> weight = m_scripts;
-    for (Script script : {Han, Kana, Hangul})
-        weight[script] *= 3;
-    const auto most = std::max_element(weight.begin(), weight.end());
-    if (*most == 0)
-        return m_details.fallbackLanguage;
-    Script script = Script(most - weight.begin());
-    // Japanese writes Han and kana; a tenth of kana among the Han tells it from Chinese.
-    if (script == Han && m_scripts[Kana] * 10 >= m_scripts[Han])
-        script = Kana;
-    // The user's own language when it is written in that script, else the script's first.
-    struct Choice
-    {
-        QLocale::Script script;
-        const char* language;
-    };
-    const Choice choices[scriptCount] = {
-        {QLocale::SimplifiedHanScript, "zh"}, {QLocale::JapaneseScript, "ja"},
-        {QLocale::KoreanScript, "ko"},        {QLocale::CyrillicScript, "ru"},
-        {QLocale::GreekScript, "el"},         {QLocale::ArabicScript, "ar"},
-        {QLocale::HebrewScript, "he"},        {QLocale::ThaiScript, "th"},
-        {QLocale::LatinScript, "en"},
-    };
-    const QLocale user(m_details.fallbackLanguage);
-    const QLocale::Script userScript = user.script();
-    const bool userHan = userScript == QLocale::SimplifiedHanScript ||
-                         userScript == QLocale::TraditionalHanScript;
-    if (script == Han)
-        return hanLanguage(userHan ? &user : nullptr);
-    if (userScript == choices[script].script ||
-        (script == Kana && user.language() == QLocale::Japanese))
-        return m_details.fallbackLanguage;
-    return QString::fromLatin1(choices[script].language);
-}
-
-// Chinese in Traditional or in Simplified characters, as the text itself is written, whatever
-// the user's locale: the characters that ICU's Traditional-Simplified transliteration would
-// change are Traditional ones, and the other way round. Text that has neither takes the user's
-// Chinese, else Simplified.
-QString BookWriter::hanLanguage(const QLocale* userChinese) const
-{
-    const auto changed = [this](const char* id) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> transliterator(
-            icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
-        if (U_FAILURE(status) || !transliterator)
-            return qsizetype(0);
-        icu::UnicodeString text(reinterpret_cast<const UChar*>(m_hanSample.utf16()),
-                                int32_t(m_hanSample.size()));
-        transliterator->transliterate(text);
-        const QString after =
-            QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
-        qsizetype count = 0;
-        for (qsizetype i = 0; i < std::min(after.size(), m_hanSample.size()); ++i)
-            count += after[i] != m_hanSample[i];
-        return count;
-    };
-    const qsizetype traditional = changed("Traditional-Simplified");
-    const qsizetype simplified = changed("Simplified-Traditional");
-    if (traditional > simplified)
-        return QStringLiteral("zh-Hant");
-    if (simplified > traditional)
-        return QStringLiteral("zh-Hans");
-    if (userChinese)
-        return userChinese->script() == QLocale::TraditionalHanScript ? QStringLiteral("zh-Hant")
-                                                                      : QStringLiteral("zh-Hans");
-    return QStringLiteral("zh-Hans");
 }
 
 void BookWriter::finish()
@@ -498,7 +339,7 @@ void BookWriter::addCover()
                      m_details.modified);
     m_zip.write(m_cover.bytes.constData(), std::size_t(m_cover.bytes.size()));
     m_zip.endEntry();
-    const QByteArray language = escapedAttribute(this->language());
+    const QByteArray language = escapedAttribute(m_language.language());
     addEntry(packageFolder + "cover.xhtml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
              "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
@@ -524,7 +365,7 @@ QByteArray BookWriter::stylesheet() const
                      "nav ol { list-style: none; padding-left: 1em; }\n";
     // Chinese and Japanese indent the first line of a paragraph by two characters, and leave no
     // space between paragraphs.
-    const QString language = this->language();
+    const QString language = m_language.language();
     if (language.startsWith(u"zh") || language.startsWith(u"ja"))
         css += "p { text-indent: 2em; margin: 0; }\n";
     else
@@ -537,7 +378,7 @@ QByteArray BookWriter::stylesheet() const
 
 QString BookWriter::contentsHeading() const
 {
-    const QString language = this->language();
+    const QString language = m_language.language();
     return language.startsWith(u"zh-Hant") || language.startsWith(u"zh-TW") ||
                    language.startsWith(u"zh-HK") || language.startsWith(u"zh-MO")
                ? QStringLiteral("目錄")
@@ -559,7 +400,7 @@ void BookWriter::writeOut(PodBuffer<char>& out, bool last)
 // the entries are read back.
 void BookWriter::addNavigation()
 {
-    const QByteArray language = escapedAttribute(this->language());
+    const QByteArray language = escapedAttribute(m_language.language());
     const QByteArray heading = escaped(contentsHeading());
     m_zip.beginEntry(packageFolder + "nav.xhtml", ZipWriter::Method::Deflated,
                      m_details.modified);
@@ -655,7 +496,7 @@ void BookWriter::addNcx()
 
 QByteArray BookWriter::package() const
 {
-    const QByteArray language = escapedAttribute(this->language());
+    const QByteArray language = escapedAttribute(m_language.language());
     QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
                      "unique-identifier=\"book-id\" xml:lang=\"" + language + "\">\n"

@@ -3,14 +3,13 @@
 #include "base/PodBuffer.h"
 #include "BookContents.h"
 #include "BookCover.h"
+#include "BookLanguage.h"
 #include "ZipWriter.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
 #include <cstdint>
 #include <vector>
@@ -55,10 +54,6 @@ public:
     // archive throws.
     void finish();
 
-    // The book's language, as the script of its paragraphs tells it (the fallback when they tell
-    // nothing).
-    QString language() const;
-
 private:
     void openFile(bool withTitle);
     void continueChapter();
@@ -67,9 +62,7 @@ private:
     void closeFile();
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
-    void countScript(const char* bytes, std::size_t size);
     void addCover();
-    QString hanLanguage(const QLocale* userChinese) const;
     QString contentsHeading() const;
     void addNavigation();
     void addNcx();
@@ -80,6 +73,8 @@ private:
     ZipWriter& m_zip;
     BookDetails m_details;
     QString m_identifier;
+    // Told by the first paragraphs (the fallback when they tell nothing).
+    BookLanguage m_language;
     BookContents m_contents;
     std::uint64_t m_chapters = 0;
     QString m_chapterTitle;    // of the current chapter
@@ -92,12 +87,6 @@ private:
     std::uint64_t m_fileBytes = 0;
     int m_anchors = 0;
     PodBuffer<char> m_out;     // XHTML not yet handed to the archive
-    // Characters of the paragraphs by script, from a sample of the text.
-    enum Script { Han, Kana, Hangul, Cyrillic, Greek, Arabic, Hebrew, Thai, Latin, scriptCount };
-    std::array<std::uint64_t, scriptCount> m_scripts{};
-    std::uint64_t m_sampled = 0;
-    QString m_hanSample;  // the Chinese characters of the sample
-    QString m_language;   // once the first file's first block has gone out
     CoverImage m_cover;   // once finish() has written it
 };
 
