@@ -1,5 +1,7 @@
 #include "BookLanguage.h"
 
+#include "BookXml.h"
+
 #include <QLocale>
 
 #include <unicode/translit.h>
@@ -124,7 +126,7 @@ QByteArray BookLanguage::attribute() const
 {
     if (!decided())
         return QByteArray(languageMark.data(), qsizetype(languageMark.size()));
-    return m_language.toHtmlEscaped().toUtf8();
+    return bookxml::attribute(m_language);
 }
 
 void BookLanguage::fillIn(PodBuffer<char>& block) const

@@ -1,6 +1,11 @@
 #include "BookWriter.h"
 
-#include "base/AsciiRuns.h"
+#include "BookCoverPage.h"
+#include "BookFiles.h"
+#include "BookNavigation.h"
+#include "BookStylesheet.h"
+#include "BookXml.h"
+#include "ZipEntryDevice.h"
 #include "text/BlankBytes.h"
 
 #include <QUuid>
@@ -26,92 +31,10 @@ constexpr std::size_t hugeParagraph = std::size_t(std::min<std::uint64_t>(
 // The XHTML is handed to the archive in blocks of about this size.
 constexpr std::size_t blockBytes = std::size_t(64) << 10;
 
-const QByteArray packageFolder = QByteArrayLiteral("EPUB/");
+using bookfiles::packageFolder;
+const QByteArray xhtmlType = QByteArrayLiteral("application/xhtml+xml");
 
-void append(PodBuffer<char>& out, std::string_view text) { out.append(text.data(), text.size()); }
-
-void appendBytes(PodBuffer<char>& out, const QByteArray& bytes)
-{
-    out.append(bytes.constData(), std::size_t(bytes.size()));
-}
-
-// Whether a stored character at bytes[i] can stand in XML 1.0: not a control character other
-// than tab, not a lone surrogate (ED A0..BF in the stored form), not U+FFFE or U+FFFF.
-std::size_t unfitLength(const unsigned char* bytes, std::size_t i, std::size_t size)
-{
-    const unsigned char c = bytes[i];
-    if (c < 0x20)
-        return c == '\t' ? 0 : 1;
-    if (c == 0xED && size - i >= 3 && bytes[i + 1] >= 0xA0)
-        return 3;
-    if (c == 0xEF && size - i >= 3 && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE)
-        return 3;
-    return 0;
-}
-
-// How many bytes from the start can stand in XML text as they are. The vector scan stops at
-// every EF and ED lead byte; most of those start characters that need nothing (full-width
-// punctuation is EF BC xx, Hangul from U+D000 is ED 80..9F xx), so only EF BF (U+FFFE, U+FFFF
-// and U+FFFD's neighbours) and ED A0..BF (a lone surrogate as stored) end the run.
-std::size_t plainXmlText(const unsigned char* bytes, std::size_t size)
-{
-    std::size_t i = 0;
-    for (;;) {
-        i += asciiruns::xmlTextPrefix(bytes + i, size - i);
-        if (i + 1 >= size)
-            return i;
-        const unsigned char lead = bytes[i], next = bytes[i + 1];
-        if (!((lead == 0xEF && next != 0xBF) || (lead == 0xED && next < 0xA0)))
-            return i;
-        i += 2;
-    }
-}
-
-// Appends stored UTF-8 as XML text: markup characters escaped, what XML cannot hold as U+FFFD.
-void appendEscaped(PodBuffer<char>& out, const char* data, std::size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    std::size_t plain = 0;  // start of the run not yet copied
-    for (std::size_t i = 0; i < size;) {
-        i += plainXmlText(bytes + i, size - i);
-        if (i == size)
-            break;
-        const unsigned char c = bytes[i];
-        std::string_view replacement;
-        std::size_t length = 1;
-        if (c == '&')
-            replacement = "&amp;";
-        else if (c == '<')
-            replacement = "&lt;";
-        else if (c == '>')
-            replacement = "&gt;";
-        else if ((length = unfitLength(bytes, i, size)))
-            replacement = "\xEF\xBF\xBD";
-        if (replacement.empty()) {
-            ++i;
-            continue;
-        }
-        out.append(data + plain, i - plain);
-        append(out, replacement);
-        i += length;
-        plain = i;
-    }
-    out.append(data + plain, size - plain);
-}
-
-QByteArray escaped(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    PodBuffer<char> out;
-    appendEscaped(out, utf8.constData(), std::size_t(utf8.size()));
-    return QByteArray(out.data(), qsizetype(out.size()));
-}
-
-// The same for an attribute's value in double quotes.
-QByteArray escapedAttribute(const QString& text)
-{
-    return escaped(text).replace('"', "&quot;");
-}
+using bookxml::append;
 
 // The stored bytes without the blanks at either end.
 void trimBlanks(const char*& data, std::size_t& size)
@@ -130,17 +53,12 @@ QByteArray chapterFile(std::uint64_t chapter, int part)
     return name + ".xhtml";
 }
 
-// The manifest id of a chapter file: its name without folder and extension.
-QByteArray idOf(const QString& file)
-{
-    return file.section(u'/', -1).section(u'.', 0, 0).toUtf8();
-}
-
 } // namespace
 
 BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
     : m_zip(zip), m_details(std::move(details)),
-      m_identifier(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_identifier(QStringLiteral("urn:uuid:") +
+                   QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_language(m_details.fallbackLanguage)
 {
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
@@ -149,11 +67,14 @@ BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
     m_zip.endEntry();
     addEntry("META-INF/container.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+             "<container version=\"1.0\" "
+             "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
              "  <rootfiles>\n"
-             "    <rootfile full-path=\"EPUB/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-             "  </rootfiles>\n"
-             "</container>\n");
+             "    <rootfile full-path=\"" +
+                 packageFolder + bookfiles::package +
+                 "\" media-type=\"application/oebps-package+xml\"/>\n"
+                 "  </rootfiles>\n"
+                 "</container>\n");
 }
 
 void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
@@ -180,29 +101,25 @@ void BookWriter::beginChapter(const QString& title)
 
 void BookWriter::openFile(bool withTitle)
 {
-    const QByteArray file = chapterFile(m_chapters, m_part);
+    m_file = chapterFile(m_chapters, m_part);
     if (withTitle)
-        m_contents.add(true, m_chapterTitle, file);
-    m_files << QString::fromLatin1(file);
-    m_fileName = packageFolder + file;
+        m_contents.add(true, m_chapterTitle, m_file);
+    // The manifest id of a chapter file: its name without folder and extension.
+    const QByteArray id = m_file.mid(m_file.lastIndexOf('/') + 1).chopped(6);
+    m_chapterFiles.push_back({id, m_file, xhtmlType, {}});
     m_entryBegun = false;  // begun with its first block, once it is known whether it is huge
     m_fileOpen = true;
     m_partFull = false;
     m_fileBytes = 0;
-    const QByteArray title = escaped(m_chapterTitle);
-    append(m_out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-                  "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"");
     // Until the first file's first block goes out the language is not known: a mark holds its
     // place in the block, and beginEntry() writes it in.
-    const QByteArray language = m_language.attribute();
-    appendBytes(m_out, language + "\" xml:lang=\"" + language + "\">\n");
-    append(m_out, "<head>\n<meta charset=\"UTF-8\"/>\n<title>");
-    appendBytes(m_out, title);
-    append(m_out, "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../style.css\"/>\n"
-                  "</head>\n<body>\n");
+    bookxml::appendPageStart(m_out, m_language.attribute(), m_chapterTitle, false,
+                             "<link rel=\"stylesheet\" type=\"text/css\" href=\"../" +
+                                 bookfiles::stylesheet + "\"/>\n");
+    append(m_out, "<body>\n");
     if (withTitle) {
         append(m_out, "<h1>");
-        appendBytes(m_out, title);
+        bookxml::appendText(m_out, m_chapterTitle);
         append(m_out, "</h1>\n");
     }
 }
@@ -218,7 +135,7 @@ void BookWriter::beginEntry(bool huge)
         m_language.fillIn(m_out);
     }
     // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
-    m_zip.beginEntry(m_fileName, ZipWriter::Method::Deflated, m_details.modified, huge);
+    m_zip.beginEntry(packageFolder + m_file, ZipWriter::Method::Deflated, m_details.modified, huge);
     m_entryBegun = true;
 }
 
@@ -266,11 +183,11 @@ void BookWriter::addSection(const QString& title)
 // page, or a section's.
 void BookWriter::addHeading(bool chapter, const QString& title, const QByteArray& anchor)
 {
-    m_contents.add(chapter, title, m_files.last().toLatin1() + '#' + anchor);
+    m_contents.add(chapter, title, m_file + '#' + anchor);
     const std::size_t before = m_out.size();
-    appendBytes(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
+    append(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
                                : "<h2 id=\"" + anchor + "\">");
-    appendBytes(m_out, escaped(title));
+    bookxml::appendText(m_out, title);
     append(m_out, chapter ? "</h1>\n" : "</h2>\n");
     m_fileBytes += m_out.size() - before;
     m_partFull = m_fileBytes >= fileBytes;
@@ -295,8 +212,7 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
     }
     m_language.sample(stored, size);
     const std::size_t before = m_out.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
-    if (plainXmlText(bytes, size) == size) {
+    if (bookxml::plainLength(stored, size) == size) {
         // Most paragraphs need no escaping: one copy into the block.
         char* at = m_out.appendSpace(size + 8);
         std::memcpy(at, "<p>", 3);
@@ -305,7 +221,7 @@ void BookWriter::addParagraph(const char* stored, std::size_t size)
         m_out.commit(size + 8);
     } else {
         append(m_out, "<p>");
-        appendEscaped(m_out, stored, size);
+        bookxml::appendText(m_out, stored, size);
         append(m_out, "</p>\n");
     }
     m_fileBytes += m_out.size() - before;
@@ -320,215 +236,74 @@ void BookWriter::finish()
         beginChapter(m_details.title);
         closeFile();
     }
-    addCover();
-    addEntry(packageFolder + "style.css", stylesheet());
-    addNavigation();
-    addNcx();
-    addEntry(packageFolder + "content.opf", package());
+    const QString& language = m_language.language();
+    const BookManifest::Item coverImage = addCover();
+    addEntry(packageFolder + bookfiles::stylesheet,
+             Stylesheet(TypographyFor(language, m_details.vertical)));
+    addDocument(bookfiles::navigation, [&](QIODevice& device) {
+        WriteNavigation(device, m_contents, m_details.title, language);
+    });
+    addDocument(bookfiles::ncx, [&](QIODevice& device) {
+        WriteNcx(device, m_contents, m_details.title, m_identifier);
+    });
+    const BookManifest manifest = takeManifest(coverImage);
+    addDocument(bookfiles::package, [&](QIODevice& device) {
+        WritePackage(device, m_details, language, m_identifier, manifest);
+    });
     m_zip.finish();
 }
 
 // The cover image and a page that shows it, first in the reading order. An image is stored as
-// it is: JPEG and PNG are compressed already.
-void BookWriter::addCover()
+// it is: JPEG and PNG are compressed already. Returns the image's manifest item.
+BookManifest::Item BookWriter::addCover()
 {
-    m_cover = m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
-    m_zip.beginEntry(packageFolder + "images/cover." + m_cover.extension,
-                     m_cover.extension == "svg" ? ZipWriter::Method::Deflated
-                                                : ZipWriter::Method::Stored,
+    const CoverImage cover =
+        m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
+    const QByteArray image = bookfiles::coverImage + cover.extension;
+    m_zip.beginEntry(packageFolder + image,
+                     cover.extension == "svg" ? ZipWriter::Method::Deflated
+                                              : ZipWriter::Method::Stored,
                      m_details.modified);
-    m_zip.write(m_cover.bytes.constData(), std::size_t(m_cover.bytes.size()));
+    m_zip.write(cover.bytes.constData(), std::size_t(cover.bytes.size()));
     m_zip.endEntry();
-    const QByteArray language = escapedAttribute(m_language.language());
-    addEntry(packageFolder + "cover.xhtml",
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-             "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
-             "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" + language +
-                 "\" xml:lang=\"" + language + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
-                 escaped(m_details.title) +
-                 "</title>\n<style>html, body { margin: 0; padding: 0; height: 100%; "
-                 "text-align: center; } img { max-width: 100%; max-height: 100%; }</style>\n"
-                 "</head>\n<body epub:type=\"cover\">\n<img src=\"images/cover." +
-                 m_cover.extension + "\" alt=\"" + escapedAttribute(m_details.title) +
-                 "\"/>\n</body>\n</html>\n");
+    addEntry(packageFolder + bookfiles::coverPage,
+             CoverPage(m_details.title, m_language.language(), image));
+    return {"cover-image", image, cover.mediaType, "cover-image"};
 }
 
-QByteArray BookWriter::stylesheet() const
+// What the package lists: the documents, the cover, then the chapter files; and the reading
+// order: the cover, the chapters, and the contents, where the landmarks lead, outside it.
+BookManifest BookWriter::takeManifest(const BookManifest::Item& coverImage)
 {
-    QByteArray css = "body { margin: 0 5%; line-height: 1.6; }\n"
-                     "h1 { font-size: 1.4em; text-align: center; margin: 2em 0 1.5em; }\n"
-                     // A chapter that shares a file begins a page: readers that lay a file
-                     // out in columns (WebKit's) break at a column, the others at a page.
-                     "h1.next { page-break-before: always; break-before: column; }\n"
-                     "h1, h2 { page-break-after: avoid; break-after: avoid; }\n"
-                     "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }\n"
-                     "nav ol { list-style: none; padding-left: 1em; }\n";
-    // Chinese and Japanese indent the first line of a paragraph by two characters, and leave no
-    // space between paragraphs.
-    const QString language = m_language.language();
-    if (language.startsWith(u"zh") || language.startsWith(u"ja"))
-        css += "p { text-indent: 2em; margin: 0; }\n";
-    else
-        css += "p { margin: 0 0 0.6em; }\n";
-    if (m_details.vertical)
-        css += "html { writing-mode: vertical-rl; -epub-writing-mode: vertical-rl; "
-               "-webkit-writing-mode: vertical-rl; }\n";
-    return css;
-}
-
-QString BookWriter::contentsHeading() const
-{
-    const QString language = m_language.language();
-    return language.startsWith(u"zh-Hant") || language.startsWith(u"zh-TW") ||
-                   language.startsWith(u"zh-HK") || language.startsWith(u"zh-MO")
-               ? QStringLiteral("目錄")
-           : language.startsWith(u"zh") ? QStringLiteral("目录")
-           : language.startsWith(u"ja") ? QStringLiteral("目次")
-                                        : QStringLiteral("Contents");
-}
-
-// Hands the list built so far to the archive once it fills a block, and the rest at the end.
-void BookWriter::writeOut(PodBuffer<char>& out, bool last)
-{
-    if (last || out.size() >= blockBytes) {
-        m_zip.write(out.data(), out.size());
-        out.clear();
+    BookManifest manifest;
+    manifest.items = {
+        {"nav", bookfiles::navigation, xhtmlType, "nav"},
+        {"ncx", bookfiles::ncx, "application/x-dtbncx+xml", {}},
+        {"style", bookfiles::stylesheet, "text/css", {}},
+        coverImage,
+        {"cover", bookfiles::coverPage, xhtmlType, {}},
+    };
+    manifest.items.reserve(manifest.items.size() + m_chapterFiles.size());
+    manifest.spine.reserve(m_chapterFiles.size() + 2);
+    manifest.spine.push_back({"cover"});
+    for (BookManifest::Item& file : m_chapterFiles) {
+        manifest.spine.push_back({file.id});
+        manifest.items.push_back(std::move(file));
     }
+    m_chapterFiles = {};
+    manifest.spine.push_back({"nav", false});
+    return manifest;
 }
 
-// The navigation document: the contents, chapters with their sections under them, written as
-// the entries are read back.
-void BookWriter::addNavigation()
+// A document of the package folder, written as it is made.
+void BookWriter::addDocument(const QByteArray& name,
+                             const std::function<void(QIODevice&)>& write)
 {
-    const QByteArray language = escapedAttribute(m_language.language());
-    const QByteArray heading = escaped(contentsHeading());
-    m_zip.beginEntry(packageFolder + "nav.xhtml", ZipWriter::Method::Deflated,
-                     m_details.modified);
-    PodBuffer<char> out;
-    appendBytes(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-                     "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
-                     "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
-                     language + "\" xml:lang=\"" + language +
-                     "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" + heading +
-                     "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\n"
-                     "</head>\n<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" + heading +
-                     "</h1>\n<ol>\n");
-    bool open = false;      // a chapter's item
-    bool sections = false;  // and its list of sections
-    m_contents.forEach([&](const BookContents::Entry& entry) {
-        if (entry.chapter) {
-            if (sections)
-                append(out, "</ol>\n");
-            if (open)
-                append(out, "</li>\n");
-            append(out, "<li><a href=\"");
-            appendBytes(out, entry.target);
-            append(out, "\">");
-            appendBytes(out, escaped(QString::fromUtf8(entry.title)));
-            append(out, "</a>");
-            open = true;
-            sections = false;
-        } else {
-            if (!sections)
-                append(out, "\n<ol>\n");
-            sections = true;
-            append(out, "<li><a href=\"");
-            appendBytes(out, entry.target);
-            append(out, "\">");
-            appendBytes(out, escaped(QString::fromUtf8(entry.title)));
-            append(out, "</a></li>\n");
-        }
-        writeOut(out, false);
-    });
-    if (sections)
-        append(out, "</ol>\n");
-    if (open)
-        append(out, "</li>\n");
-    append(out, "</ol>\n</nav>\n");
-    // Where a reader's "go to" menu leads: the contents and the start of the text.
-    appendBytes(out, "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
-                     "<li><a epub:type=\"cover\" href=\"cover.xhtml\">" +
-                     escaped(m_details.title) + "</a></li>\n"
-                     "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">" + heading +
-                     "</a></li>\n");
-    if (!m_contents.empty())
-        appendBytes(out, "<li><a epub:type=\"bodymatter\" href=\"" + m_contents.first().target +
-                         "\">" + escaped(QString::fromUtf8(m_contents.first().title)) +
-                         "</a></li>\n");
-    append(out, "</ol>\n</nav>\n</body>\n</html>\n");
-    writeOut(out, true);
+    m_zip.beginEntry(packageFolder + name, ZipWriter::Method::Deflated, m_details.modified);
+    ZipEntryDevice device(m_zip);
+    write(device);
+    device.rethrow();
     m_zip.endEntry();
-}
-
-// The NCX, for readers of the older format: the same contents as nested navigation points.
-void BookWriter::addNcx()
-{
-    m_zip.beginEntry(packageFolder + "toc.ncx", ZipWriter::Method::Deflated, m_details.modified);
-    PodBuffer<char> out;
-    appendBytes(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
-                     "<head>\n<meta name=\"dtb:uid\" content=\"urn:uuid:" +
-                     m_identifier.toLatin1() + "\"/>\n<meta name=\"dtb:depth\" content=\"2\"/>\n"
-                     "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
-                     "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n</head>\n"
-                     "<docTitle><text>" + escaped(m_details.title) +
-                     "</text></docTitle>\n<navMap>\n");
-    std::uint64_t order = 0;
-    bool open = false;  // a chapter's point
-    m_contents.forEach([&](const BookContents::Entry& entry) {
-        if (entry.chapter && open)
-            append(out, "</navPoint>\n");
-        const QByteArray number = QByteArray::number(++order);
-        append(out, entry.chapter ? "<navPoint id=\"n" : "  <navPoint id=\"n");
-        appendBytes(out, number + "\" playOrder=\"" + number + "\"><navLabel><text>" +
-                             escaped(QString::fromUtf8(entry.title)) +
-                             "</text></navLabel><content src=\"" + entry.target + "\"/>");
-        append(out, entry.chapter ? "\n" : "</navPoint>\n");
-        open = open || entry.chapter;
-        writeOut(out, false);
-    });
-    if (open)
-        append(out, "</navPoint>\n");
-    append(out, "</navMap>\n</ncx>\n");
-    writeOut(out, true);
-    m_zip.endEntry();
-}
-
-QByteArray BookWriter::package() const
-{
-    const QByteArray language = escapedAttribute(m_language.language());
-    QByteArray opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
-                     "unique-identifier=\"book-id\" xml:lang=\"" + language + "\">\n"
-                     "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-                     "<dc:identifier id=\"book-id\">urn:uuid:" + m_identifier.toLatin1() +
-                     "</dc:identifier>\n<dc:title>" + escaped(m_details.title) + "</dc:title>\n"
-                     "<dc:language>" + language + "</dc:language>\n";
-    if (!m_details.author.isEmpty())
-        opf += "<dc:creator>" + escaped(m_details.author) + "</dc:creator>\n";
-    // Readers of the older format find the cover by this.
-    opf += "<meta name=\"cover\" content=\"cover-image\"/>\n";
-    opf += "<meta property=\"dcterms:modified\">" +
-           m_details.modified.toUTC().toString(Qt::ISODate).toLatin1() + "</meta>\n</metadata>\n"
-           "<manifest>\n"
-           "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
-           "properties=\"nav\"/>\n"
-           "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
-           "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n"
-           "<item id=\"cover-image\" href=\"images/cover." + m_cover.extension +
-           "\" media-type=\"" + m_cover.mediaType + "\" properties=\"cover-image\"/>\n"
-           "<item id=\"cover\" href=\"cover.xhtml\" media-type=\"application/xhtml+xml\"/>\n";
-    for (const QString& file : m_files)
-        opf += "<item id=\"" + idOf(file) + "\" href=\"" + file.toLatin1() +
-               "\" media-type=\"application/xhtml+xml\"/>\n";
-    opf += m_details.vertical ? "</manifest>\n<spine toc=\"ncx\" page-progression-direction=\"rtl\">\n"
-                              : "</manifest>\n<spine toc=\"ncx\">\n";
-    opf += "<itemref idref=\"cover\"/>\n";
-    for (const QString& file : m_files)
-        opf += "<itemref idref=\"" + idOf(file) + "\"/>\n";
-    // The contents, where the landmarks lead, outside the reading order.
-    opf += "<itemref idref=\"nav\" linear=\"no\"/>\n";
-    return opf + "</spine>\n</package>\n";
 }
 
 } // namespace txtmerge

@@ -385,17 +385,28 @@ void TestBookWriter::languageFollowsTheScriptOfTheText_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("contents");
+    // Chinese and Japanese indent a paragraph's first line and leave no space between them.
+    QTest::addColumn<QByteArray>("paragraphs");
+    const QByteArray indented = "p { text-indent: 2em; margin: 0; }";
+    const QByteArray spaced = "p { margin: 0 0 0.6em; }";
     const QString traditional = QStringLiteral("這一夜無人入睡，城門關閉，遠處傳來鐘聲。");
     const QString simplified = QStringLiteral("这一夜无人入睡，城门关闭，远处传来钟声。");
-    QTest::newRow("Traditional, English user") << traditional << "en" << "zh-Hant" << "目錄";
+    QTest::newRow("Traditional, English user") << traditional << "en" << "zh-Hant" << "目錄"
+                                               << indented;
     QTest::newRow("Traditional, Simplified user") << traditional << "zh-CN" << "zh-Hant"
-                                                  << "目錄";
-    QTest::newRow("Simplified, Taiwanese user") << simplified << "zh-TW" << "zh-Hans" << "目录";
-    QTest::newRow("Simplified, English user") << simplified << "en" << "zh-Hans" << "目录";
+                                                  << "目錄" << indented;
+    QTest::newRow("Simplified, Taiwanese user") << simplified << "zh-TW" << "zh-Hans" << "目录"
+                                                << indented;
+    QTest::newRow("Simplified, English user") << simplified << "en" << "zh-Hans" << "目录"
+                                              << indented;
     QTest::newRow("neither: the user's Chinese") << QStringLiteral("人口大小") << "zh-TW"
-                                                 << "zh-Hant" << "目錄";
+                                                 << "zh-Hant" << "目錄" << indented;
+    QTest::newRow("Japanese") << QStringLiteral("これは日本語の文章です。") << "en" << "ja"
+                              << "目次" << indented;
+    QTest::newRow("Korean") << QStringLiteral("한국어 문장입니다.") << "en" << "ko" << "Contents"
+                            << spaced;
     QTest::newRow("English") << QStringLiteral("The night was long.") << "zh-CN" << "en"
-                             << "Contents";
+                             << "Contents" << spaced;
 }
 
 // A Big5 novel's book once said zh with the heading 目录 unless the user's locale was zh_TW.
@@ -405,6 +416,7 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QFETCH(QString, user);
     QFETCH(QString, language);
     QFETCH(QString, contents);
+    QFETCH(QByteArray, paragraphs);
     QTemporaryDir folder;
     const QString archive = makeBook(folder, {{QStringLiteral("一"), text}}, user);
     const QString opf = QString::fromUtf8(entryOf(archive, "EPUB/content.opf"));
@@ -412,6 +424,8 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QVERIFY2(opf.contains("<dc:language>" + language + "</dc:language>"), qPrintable(opf));
     QVERIFY2(nav.contains("xml:lang=\"" + language + "\""), qPrintable(nav));
     QVERIFY2(nav.contains("<h1>" + contents + "</h1>"), qPrintable(nav));
+    const QByteArray style = entryOf(archive, "EPUB/style.css");
+    QVERIFY2(style.contains("\n" + paragraphs + "\n"), style.constData());
     // Every chapter file says it too, so that a reader picks the right glyphs.
     const QString chapter = QString::fromUtf8(entryOf(archive, "EPUB/text/c0001.xhtml"));
     QVERIFY2(chapter.contains("lang=\"" + language + "\" xml:lang=\"" + language + "\""),
