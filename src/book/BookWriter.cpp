@@ -86,8 +86,9 @@ void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
 
 void BookWriter::beginChapter(const QString& title)
 {
-    // A title must say something: an empty one would leave an empty entry in the contents.
-    m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : title;
+    // A title must say something: an empty one would leave an empty entry in the contents. What
+    // XML cannot hold is U+FFFD in the contents as in the text.
+    m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : bookxml::fit(title);
     ++m_chapters;
     m_part = 1;
     if (m_fileOpen && m_fileBytes < sharedBelow) {
@@ -176,7 +177,7 @@ void BookWriter::addSection(const QString& title)
     if (m_chapters == 0)
         beginChapter(m_details.title);
     continueChapter();
-    addHeading(false, title, "s" + QByteArray::number(++m_anchors));
+    addHeading(false, bookxml::fit(title), "s" + QByteArray::number(++m_anchors));
 }
 
 // A heading in the open file at an anchor that the contents lead to: a chapter's from a new

@@ -101,7 +101,8 @@ void appendText(PodBuffer<char>& out, const char* data, std::size_t size)
 
 void appendText(PodBuffer<char>& out, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // Qt would make a lone surrogate "?".
+    const QByteArray utf8 = fit(text).toUtf8();
     appendText(out, utf8.constData(), std::size_t(utf8.size()));
 }
 
@@ -109,9 +110,12 @@ void appendAttribute(PodBuffer<char>& out, const QString& text)
 {
     PodBuffer<char> escaped;
     appendText(escaped, text);
+    // A tab kept as it is would read back as a space.
     for (std::size_t i = 0; i < escaped.size(); ++i) {
         if (escaped.data()[i] == '"')
             append(out, "&quot;");
+        else if (escaped.data()[i] == '\t')
+            append(out, "&#9;");
         else
             out.push_back(escaped.data()[i]);
     }

@@ -129,6 +129,8 @@ private slots:
     void languageFollowsTheScriptOfTheText();
     void coverAndLayout_data();
     void coverAndLayout();
+    void titlesKeepEveryDocumentWellFormed_data();
+    void titlesKeepEveryDocumentWellFormed();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -491,6 +493,62 @@ void TestBookWriter::coverAndLayout()
     QVERIFY(entryOf(archive, "EPUB/cover.xhtml").contains("src=\"images/cover." + extension));
     QVERIFY(entryOf(archive, "EPUB/nav.xhtml").contains("epub:type=\"cover\" href=\"cover.xhtml\""));
     QCOMPARE(entryOf(archive, "EPUB/style.css").contains("writing-mode: vertical-rl"), vertical);
+}
+
+void TestBookWriter::titlesKeepEveryDocumentWellFormed_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("control characters")
+        << QStringLiteral("a\x01" "b\nc\x1F\rd\te") << "a" + r + "b" + r + "c" + r + r + "d\te";
+    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) + u'y' + QChar(0xDC00)
+                                     << "x" + r + "y" + r;
+    QTest::newRow("noncharacters") << QStringLiteral("x\uFFFEy\uFFFF") << "x" + r + "y" + r;
+    QTest::newRow("markup") << QStringLiteral("<b>&amp; \"q\" 'a'</b>")
+                            << QStringLiteral("<b>&amp; \"q\" 'a'</b>");
+    QTest::newRow("beyond the first plane") << QStringLiteral("𠀀😀") << QStringLiteral("𠀀😀");
+}
+
+// A title is the book's, its author's, a chapter's and a section's, from the command line or a
+// file's name or its lines: whatever it holds, every document that shows it is well-formed and
+// shows it, with what XML cannot hold as U+FFFD (the package's writer, QXmlStreamWriter, would
+// drop some of those characters and keep others).
+void TestBookWriter::titlesKeepEveryDocumentWellFormed()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    const QByteArray png("\x89PNG\r\n\x1A\n and the rest");  // no cover made of the title
+    const QString archive = makeBook(
+        folder, {{title, u'#' + title, QStringLiteral("text")}}, QStringLiteral("en"),
+        [&](BookDetails& details) {
+            details.title = title;
+            details.author = title;
+            details.cover = CoverImage{png, "image/png", "png"};
+        });
+    // Where the title shows, as text or as an attribute's value.
+    const std::pair<const char*, int> documents[] = {
+        {"EPUB/content.opf", 2},       // its title and author
+        {"EPUB/cover.xhtml", 2},       // the page's title, the image's text
+        {"EPUB/nav.xhtml", 4},         // chapter, section, the cover's and the text's landmarks
+        {"EPUB/toc.ncx", 3},           // the book's title, chapter, section
+        {"EPUB/text/c0001.xhtml", 3},  // the page's title, chapter, section
+    };
+    for (const auto& [name, times] : documents) {
+        QXmlStreamReader reader(entryOf(archive, name));
+        int found = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isCharacters())
+                found += reader.text() == shown;
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                found += attribute.value() == shown;
+        }
+        QVERIFY2(!reader.hasError(),
+                 qPrintable(name + QStringLiteral(": ") + reader.errorString()));
+        QVERIFY2(found == times, qPrintable(name + QStringLiteral(": %1 times").arg(found)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
