@@ -3,12 +3,14 @@
 // as U+FFFD. The rows put each hard character among long plain runs, so that the vector scan
 // for text that needs no escaping and the character-by-character path both meet it.
 
+#include "TestSupport.h"
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -131,6 +133,8 @@ private slots:
     void coverAndLayout();
     void titlesKeepEveryDocumentWellFormed_data();
     void titlesKeepEveryDocumentWellFormed();
+    void fullDiskInTheContentsFailsTheBook_data();
+    void fullDiskInTheContentsFailsTheBook();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -549,6 +553,53 @@ void TestBookWriter::titlesKeepEveryDocumentWellFormed()
                  qPrintable(name + QStringLiteral(": ") + reader.errorString()));
         QVERIFY2(found == times, qPrintable(name + QStringLiteral(": %1 times").arg(found)));
     }
+}
+
+void TestBookWriter::fullDiskInTheContentsFailsTheBook_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("in the navigation document") << QByteArray("EPUB/nav.xhtml");
+    QTest::newRow("in the NCX") << QByteArray("EPUB/toc.ncx");
+}
+
+// The lists of the contents are the last large entries, written after the whole text: a disk
+// that fills up in either fails the book with the write error, and the book made before stays
+// as it was, with no temporary file left beside it.
+void TestBookWriter::fullDiskInTheContentsFailsTheBook()
+{
+    QFETCH(QByteArray, entry);
+    QStringList chapter{QStringLiteral("One")};
+    for (int i = 0; i < 5000; ++i)
+        chapter << QStringLiteral("#Section %1").arg(i);
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, {chapter});
+    // Where the entry lies: its local header comes before its data and the directory.
+    const QByteArray bytes = readBytes(archive);
+    const qsizetype offset = bytes.indexOf(entry) - 30;
+    QVERIFY(offset > 0 && bytes.mid(offset, 4) == "PK\x03\x04");
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
+    QVERIFY(zip);
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, entry.constData(), 1) == UNZ_OK)
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    unzClose(zip);
+    QVERIFY2(info.compressed_size > (16 << 10), qPrintable(QString::number(info.compressed_size)));
+
+    const QByteArray previous = "the book made before";
+    writeBytes(archive, previous);
+    QString message;
+    {
+        FileSizeLimit diskFull(rlim_t(offset) + rlim_t(info.compressed_size / 2));
+        QVERIFY(diskFull.active());
+        try {
+            makeBook(folder, {chapter});
+        } catch (const EWriteError& error) {
+            message = error.Message();
+        }
+    }
+    QVERIFY2(!message.isEmpty(), "the book was made on a full disk");
+    QCOMPARE(readBytes(archive), previous);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"book.epub"});
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
