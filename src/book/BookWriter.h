@@ -2,42 +2,31 @@
 
 #include "base/PodBuffer.h"
 #include "BookContents.h"
-#include "BookCover.h"
+#include "BookDetails.h"
+#include "BookLanguage.h"
+#include "BookPackage.h"
 #include "ZipWriter.h"
 
-#include <QDateTime>
-#include <QLocale>
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
-#include <QStringList>
 
-#include <array>
-#include <optional>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace txtmerge {
 
-// What a book says about itself.
-struct BookDetails
-{
-    QString title;
-    QString author;  // none when empty
-    // Where the text's script does not tell the language: the user's language (a BCP 47 tag).
-    QString fallbackLanguage;
-    QDateTime modified;
-    // An image for the cover; without one a cover is made from the title and the author.
-    std::optional<CoverImage> cover;
-    // Lines top to bottom, right to left, pages turned to the left (Chinese and Japanese books).
-    bool vertical = false;
-};
-
 // Writes an EPUB 3 book as its text comes, chapter by chapter, into a zip archive: the
 // mimetype first and stored, the container, the XHTML files of the text as its paragraphs come
 // (a chapter begins a file of its own once the one before holds 128 KiB, and goes on in a new
-// one past about 256 KiB, cut at a paragraph's end), and last the stylesheet, the
+// one past about 256 KiB, cut at a paragraph's end), and last the cover, the stylesheet, the
 // navigation document, an NCX for older readers and the package document with the metadata,
-// which need the whole book. Memory stays small whatever the size of the book: the titles of
-// its chapters and sections wait in a temporary file once there are many.
+// which need the whole book and are made by units of their own (BookCoverPage, BookStylesheet,
+// BookNavigation, BookPackage) from its details and contents. The language is told by the
+// first paragraphs (BookLanguage). Memory stays small whatever the size of the book: the titles
+// of its chapters and sections wait in a temporary file once there are many, and the documents
+// are written as they are made.
 class BookWriter
 {
 public:
@@ -52,12 +41,8 @@ public:
     // are left out. An empty one is left out whole.
     void addParagraph(const char* stored, std::size_t size);
     // Ends the last chapter and writes the parts that need the whole book. Throws what the
-    // archive throws.
+    // archive throws, and what reading the contents back throws.
     void finish();
-
-    // The book's language, as the script of its paragraphs tells it (the fallback when they tell
-    // nothing).
-    QString language() const;
 
 private:
     void openFile(bool withTitle);
@@ -67,38 +52,27 @@ private:
     void closeFile();
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
-    void countScript(const char* bytes, std::size_t size);
-    void addCover();
-    QString hanLanguage(const QLocale* userChinese) const;
-    QString contentsHeading() const;
-    void addNavigation();
-    void addNcx();
-    void writeOut(PodBuffer<char>& out, bool last);
-    QByteArray package() const;
-    QByteArray stylesheet() const;
+    void addDocument(const QByteArray& name, const std::function<void(QIODevice&)>& write);
+    BookManifest::Item addCover();
+    BookManifest takeManifest(const BookManifest::Item& coverImage);
 
     ZipWriter& m_zip;
     BookDetails m_details;
     QString m_identifier;
+    BookLanguage m_language;
     BookContents m_contents;
     std::uint64_t m_chapters = 0;
     QString m_chapterTitle;    // of the current chapter
-    QStringList m_files;       // every chapter file, in reading order
+    // Every chapter file, in reading order, as the manifest lists it.
+    std::vector<BookManifest::Item> m_chapterFiles;
     bool m_fileOpen = false;
     bool m_entryBegun = false;  // the open file's zip entry
     bool m_partFull = false;    // the open file has passed its size: the chapter goes on anew
-    QByteArray m_fileName;      // of the open file, in the archive
+    QByteArray m_file;          // the open file, from the package folder
     int m_part = 0;            // of the current chapter
     std::uint64_t m_fileBytes = 0;
     int m_anchors = 0;
     PodBuffer<char> m_out;     // XHTML not yet handed to the archive
-    // Characters of the paragraphs by script, from a sample of the text.
-    enum Script { Han, Kana, Hangul, Cyrillic, Greek, Arabic, Hebrew, Thai, Latin, scriptCount };
-    std::array<std::uint64_t, scriptCount> m_scripts{};
-    std::uint64_t m_sampled = 0;
-    QString m_hanSample;  // the Chinese characters of the sample
-    QString m_language;   // once the first file's first block has gone out
-    CoverImage m_cover;   // once finish() has written it
 };
 
 } // namespace txtmerge

@@ -3,12 +3,14 @@
 // as U+FFFD. The rows put each hard character among long plain runs, so that the vector scan
 // for text that needs no escaping and the character-by-character path both meet it.
 
+#include "TestSupport.h"
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -129,6 +131,10 @@ private slots:
     void languageFollowsTheScriptOfTheText();
     void coverAndLayout_data();
     void coverAndLayout();
+    void titlesKeepEveryDocumentWellFormed_data();
+    void titlesKeepEveryDocumentWellFormed();
+    void fullDiskInTheContentsFailsTheBook_data();
+    void fullDiskInTheContentsFailsTheBook();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -385,17 +391,28 @@ void TestBookWriter::languageFollowsTheScriptOfTheText_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("contents");
+    // Chinese and Japanese indent a paragraph's first line and leave no space between them.
+    QTest::addColumn<QByteArray>("paragraphs");
+    const QByteArray indented = "p { text-indent: 2em; margin: 0; }";
+    const QByteArray spaced = "p { margin: 0 0 0.6em; }";
     const QString traditional = QStringLiteral("這一夜無人入睡，城門關閉，遠處傳來鐘聲。");
     const QString simplified = QStringLiteral("这一夜无人入睡，城门关闭，远处传来钟声。");
-    QTest::newRow("Traditional, English user") << traditional << "en" << "zh-Hant" << "目錄";
+    QTest::newRow("Traditional, English user") << traditional << "en" << "zh-Hant" << "目錄"
+                                               << indented;
     QTest::newRow("Traditional, Simplified user") << traditional << "zh-CN" << "zh-Hant"
-                                                  << "目錄";
-    QTest::newRow("Simplified, Taiwanese user") << simplified << "zh-TW" << "zh-Hans" << "目录";
-    QTest::newRow("Simplified, English user") << simplified << "en" << "zh-Hans" << "目录";
+                                                  << "目錄" << indented;
+    QTest::newRow("Simplified, Taiwanese user") << simplified << "zh-TW" << "zh-Hans" << "目录"
+                                                << indented;
+    QTest::newRow("Simplified, English user") << simplified << "en" << "zh-Hans" << "目录"
+                                              << indented;
     QTest::newRow("neither: the user's Chinese") << QStringLiteral("人口大小") << "zh-TW"
-                                                 << "zh-Hant" << "目錄";
+                                                 << "zh-Hant" << "目錄" << indented;
+    QTest::newRow("Japanese") << QStringLiteral("これは日本語の文章です。") << "en" << "ja"
+                              << "目次" << indented;
+    QTest::newRow("Korean") << QStringLiteral("한국어 문장입니다.") << "en" << "ko" << "Contents"
+                            << spaced;
     QTest::newRow("English") << QStringLiteral("The night was long.") << "zh-CN" << "en"
-                             << "Contents";
+                             << "Contents" << spaced;
 }
 
 // A Big5 novel's book once said zh with the heading 目录 unless the user's locale was zh_TW.
@@ -405,6 +422,7 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QFETCH(QString, user);
     QFETCH(QString, language);
     QFETCH(QString, contents);
+    QFETCH(QByteArray, paragraphs);
     QTemporaryDir folder;
     const QString archive = makeBook(folder, {{QStringLiteral("一"), text}}, user);
     const QString opf = QString::fromUtf8(entryOf(archive, "EPUB/content.opf"));
@@ -412,6 +430,8 @@ void TestBookWriter::languageFollowsTheScriptOfTheText()
     QVERIFY2(opf.contains("<dc:language>" + language + "</dc:language>"), qPrintable(opf));
     QVERIFY2(nav.contains("xml:lang=\"" + language + "\""), qPrintable(nav));
     QVERIFY2(nav.contains("<h1>" + contents + "</h1>"), qPrintable(nav));
+    const QByteArray style = entryOf(archive, "EPUB/style.css");
+    QVERIFY2(style.contains("\n" + paragraphs + "\n"), style.constData());
     // Every chapter file says it too, so that a reader picks the right glyphs.
     const QString chapter = QString::fromUtf8(entryOf(archive, "EPUB/text/c0001.xhtml"));
     QVERIFY2(chapter.contains("lang=\"" + language + "\" xml:lang=\"" + language + "\""),
@@ -477,6 +497,109 @@ void TestBookWriter::coverAndLayout()
     QVERIFY(entryOf(archive, "EPUB/cover.xhtml").contains("src=\"images/cover." + extension));
     QVERIFY(entryOf(archive, "EPUB/nav.xhtml").contains("epub:type=\"cover\" href=\"cover.xhtml\""));
     QCOMPARE(entryOf(archive, "EPUB/style.css").contains("writing-mode: vertical-rl"), vertical);
+}
+
+void TestBookWriter::titlesKeepEveryDocumentWellFormed_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("control characters")
+        << QStringLiteral("a\x01" "b\nc\x1F\rd\te") << "a" + r + "b" + r + "c" + r + r + "d\te";
+    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) + u'y' + QChar(0xDC00)
+                                     << "x" + r + "y" + r;
+    QTest::newRow("noncharacters") << QStringLiteral("x\uFFFEy\uFFFF") << "x" + r + "y" + r;
+    QTest::newRow("markup") << QStringLiteral("<b>&amp; \"q\" 'a'</b>")
+                            << QStringLiteral("<b>&amp; \"q\" 'a'</b>");
+    QTest::newRow("beyond the first plane") << QStringLiteral("𠀀😀") << QStringLiteral("𠀀😀");
+}
+
+// A title is the book's, its author's, a chapter's and a section's, from the command line or a
+// file's name or its lines: whatever it holds, every document that shows it is well-formed and
+// shows it, with what XML cannot hold as U+FFFD (the package's writer, QXmlStreamWriter, would
+// drop some of those characters and keep others).
+void TestBookWriter::titlesKeepEveryDocumentWellFormed()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    const QByteArray png("\x89PNG\r\n\x1A\n and the rest");  // no cover made of the title
+    const QString archive = makeBook(
+        folder, {{title, u'#' + title, QStringLiteral("text")}}, QStringLiteral("en"),
+        [&](BookDetails& details) {
+            details.title = title;
+            details.author = title;
+            details.cover = CoverImage{png, "image/png", "png"};
+        });
+    // Where the title shows, as text or as an attribute's value.
+    const std::pair<const char*, int> documents[] = {
+        {"EPUB/content.opf", 2},       // its title and author
+        {"EPUB/cover.xhtml", 2},       // the page's title, the image's text
+        {"EPUB/nav.xhtml", 4},         // chapter, section, the cover's and the text's landmarks
+        {"EPUB/toc.ncx", 3},           // the book's title, chapter, section
+        {"EPUB/text/c0001.xhtml", 3},  // the page's title, chapter, section
+    };
+    for (const auto& [name, times] : documents) {
+        QXmlStreamReader reader(entryOf(archive, name));
+        int found = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isCharacters())
+                found += reader.text() == shown;
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                found += attribute.value() == shown;
+        }
+        QVERIFY2(!reader.hasError(),
+                 qPrintable(name + QStringLiteral(": ") + reader.errorString()));
+        QVERIFY2(found == times, qPrintable(name + QStringLiteral(": %1 times").arg(found)));
+    }
+}
+
+void TestBookWriter::fullDiskInTheContentsFailsTheBook_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("in the navigation document") << QByteArray("EPUB/nav.xhtml");
+    QTest::newRow("in the NCX") << QByteArray("EPUB/toc.ncx");
+}
+
+// The lists of the contents are the last large entries, written after the whole text: a disk
+// that fills up in either fails the book with the write error, and the book made before stays
+// as it was, with no temporary file left beside it.
+void TestBookWriter::fullDiskInTheContentsFailsTheBook()
+{
+    QFETCH(QByteArray, entry);
+    QStringList chapter{QStringLiteral("One")};
+    for (int i = 0; i < 5000; ++i)
+        chapter << QStringLiteral("#Section %1").arg(i);
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, {chapter});
+    // Where the entry lies: its local header comes before its data and the directory.
+    const QByteArray bytes = readBytes(archive);
+    const qsizetype offset = bytes.indexOf(entry) - 30;
+    QVERIFY(offset > 0 && bytes.mid(offset, 4) == "PK\x03\x04");
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
+    QVERIFY(zip);
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, entry.constData(), 1) == UNZ_OK)
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    unzClose(zip);
+    QVERIFY2(info.compressed_size > (16 << 10), qPrintable(QString::number(info.compressed_size)));
+
+    const QByteArray previous = "the book made before";
+    writeBytes(archive, previous);
+    QString message;
+    {
+        FileSizeLimit diskFull(rlim_t(offset) + rlim_t(info.compressed_size / 2));
+        QVERIFY(diskFull.active());
+        try {
+            makeBook(folder, {chapter});
+        } catch (const EWriteError& error) {
+            message = error.Message();
+        }
+    }
+    QVERIFY2(!message.isEmpty(), "the book was made on a full disk");
+    QCOMPARE(readBytes(archive), previous);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"book.epub"});
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)
