@@ -36,15 +36,6 @@ const QByteArray xhtmlType = QByteArrayLiteral("application/xhtml+xml");
 
 using bookxml::append;
 
-// The stored bytes without the blanks at either end.
-void trimBlanks(const char*& data, std::size_t& size)
-{
-    const std::size_t leading = blankbytes::leading(data, size);
-    data += leading;
-    size -= leading;
-    size -= blankbytes::trailing(data, size);
-}
-
 QByteArray chapterFile(std::uint64_t chapter, int part)
 {
     QByteArray name = "text/c" + QByteArray::number(qulonglong(chapter)).rightJustified(4, '0');
@@ -138,6 +129,7 @@ void BookWriter::beginEntry(bool huge)
     // Only an entry that may pass 4 GiB gets zip64 fields, which some readers do not take.
     m_zip.beginEntry(packageFolder + m_file, ZipWriter::Method::Deflated, m_details.modified, huge);
     m_entryBegun = true;
+    m_entryHuge = huge;
 }
 
 // A part past its size goes on in a new file, made only when more of its chapter comes, so that
@@ -161,6 +153,7 @@ void BookWriter::closeFile()
     m_out.clear();
     m_zip.endEntry();
     m_fileOpen = false;
+    m_entryHuge = false;
 }
 
 void BookWriter::flush()
@@ -195,38 +188,73 @@ void BookWriter::addHeading(bool chapter, const QString& title, const QByteArray
     flush();
 }
 
-void BookWriter::addParagraph(const char* stored, std::size_t size)
+void BookWriter::addParagraphPart(const char* stored, std::size_t size, bool last)
 {
-    trimBlanks(stored, size);
-    if (size == 0)
-        return;
-    if (m_chapters == 0)
-        beginChapter(m_details.title);
-    continueChapter();
-    // A paragraph near 4 GiB takes a part of its own whose entry has zip64 fields.
-    if (size >= hugeParagraph) {
-        if (m_entryBegun) {
-            m_partFull = true;
+    if (!m_paragraphOpen) {
+        const std::size_t leading = blankbytes::leading(stored, size);
+        stored += leading;
+        size -= leading;
+    }
+    const std::size_t trailing = blankbytes::trailing(stored, size);
+    if (size > trailing) {
+        if (!m_paragraphOpen) {
+            if (m_chapters == 0)
+                beginChapter(m_details.title);
             continueChapter();
+            // A paragraph near 4 GiB takes a file of its own whose entry has zip64 fields.
+            if (!m_entryHuge && m_fileBytes + size >= hugeParagraph) {
+                if (m_entryBegun) {
+                    m_partFull = true;
+                    continueChapter();
+                }
+                beginEntry(true);
+            }
+            append(m_out, "<p>");
+            m_fileBytes += 3;
+            m_paragraphOpen = true;
+        } else if (m_heldBlanks.size()) {
+            appendParagraphText(m_heldBlanks.data(), m_heldBlanks.size());
+            m_heldBlanks.clear();
         }
+        appendParagraphText(stored, size - trailing);
+    }
+    if (m_paragraphOpen && trailing) {
+        m_heldBlanks.append(stored + size - trailing, trailing);
+        // A run of blanks past this is text of the paragraph, however it ends.
+        if (!last && m_heldBlanks.size() >= blockBytes) {
+            appendParagraphText(m_heldBlanks.data(), m_heldBlanks.size());
+            m_heldBlanks.clear();
+        }
+    }
+    if (!last || !m_paragraphOpen)
+        return;
+    m_heldBlanks.clear();
+    append(m_out, "</p>\n");
+    m_fileBytes += 5;
+    m_paragraphOpen = false;
+    m_partFull = m_fileBytes >= fileBytes;
+    flush();
+}
+
+void BookWriter::appendParagraphText(const char* stored, std::size_t size)
+{
+    // A file whose entry has no zip64 fields must stay under 4 GiB: before a paragraph would
+    // take it past, the paragraph goes on in a file of its own whose entry has them.
+    if (!m_entryHuge && m_fileBytes + size >= hugeParagraph) {
+        append(m_out, "</p>\n");
+        m_partFull = true;
+        continueChapter();
         beginEntry(true);
+        append(m_out, "<p>");
+        m_fileBytes += 3;
     }
     m_language.sample(stored, size);
     const std::size_t before = m_out.size();
-    if (bookxml::plainLength(stored, size) == size) {
-        // Most paragraphs need no escaping: one copy into the block.
-        char* at = m_out.appendSpace(size + 8);
-        std::memcpy(at, "<p>", 3);
-        std::memcpy(at + 3, stored, size);
-        std::memcpy(at + 3 + size, "</p>\n", 5);
-        m_out.commit(size + 8);
-    } else {
-        append(m_out, "<p>");
+    if (bookxml::plainLength(stored, size) == size)
+        m_out.append(stored, size); // most text needs no escaping: one copy into the block
+    else
         bookxml::appendText(m_out, stored, size);
-        append(m_out, "</p>\n");
-    }
     m_fileBytes += m_out.size() - before;
-    m_partFull = m_fileBytes >= fileBytes;
     flush();
 }
 

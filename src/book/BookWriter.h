@@ -39,7 +39,15 @@ public:
     void addSection(const QString& title);
     // A paragraph, as the stored UTF-8 bytes of its line (see StoredText.h); blanks at both ends
     // are left out. An empty one is left out whole.
-    void addParagraph(const char* stored, std::size_t size);
+    void addParagraph(const char* stored, std::size_t size)
+    {
+        addParagraphPart(stored, size, true);
+    }
+    // The same for a paragraph that comes in parts, each ending on a character (a line longer
+    // than the merge's pieces): its parts in order, the last with last set. Nothing of it is
+    // held but blanks that may yet be its end; it stays in one file, which takes zip64 fields
+    // before it could pass 4 GiB (the paragraph then goes on in the next file).
+    void addParagraphPart(const char* stored, std::size_t size, bool last);
     // Ends the last chapter and writes the parts that need the whole book. Throws what the
     // archive throws, and what reading the contents back throws.
     void finish();
@@ -49,6 +57,7 @@ private:
     void continueChapter();
     void addHeading(bool chapter, const QString& title, const QByteArray& anchor);
     void beginEntry(bool huge);
+    void appendParagraphText(const char* stored, std::size_t size);
     void closeFile();
     void flush();
     void addEntry(const QByteArray& name, const QByteArray& content);
@@ -73,6 +82,11 @@ private:
     std::uint64_t m_fileBytes = 0;
     int m_anchors = 0;
     PodBuffer<char> m_out;     // XHTML not yet handed to the archive
+    bool m_entryHuge = false;  // the open file's entry has zip64 fields
+    // A paragraph under way in parts: its <p> is written once it has text; blanks at the end
+    // of a part wait, as they may be the paragraph's end.
+    bool m_paragraphOpen = false;
+    PodBuffer<char> m_heldBlanks;
 };
 
 } // namespace txtmerge

@@ -142,12 +142,12 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& headin
     return Kind::Paragraph;
 }
 
-void BookOutput::take(const LineList& lines, bool)
+void BookOutput::take(const LineList& lines, bool lastLineOpen)
 {
     if (m_filter || m_spill)
         takeJudged(lines);
     else
-        takeInOrder(lines);
+        takeInOrder(lines, lastLineOpen);
     // The piece is on its way to the zip writer, whose thread only looks for a cancel.
     m_control.checkpoint(MergeStage::Writing);
 }
@@ -237,11 +237,21 @@ void BookOutput::finishFromDisk()
 }
 
 // Without the removal each line is dealt with as it comes, in one pass.
-void BookOutput::takeInOrder(const LineList& lines)
+void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
 {
     QString heading;
     for (qsizetype i = 0; i < lines.Count(); ++i) {
         const LineList::Bytes line = lines.storedBytes(i);
+        // A line in parts is a paragraph: no heading is so long.
+        const bool continues = i == 0 && m_lineOpen;
+        const bool opens = lastLineOpen && i + 1 == lines.Count();
+        if (continues || opens) {
+            if (m_chapterPending)
+                beginPendingChapter();
+            m_book.addParagraphPart(line.data, line.size, !opens);
+            m_timer.tick();
+            continue;
+        }
         switch (kindOf(line, heading)) {
         case Kind::Blank:
             break;
@@ -256,6 +266,7 @@ void BookOutput::takeInOrder(const LineList& lines)
         }
         m_timer.tick();
     }
+    m_lineOpen = lastLineOpen && lines.Count() > 0;
 }
 
 // The first non-empty line of a file names its chapter when it is a heading.

@@ -43,13 +43,15 @@ public:
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
+    // Without the removal, which judges paragraphs whole, a long line comes in parts.
+    bool takesLinesInParts() const override { return m_removalBudget == 0; }
     void fileEnds() override;
     void finish() override;
 
 private:
     enum class Kind : std::uint8_t { Blank, Heading, Paragraph };
     Kind kindOf(const LineList::Bytes& line, QString& heading) const;
-    void takeInOrder(const LineList& lines);
+    void takeInOrder(const LineList& lines, bool lastLineOpen);
     void takeJudged(const LineList& lines);
     void addHeading(const QString& title);
     void beginPendingChapter();
@@ -68,6 +70,8 @@ private:
     YieldTimer m_timer;
     // The file whose chapter has no title yet: it waits for the first non-empty line.
     bool m_chapterPending = false;
+    // The last line taken goes on in the next piece: a paragraph in parts.
+    bool m_lineOpen = false;
     QString m_fallbackTitle;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.

@@ -72,6 +72,13 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
         for (const QString& line : chapter.mid(1)) {
             if (line.startsWith(u'#')) {
                 book.addSection(line.mid(1));
+            } else if (line.startsWith(u'|')) { // a paragraph in parts, split at '|'
+                const QStringList parts = line.mid(1).split(u'|');
+                for (qsizetype i = 0; i < parts.size(); ++i) {
+                    const QByteArray bytes = parts[i].toUtf8();
+                    book.addParagraphPart(bytes.constData(), std::size_t(bytes.size()),
+                                          i + 1 == parts.size());
+                }
             } else {
                 const QByteArray bytes = line.toUtf8();
                 book.addParagraph(bytes.constData(), std::size_t(bytes.size()));
@@ -135,6 +142,8 @@ private slots:
     void titlesKeepEveryDocumentWellFormed();
     void fullDiskInTheContentsFailsTheBook_data();
     void fullDiskInTheContentsFailsTheBook();
+    void paragraphInPartsReadsAsWhole_data();
+    void paragraphInPartsReadsAsWhole();
 };
 
 void TestBookWriter::hardParagraphsReadBackAsTheirText()
@@ -600,6 +609,34 @@ void TestBookWriter::fullDiskInTheContentsFailsTheBook()
     QVERIFY2(!message.isEmpty(), "the book was made on a full disk");
     QCOMPARE(readBytes(archive), previous);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"book.epub"});
+}
+
+void TestBookWriter::paragraphInPartsReadsAsWhole_data()
+{
+    // The parts, split at '|', and the paragraphs a reader finds.
+    QTest::addColumn<QString>("parts");
+    QTest::addColumn<QStringList>("paragraphs");
+    QTest::newRow("two parts") << "|ab|cd" << QStringList{"abcd"};
+    QTest::newRow("blanks at a cut stay") << "|ab  | 　cd" << QStringList{"ab   　cd"};
+    QTest::newRow("blanks at the ends go") << "|  ab|cd \t" << QStringList{"abcd"};
+    QTest::newRow("a part of blanks alone") << "|ab|   |cd" << QStringList{"ab   cd"};
+    QTest::newRow("blanks only make no paragraph") << "|   |  " << QStringList{};
+    QTest::newRow("empty parts") << "||ab||" << QStringList{"ab"};
+    QTest::newRow("escaping in every part") << "|a<|&b>|\"" << QStringList{"a<&b>\""};
+}
+
+// A line longer than the merge's pieces comes to the book in parts: the book holds no more of it
+// than the blanks that may yet end it, and reads as if it had come whole.
+void TestBookWriter::paragraphInPartsReadsAsWhole()
+{
+    QFETCH(QString, parts);
+    QFETCH(QStringList, paragraphs);
+    QTemporaryDir folder;
+    const QString archive = makeBook(folder, {{"One", "before", parts, "after"}});
+    QString error;
+    const QStringList read = paragraphsOf(chapterFiles(archive).value(0).second, error);
+    QCOMPARE(error, QString());
+    QCOMPARE(read, QStringList{"before"} + paragraphs + QStringList{"after"});
 }
 
 QTEST_GUILESS_MAIN(TestBookWriter)

@@ -1144,6 +1144,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::newRow("many headings, book, removal")
         << "headings" << QStringList{"--delete-repeat"} << "out.epub";
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt";
+    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub";
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
