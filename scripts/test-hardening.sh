@@ -16,6 +16,8 @@ tsan_build=${TXTMERGE_TSAN_BUILD_DIR:-$root/build-tsan}
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside the libraries we call, on their own error paths, that no caller can free.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 
 echo "== sanitizer build in $build"
 launcher=()

@@ -72,7 +72,8 @@ bool RecordSpool::Reader::fill(std::size_t size)
             m_at = 0;
             continue;
         }
-        std::memmove(m_block.data(), m_block.data() + m_at, held);
+        if (held)
+            std::memmove(m_block.data(), m_block.data() + m_at, held);
         const std::size_t want = std::max(size - held, m_spool.m_keptBytes);
         m_block.resize(held + want);
         const ssize_t got = ::pread(m_spool.m_file, m_block.data() + held, want, off_t(m_fileAt));
