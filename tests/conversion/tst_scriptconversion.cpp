@@ -335,6 +335,8 @@ void TestScriptConversion::plantedFilesInTheWorkingFolderChangeNothing()
     // that uses it.
     writeBytes(folder.filePath("planted.txt"), "软件\t恶意程序\n");
     if (planted == "STPhrases.ocd2") {
+        if (qEnvironmentVariableIsSet("TXTMERGE_NO_CHILD_PROCESSES"))
+            QSKIP("opencc_dict makes the planted dictionary: no child process may start here");
         QProcess maker;
         maker.setWorkingDirectory(folder.path());
         maker.start(QStringLiteral("opencc_dict"),

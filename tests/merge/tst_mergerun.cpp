@@ -978,6 +978,8 @@ void TestMergeRun::convertedBookRunsOnePoolOfNamedThreads()
     book.book = true;
     book.conversion = QStringLiteral("s2t");
     const QString process = threadNames().value(0);
+    // This test's own thread, and any a sanitizer runs beside it.
+    const int namelessBefore = int(threadNames().count(process));
     int mostWorkers = 0, mostNameless = 0;
     const MergeResult result = runMerge(book, [&](MergeControl& control) {
         control.atCheckpoint = [&](MergeStage) {
@@ -991,8 +993,8 @@ void TestMergeRun::convertedBookRunsOnePoolOfNamedThreads()
     QVERIFY(mostWorkers >= 1);
     QVERIFY2(mostWorkers <= int(WorkerThreads::perCore()),
              qPrintable(QString::number(mostWorkers)));
-    // Only this test's own thread goes by the program's name: every other one says what it is.
-    QCOMPARE(mostNameless, 1);
+    // No thread of the merge goes by the program's name: every one says what it is.
+    QCOMPARE(mostNameless, namelessBefore);
 }
 
 // Once the removal went on on the disk, the lines it kept were written at the end: each file's
