@@ -15,9 +15,10 @@ GUARDED = os.path.join("src", "io")
 
 # The calls that open, list or make files: POSIX and C, the C++ streams, Qt's file classes, and
 # the libraries' own loaders by path (OpenCC's configuration, Qt's images and fonts, HarfBuzz).
+# A device's own open(QIODevice::...) opens no file.
 OPENERS = re.compile(
-    r"(?<![\w.>])(?:::)?(?:open|openat|creat|fopen|fdopen|freopen|opendir|fdopendir|"
-    r"mkstemp|mkostemp|mkdtemp|tmpfile)\s*\("
+    r"(?<![\w.>:])(?:::)?(?:open|openat|creat|fopen|fdopen|freopen|opendir|fdopendir|"
+    r"mkstemp|mkostemp|mkdtemp|tmpfile)\s*\((?!\s*QIODevice(?:Base)?::)"
     r"|\bstd::[io]?fstream\b"
     r"|\bQ(?:Save|Temporary)?File\s+\w+\s*[({;]|\bnew\s+Q(?:Save|Temporary)?File\b"
     r"|\bQ(?:Save|Temporary)?File\s*\("
