@@ -14,6 +14,11 @@ double DesignScale()
     return dpi / 120.0;
 }
 
+int DesignPixels(double designPixels, double scale)
+{
+    return int(std::lround(designPixels * scale));
+}
+
 QFont DesignFont(int characterHeight, bool bold, double scale)
 {
     QFont font(QStringLiteral("Tahoma"));

@@ -9,6 +9,8 @@ namespace txtmerge {
 // The window's sizes are design pixels at 120 dots per inch; this is the factor that turns them
 // into the screen's logical pixels (0.8 on an ordinary 96-DPI screen).
 double DesignScale();
+// A length in design pixels on the screen, rounded to the nearest pixel.
+int DesignPixels(double designPixels, double scale);
 
 // Tahoma where installed, else the system's sans-serif (CJK glyphs come from the fallback font);
 // characterHeight is in design pixels.

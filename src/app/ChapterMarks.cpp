@@ -11,8 +11,6 @@
 namespace txtmerge {
 
 namespace {
-constexpr int nameColumn = 1;
-constexpr int folderColumn = 3;
 // Long enough to take a drop's batches of rows (one each 20 ms) as one change, short enough to
 // feel at once.
 constexpr int settleMs = 150;
@@ -33,7 +31,8 @@ ChapterMarks::ChapterMarks(FileGridModel* grid, QObject* parent)
     connect(grid, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 if ((roles.isEmpty() || roles.contains(Qt::DisplayRole)) &&
-                    from.column() <= folderColumn && to.column() >= nameColumn)
+                    from.column() <= FileGridModel::FolderColumn &&
+                    to.column() >= FileGridModel::NameColumn)
                     listChanged();
             });
 }
@@ -76,11 +75,11 @@ void ChapterMarks::start()
     }
     QList<ChapterFile> files;
     QStringList names;
-    for (int row = 1; row < m_grid->RowCount(); ++row) {
-        const QString name = m_grid->Cells(nameColumn, row);
-        QByteArray path = m_grid->NativePath(row);
+    for (int file = 0; file < m_grid->fileCount(); ++file) {
+        const QString name = m_grid->fileText(file, FileGridModel::NameColumn);
+        QByteArray path = m_grid->fileNativePath(file);
         if (path.isEmpty())
-            path = NativePath(m_grid->Cells(folderColumn, row) + name);
+            path = NativePath(m_grid->filePath(file));
         files.append({path, name});
         names << name;
     }
@@ -125,12 +124,12 @@ void ChapterMarks::finished(const QList<ChapterProblem>& problems, const QString
 
 void ChapterMarks::mark(const QList<ChapterProblem>& problems, const QStringList& names)
 {
-    QList<QStringList> notes(m_grid->RowCount() - 1);
+    QList<QStringList> notes(m_grid->fileCount());
     for (const ChapterProblem& problem : problems)
         if (problem.file >= 0 && problem.file < notes.size())
             notes[problem.file] << ChapterProblemNote(problem, names);
-    for (int row = 1; row < m_grid->RowCount(); ++row)
-        m_grid->SetRowChapterNote(row, notes[row - 1].join(u'\n'));
+    for (int file = 0; file < m_grid->fileCount(); ++file)
+        m_grid->SetRowChapterNote(file + 1, notes[file].join(u'\n'));
 }
 
 } // namespace txtmerge

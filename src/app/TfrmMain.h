@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlRows.h"
+
 #include <QWidget>
 
 
@@ -25,9 +27,10 @@ class TextEncoding;
 
 // The program's one window: step 1, the drop area with the file list; step 2, the output
 // options; step 3, the output folder, name and extension; the merge button and the status line
-// along the bottom. The handlers are grouped by subsystem: TfrmMain.cpp (the window itself),
-// TfrmMainSettings.cpp (remembered settings) and TfrmMainMerge.cpp (the merge); the list and
-// its commands are a FileListPanel of their own.
+// along the bottom. Each control is a row of TfrmMainControls.cpp. The handlers are grouped by
+// subsystem: TfrmMain.cpp (the window itself), TfrmMainSettings.cpp (remembered settings),
+// TfrmMainMerge.cpp (the merge) and TfrmMainChapters.cpp (the chapter check); the list and its
+// commands are a FileListPanel of their own.
 class TfrmMain final : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     bool isMerging() const { return m_merging; }
     // The running (or last) merge's progress and cancel; null before the first.
     const MergeControl* mergeControl() const;
+    // The window's controls and the rows they are made and placed from.
+    const ControlRows& controls() const { return m_controls; }
 
     // The choices of steps 2 and 3 as the controls show them now.
     bool addFileName() const;
@@ -115,10 +120,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The strip of the web-site item, above the design's client area.
+    static constexpr int stripHeight = 36;
+
     void createControls();
+    std::vector<ControlRow> controlTable();
     void connectHandlers();
-    void placeControls();
-    void placeOpenFolder();
     int px(double designPixels) const;
     MergeJob TakeJob() const;
     void mergeFinished();
@@ -126,8 +133,8 @@ private:
     void updateProgress();
     void setStatusText(const QString& text);
 
-    // The controls, each with its name as object name, so that tests and assistive technology
-    // find them in the widget tree.
+    // The controls, each made, named and placed by its row.
+    ControlRows m_controls;
     // Step 1.
     QGroupBox* grp1;
     QLabel* lbl4;

@@ -29,8 +29,6 @@ namespace txtmerge {
 const MergeControl* TfrmMain::mergeControl() const { return m_worker->control(); }
 
 namespace {
-constexpr int nameColumn = 1;
-constexpr int folderColumn = 3;
 
 // The output's path as the system's bytes, absolute and clean ("a//b" as "a/b"). The bytes go
 // through Latin-1, which keeps every one of them, so a name that is not UTF-8 is cleaned too.
@@ -70,11 +68,11 @@ MergeJob TfrmMain::TakeJob() const
 {
     MergeJob job;
     const FileGridModel& rows = *grid();
-    for (int row = 1; row < rows.RowCount(); ++row) {
-        MergeJob::Input input{.folder = rows.Cells(folderColumn, row),
-                              .name = rows.Cells(nameColumn, row)};
+    for (int file = 0; file < rows.fileCount(); ++file) {
+        MergeJob::Input input{.folder = rows.fileText(file, FileGridModel::FolderColumn),
+                              .name = rows.fileText(file, FileGridModel::NameColumn)};
         // The row's own bytes, unless its texts already give them back.
-        const QByteArray path = rows.NativePath(row);
+        const QByteArray path = rows.fileNativePath(file);
         if (!path.isEmpty() && path != NativePath(input.path()))
             input.nativePath = path;
         job.files.append(input);
@@ -146,13 +144,13 @@ void TfrmMain::ShowReadEncodings()
         refused += u'\n' + tr("未使用封面 %1：%2").arg(file.path, file.reason);
     const QString first = files.isEmpty() ? QString() : files.first().path();
     FileGridModel& rows = *grid();
-    for (int row = 1; row < rows.RowCount(); ++row) {
-        const QString path = rows.Cells(folderColumn, row) + rows.Cells(nameColumn, row);
+    for (int file = 0; file < rows.fileCount(); ++file) {
+        const QString path = rows.filePath(file);
         const FileReading* reading = readings.value(path);
         if (!reading)
             continue;
         const bool coverRefused = !refused.isEmpty() && path == first;
-        rows.SetRowNote(row, FileReadingNote(*reading) + (coverRefused ? refused : QString()),
+        rows.SetRowNote(file + 1, FileReadingNote(*reading) + (coverRefused ? refused : QString()),
                         reading->undecodableBytes != 0 || reading->unencodableCharacters != 0 ||
                             coverRefused);
     }

@@ -12,10 +12,32 @@ namespace {
 // The text of a row whose file did not all decode: dark red, readable on the grid's white.
 const QColor markedColour(0xB0, 0x00, 0x00);
 // The column whose cells carry the chapter check's sign: the name, which the problem is about.
-constexpr int chapterSignColumn = 1;
+constexpr int chapterSignColumn = FileGridModel::NameColumn;
 } // namespace
 
 FileGridModel::FileGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+// File -1 would be the header row: every file accessor checks the file, not only the row.
+QString FileGridModel::fileText(int file, Column column) const
+{
+    return file >= 0 ? Cells(column, file + 1) : QString();
+}
+
+void FileGridModel::setFileText(int file, Column column, const QString& text)
+{
+    if (file >= 0)
+        SetCells(column, file + 1, text);
+}
+
+QString FileGridModel::filePath(int file) const
+{
+    return fileText(file, FolderColumn) + fileText(file, NameColumn);
+}
+
+QByteArray FileGridModel::fileNativePath(int file) const
+{
+    return file >= 0 ? NativePath(file + 1) : QByteArray();
+}
 
 QString FileGridModel::Cells(int col, int row) const
 {
@@ -35,7 +57,7 @@ void FileGridModel::SetCells(int col, int row, const QString& text)
     }
     Row& cells = m_rows[row - 1];
     // The bytes belong to the name and folder they came with.
-    if ((col == 1 || col == 3) && cells.cells[col] != text)
+    if ((col == NameColumn || col == FolderColumn) && cells.cells[col] != text)
         cells.nativePath.clear();
     cells.cells[col] = text;
     if (row - 1 < m_shownRows) {

@@ -13,17 +13,31 @@
 namespace txtmerge {
 
 // The list of files to merge, as a grid of text cells. Row 0 is the header row; data rows are
-// 1 to RowCount() - 1, one per listed file. Column 0 holds the number the row got when it was
-// added, 1 the file name, 2 the size text, 3 the folder ending in a separator. Columns 0 to 2
-// are the fixed columns. The Qt model shows the data rows as its rows and row 0 as its header.
+// 1 to RowCount() - 1, one per listed file. The number column holds the number the row got when
+// it was added, then come the file name, the size text and the folder ending in a separator.
+// The columns before the folder are the fixed columns. The Qt model shows the data rows as its
+// rows (from 0) and row 0 as its header.
 class FileGridModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int ColCount = 4;
-    static constexpr int FixedCols = 3;
+    // The columns, as Cells and the Qt model count them. Only the name and the folder say which
+    // file a row is; the number and the size are for showing.
+    enum Column : int { NumberColumn, NameColumn, SizeColumn, FolderColumn };
+    static constexpr int ColCount = FolderColumn + 1;
+    static constexpr int FixedCols = SizeColumn + 1;
 
     explicit FileGridModel(QObject* parent = nullptr);
+
+    // The listed files counted from 0, the header row left out: file i is data row i + 1. A file
+    // outside the list reads as the empty text and takes no writes.
+    int fileCount() const { return int(m_rows.size()); }
+    QString fileText(int file, Column column) const;
+    void setFileText(int file, Column column, const QString& text);
+    // The folder's text followed directly by the name's: the file's whole path, as text.
+    QString filePath(int file) const;
+    // The file's path as the system's bytes, as NativePath gives it for its data row.
+    QByteArray fileNativePath(int file) const;
 
     int RowCount() const { return int(m_rows.size()) + 1; }
     // A cell outside the grid reads as the empty text.

@@ -20,15 +20,6 @@
 
 namespace txtmerge {
 
-namespace {
-
-constexpr int numberColumn = 0;
-constexpr int nameColumn = 1;
-constexpr int sizeColumn = 2;
-constexpr int folderColumn = 3;
-
-} // namespace
-
 FileListPanel::FileListPanel(QWidget* parent)
     : QWidget(parent), m_grid(new FileGridModel(this)), sg(new FileGridView(this))
 {
@@ -73,13 +64,21 @@ FileListPanel::FileListPanel(QWidget* parent)
 
 void FileListPanel::InitGrid(const std::function<int(double)>& px)
 {
-    static const char* const headers[] = {QT_TR_NOOP("序号"), QT_TR_NOOP("文件名"),
-                                          QT_TR_NOOP("文件大小"), QT_TR_NOOP("所在路径")};
-    static const int widths[] = {50, 300, 120, 300};
-    for (int col = 0; col < FileGridModel::ColCount; ++col)
-        m_grid->SetCells(col, 0, tr(headers[col]));
-    for (int col = 0; col < FileGridModel::ColCount; ++col)
-        sg->setColumnWidth(col, px(widths[col]));
+    struct ColumnDesign
+    {
+        FileGridModel::Column column;
+        const char* header;
+        int width;  // design pixels
+    };
+    static const ColumnDesign columns[] = {
+        {FileGridModel::NumberColumn, QT_TR_NOOP("序号"), 50},
+        {FileGridModel::NameColumn, QT_TR_NOOP("文件名"), 300},
+        {FileGridModel::SizeColumn, QT_TR_NOOP("文件大小"), 120},
+        {FileGridModel::FolderColumn, QT_TR_NOOP("所在路径"), 300}};
+    for (const ColumnDesign& design : columns)
+        m_grid->SetCells(design.column, 0, tr(design.header));
+    for (const ColumnDesign& design : columns)
+        sg->setColumnWidth(design.column, px(design.width));
 }
 
 bool FileListPanel::canTake(const QMimeData* data)
@@ -142,10 +141,10 @@ void FileListPanel::WMDropFiles(const QList<QByteArray>& paths)
         const QString folder = FileNameText(NativeFolder(path));
         m_grid->SetRowCount(m_grid->RowCount() + 1);
         const int row = m_grid->RowCount() - 1;
-        m_grid->SetCells(numberColumn, row, QString::number(row));
-        m_grid->SetCells(nameColumn, row, FileNameText(fileName));
-        m_grid->SetCells(sizeColumn, row, sizeText);
-        m_grid->SetCells(folderColumn, row, folder);
+        m_grid->SetCells(FileGridModel::NumberColumn, row, QString::number(row));
+        m_grid->SetCells(FileGridModel::NameColumn, row, FileNameText(fileName));
+        m_grid->SetCells(FileGridModel::SizeColumn, row, sizeText);
+        m_grid->SetCells(FileGridModel::FolderColumn, row, folder);
         m_grid->SetNativePath(row, path);
         m_lastListedFolder = folder;
     }
@@ -155,7 +154,7 @@ void FileListPanel::sgGetAlignment(QObject*, int, int ACol, Qt::Alignment& HAlig
                                    Qt::Alignment& VAlign)
 {
     VAlign = Qt::AlignVCenter;
-    if (ACol == numberColumn)
+    if (ACol == FileGridModel::NumberColumn)
         HAlign = Qt::AlignHCenter;
 }
 
@@ -193,7 +192,7 @@ void FileListPanel::sgDblClick()
         return;
     QByteArray path = m_grid->NativePath(row);
     if (path.isEmpty())
-        path = NativePath(m_grid->Cells(folderColumn, row) + m_grid->Cells(nameColumn, row));
+        path = NativePath(m_grid->filePath(row - 1));
     if (IsRegularFile(path))
         OpenWithShell(path);
 }

@@ -18,13 +18,6 @@
 
 namespace txtmerge {
 
-namespace {
-
-constexpr int numberColumn = 0;
-constexpr int nameColumn = 1;
-
-} // namespace
-
 QString FileListPanel::dialogStartFolder() const
 {
     if (!m_lastListedFolder.isEmpty())
@@ -137,17 +130,18 @@ void FileListPanel::AddFolder(const QByteArray& folder)
 
 void FileListPanel::miSortByNameClick()
 {
-    const int rows = m_grid->RowCount() - 1;
+    const int files = m_grid->fileCount();
     QStringList names;
-    names.reserve(rows);
-    for (int row = 1; row <= rows; ++row)
-        names << m_grid->Cells(nameColumn, row);
+    names.reserve(files);
+    for (int file = 0; file < files; ++file)
+        names << m_grid->fileText(file, FileGridModel::NameColumn);
     QList<int> order = NaturalOrderOf(names);
     for (int& place : order)
-        ++place;  // places from 0 to grid rows from 1
+        ++place;  // files from 0 to grid rows from 1
     m_grid->ReorderRows(order);
-    for (int row = 1; row <= rows; ++row)
-        m_grid->SetCells(numberColumn, row, QString::number(row));
+    // Each row's number is its place, as a drop in this order would have numbered it.
+    for (int file = 0; file < files; ++file)
+        m_grid->setFileText(file, FileGridModel::NumberColumn, QString::number(file + 1));
 }
 
 } // namespace txtmerge
