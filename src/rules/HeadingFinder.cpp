@@ -1,0 +1,239 @@
+#include "HeadingFinder.h"
+
+#include "RulePattern.h"
+#include "text/BlankBytes.h"
+
+namespace txtmerge {
+
+struct HeadingFinder::Matcher
+{
+    RuleMatcher matcher;
+    QString name;
+    bool exceeded = false; // told once
+    // The sample's count.
+    int count = 0;
+    std::uint64_t lastCounted = 0;
+    bool counted = false;
+};
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+QStringView trimBlanks(QStringView line)
+{
+    while (!line.isEmpty() && isBlank(line.front()))
+        line = line.mid(1);
+    while (!line.isEmpty() && isBlank(line.back()))
+        line.chop(1);
+    return line;
+}
+
+// Characters of stored UTF-8: every byte that does not go on a character begun before it.
+std::uint64_t charactersOf(const char* bytes, std::size_t size)
+{
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+// A line of more bytes than this, blanks aside, holds more characters than a heading may:
+// none takes more than four bytes.
+constexpr std::size_t mostBytes = 4 * HeadingRuleSet::mostCharacters;
+
+} // namespace
+
+HeadingFinder::HeadingFinder(const HeadingRuleSet& rules) : m_rules(rules)
+{
+    m_matchers.reserve(rules.rules().size());
+    for (const HeadingRuleSet::Rule& rule : rules.rules())
+        m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name});
+    int number = 0;
+    for (const RulePattern& exclusion : rules.exclusions())
+        m_exclusions.push_back({RuleMatcher(exclusion), number++ == 0
+                                                            ? QStringLiteral("shipped exclusion")
+                                                            : exclusion.text()});
+}
+
+HeadingFinder::~HeadingFinder() = default;
+
+const HeadingRule* HeadingFinder::chosenRule() const
+{
+    return m_choice < 0 ? nullptr : &m_rules.rules()[std::size_t(m_choice)].rule;
+}
+
+bool HeadingFinder::prepare(QStringView line)
+{
+    const QStringView trimmed = trimBlanks(line);
+    if (trimmed.isEmpty() || trimmed.size() > HeadingRuleSet::mostCharacters)
+        return false;
+    m_input.clear();
+    if (m_rules.trimmedInput()) {
+        m_input.append(trimmed);
+        m_title = m_input;
+    } else {
+        m_input.append(u'\n');
+        m_input.append(line);
+        m_title = trimBlanks(QStringView(m_input).mid(1));
+    }
+    return true;
+}
+
+HeadingFinder::Match HeadingFinder::find(Matcher& matcher, qsizetype* start)
+{
+    qsizetype at = 0, length = 0;
+    switch (matcher.matcher.find(m_input, &at, &length)) {
+    case RuleMatcher::Outcome::Found:
+        if (start)
+            *start = at;
+        return length > 0 ? Match::Found : Match::NotFound;
+    case RuleMatcher::Outcome::NotFound:
+        return Match::NotFound;
+    case RuleMatcher::Outcome::Exceeded:
+        break;
+    }
+    if (!matcher.exceeded) {
+        matcher.exceeded = true;
+        if (exceeded)
+            exceeded(matcher.name);
+    }
+    return Match::Exceeded;
+}
+
+bool HeadingFinder::excluded()
+{
+    for (Matcher& exclusion : m_exclusions)
+        if (find(exclusion) != Match::NotFound)
+            return true; // past its limits too: the line stays a paragraph
+    return false;
+}
+
+void HeadingFinder::sample(const char* bytes, std::size_t size)
+{
+    const std::size_t leading = blankbytes::leading(bytes, size);
+    const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
+    if (size - leading - trailing > mostBytes) {
+        m_sampled += charactersOf(bytes, size) + 1;
+        return;
+    }
+    sample(QString::fromUtf8(bytes, qsizetype(size)));
+}
+
+void HeadingFinder::sample(QStringView line)
+{
+    const std::uint64_t at = m_sampled;
+    m_sampled += std::uint64_t(line.size()) + 1;
+    if (!prepare(line))
+        return;
+    bool found = false;
+    for (Matcher& matcher : m_matchers) {
+        qsizetype start = 0;
+        if (find(matcher, &start) != Match::Found)
+            continue;
+        if (!found) {
+            found = true;
+            if (excluded())
+                return;
+        }
+        const std::uint64_t place = at + std::uint64_t(start);
+        if (!matcher.counted || place > matcher.lastCounted + countedApart) {
+            ++matcher.count;
+            matcher.lastCounted = place;
+            matcher.counted = true;
+        }
+    }
+    if (found && !m_sampleHasChapters) {
+        // Whether the book has chapters, for its 第N节 to be sections, whichever rule wins.
+        const std::optional<HeadingKind> kind = HeadingKindOfText(m_title);
+        m_sampleHasChapters = !kind && m_title.startsWith(u'第');
+    }
+}
+
+void HeadingFinder::choose()
+{
+    m_chosen = true;
+    for (std::size_t i = 0; i < m_matchers.size(); ++i)
+        if (m_matchers[i].count > m_chosenCount) {
+            m_chosenCount = m_matchers[i].count;
+            m_choice = int(i);
+        }
+}
+
+std::optional<Heading> HeadingFinder::headingOf(const char* bytes, std::size_t size)
+{
+    if (m_choice < 0)
+        return std::nullopt;
+    const std::size_t leading = blankbytes::leading(bytes, size);
+    const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
+    if (leading + trailing == size || size - leading - trailing > mostBytes)
+        return std::nullopt;
+    return headingOf(QString::fromUtf8(bytes, qsizetype(size)));
+}
+
+std::optional<Heading> HeadingFinder::headingOf(QStringView line)
+{
+    if (m_choice < 0 || !prepare(line))
+        return std::nullopt;
+    if (find(m_matchers[std::size_t(m_choice)]) != Match::Found || excluded())
+        return std::nullopt;
+    const HeadingKind kind =
+        HeadingKindOfText(m_title).value_or(m_rules.rules()[std::size_t(m_choice)].rule.kind);
+    return place(kind, m_title.toString());
+}
+
+Heading HeadingFinder::untitledChapter(const QString& title)
+{
+    const bool seen = m_chapterSeen;
+    Heading heading = place(HeadingKind::Chapter, title);
+    m_chapterSeen = seen; // a file's name tells nothing of the book's headings
+    return heading;
+}
+
+Heading HeadingFinder::place(HeadingKind kind, const QString& title)
+{
+    bool ownKind = true;
+    if (kind == HeadingKind::Section &&
+        ((!m_sampleHasChapters && !m_chapterSeen) || m_lastLevel == 0)) {
+        kind = HeadingKind::Chapter;
+        ownKind = false; // a section standing in for a chapter: the book has none yet
+    }
+    Heading heading{.kind = kind, .title = title};
+    switch (kind) {
+    case HeadingKind::Volume:
+        m_volumeSeen = true;
+        heading.level = 1;
+        m_lastLevel = 1;
+        break;
+    case HeadingKind::Chapter:
+        m_chapterSeen = m_chapterSeen || ownKind;
+        heading.level = m_volumeSeen ? 2 : 1;
+        m_lastLevel = heading.level;
+        break;
+    case HeadingKind::Section:
+        heading.level = m_lastLevel + 1;
+        break;
+    }
+    return heading;
+}
+
+FoundHeadings FindHeadings(const QStringList& lines, const HeadingRuleSet& rules)
+{
+    HeadingFinder finder(rules);
+    for (qsizetype i = 0; i < lines.size() && !finder.sampleFull(); ++i)
+        finder.sample(lines[i]);
+    finder.choose();
+    FoundHeadings found;
+    if (const HeadingRule* rule = finder.chosenRule())
+        found.rule = rule->name;
+    found.count = finder.chosenCount();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (std::optional<Heading> heading = finder.headingOf(lines[i]))
+            found.headings.emplace_back(i, std::move(*heading));
+    return found;
+}
+
+} // namespace txtmerge
