@@ -9,6 +9,7 @@ struct HeadingFinder::Matcher
 {
     RuleMatcher matcher;
     QString name;
+    QString openings;      // none: any
     bool exceeded = false; // told once
     // The sample's count.
     int count = 0;
@@ -41,6 +42,20 @@ std::uint64_t charactersOf(const char* bytes, std::size_t size)
     return count;
 }
 
+// The first character of stored UTF-8, or 0 when it is none that an opening may be: past the
+// Basic Multilingual Plane, or no well-formed character.
+char16_t firstCharacter(const char* bytes, std::size_t size)
+{
+    const auto byte = [&](std::size_t i) { return char16_t(static_cast<unsigned char>(bytes[i])); };
+    if (size >= 1 && byte(0) < 0x80)
+        return byte(0);
+    if (size >= 2 && byte(0) >= 0xC2 && byte(0) < 0xE0)
+        return char16_t((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+    if (size >= 3 && byte(0) >= 0xE0 && byte(0) < 0xF0)
+        return char16_t((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
+    return 0;
+}
+
 // A line of more bytes than this, blanks aside, holds more characters than a heading may:
 // none takes more than four bytes.
 constexpr std::size_t mostBytes = 4 * HeadingRuleSet::mostCharacters;
@@ -51,12 +66,13 @@ HeadingFinder::HeadingFinder(const HeadingRuleSet& rules) : m_rules(rules)
 {
     m_matchers.reserve(rules.rules().size());
     for (const HeadingRuleSet::Rule& rule : rules.rules())
-        m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name});
+        m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name, rule.rule.openings});
     int number = 0;
     for (const RulePattern& exclusion : rules.exclusions())
-        m_exclusions.push_back({RuleMatcher(exclusion), number++ == 0
-                                                            ? QStringLiteral("shipped exclusion")
-                                                            : exclusion.text()});
+        m_exclusions.push_back(
+            {RuleMatcher(exclusion),
+             number++ == 0 ? QStringLiteral("shipped exclusion") : exclusion.text(),
+             {}});
 }
 
 HeadingFinder::~HeadingFinder() = default;
@@ -85,6 +101,9 @@ bool HeadingFinder::prepare(QStringView line)
 
 HeadingFinder::Match HeadingFinder::find(Matcher& matcher, qsizetype* start)
 {
+    if (!matcher.openings.isEmpty() && (m_title.isEmpty() || m_title.front().isSurrogate() ||
+                                        !matcher.openings.contains(m_title.front())))
+        return Match::NotFound;
     qsizetype at = 0, length = 0;
     switch (matcher.matcher.find(m_input, &at, &length)) {
     case RuleMatcher::Outcome::Found:
@@ -171,6 +190,13 @@ std::optional<Heading> HeadingFinder::headingOf(const char* bytes, std::size_t s
     const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
     if (leading + trailing == size || size - leading - trailing > mostBytes)
         return std::nullopt;
+    // The rule's openings, read from the bytes: most lines go no further.
+    const QString& openings = m_matchers[std::size_t(m_choice)].openings;
+    if (!openings.isEmpty()) {
+        const char16_t first = firstCharacter(bytes + leading, size - leading);
+        if (first == 0 || !openings.contains(QChar(first)))
+            return std::nullopt;
+    }
     return headingOf(QString::fromUtf8(bytes, qsizetype(size)));
 }
 

@@ -30,6 +30,10 @@ struct HeadingRule
     QString pattern;
     QString example;
     bool enabled = true;
+    // The characters a line may begin with, blanks aside, for the rule to find it; empty for
+    // any. Ours, beside legado's fields ("openings"): a line that begins otherwise is not given to
+    // the pattern at all, which spares most lines of a book their match.
+    QString openings;
 };
 
 // What a heading's text says it is, whatever rule found it: 第N卷, 第N部, 第N集, 卷N, "Volume N",

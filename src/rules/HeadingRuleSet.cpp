@@ -95,7 +95,8 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofPattern(const QString& pattern, 
                                          .kind = HeadingKind::Chapter,
                                          .pattern = pattern,
                                          .example = {},
-                                         .enabled = true},
+                                         .enabled = true,
+                                         .openings = {}},
                              std::move(*compiled)});
     return rules;
 }
@@ -132,10 +133,11 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofJson(const QByteArray& json, QSt
         HeadingRule rule;
         rule.name = textOf(entry, QStringLiteral("name"), wrong).value_or(where);
         rule.example = textOf(entry, QStringLiteral("example"), wrong).value_or(QString());
+        rule.openings = textOf(entry, QStringLiteral("openings"), wrong).value_or(QString());
         const std::optional<QString> pattern = textOf(entry, QStringLiteral("rule"), wrong);
         if (wrong || !pattern) {
-            error = where + QStringLiteral(" (%1): \"name\", \"rule\" and \"example\" are texts, "
-                                           "and \"rule\" is there")
+            error = where + QStringLiteral(" (%1): \"name\", \"rule\", \"example\" and "
+                                           "\"openings\" are texts, and \"rule\" is there")
                                 .arg(rule.name);
             return std::nullopt;
         }

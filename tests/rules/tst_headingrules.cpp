@@ -22,6 +22,7 @@ class TestHeadingRules final : public QObject
 private slots:
     void shippedRulesTellHeadingsFromBody_data();
     void shippedRulesTellHeadingsFromBody();
+    void shippedExamplesAreTheirRulesHeadings();
     void legadoRulesTellHeadingsFromBody_data();
     void legadoRulesTellHeadingsFromBody();
     void everyLegadoRuleCompilesOrIsNamed();
@@ -162,6 +163,26 @@ void TestHeadingRules::shippedRulesTellHeadingsFromBody()
     QFETCH(QString, line);
     QFETCH(QString, verdict);
     QCOMPARE(verdictOf(line, HeadingRuleSet::shipped()), verdict);
+}
+
+// Each shipped rule finds every line of its example on its own, and its openings let them by:
+// the shipped file is also the users' example of a rules file.
+void TestHeadingRules::shippedExamplesAreTheirRulesHeadings()
+{
+    const QJsonArray shipped = QJsonDocument::fromJson(HeadingRuleSet::shippedJson()).array();
+    QVERIFY(shipped.size() >= 8);
+    for (const QJsonValue& value : shipped) {
+        const QJsonObject rule = value.toObject();
+        QString error;
+        QStringList skipped;
+        const std::optional<HeadingRuleSet> alone =
+            HeadingRuleSet::ofJson(QJsonDocument(QJsonArray{rule}).toJson(), error, skipped);
+        QVERIFY2(alone && alone->rules().size() == 1, qPrintable(error + skipped.join(u' ')));
+        for (const QString& line : rule.value("example").toString().split(u'\n')) {
+            QVERIFY2(rule.value("openings").toString().contains(line.front()), qPrintable(line));
+            QCOMPARE(FindHeadings({line}, *alone).headings.size(), std::size_t(1));
+        }
+    }
 }
 
 void TestHeadingRules::legadoRulesTellHeadingsFromBody_data()
