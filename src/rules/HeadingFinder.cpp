@@ -182,6 +182,24 @@ void HeadingFinder::choose()
         }
 }
 
+bool HeadingFinder::prepareBytes(const char* bytes, std::size_t size)
+{
+    const std::size_t leading = blankbytes::leading(bytes, size);
+    const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
+    return leading + trailing < size && size - leading - trailing <= mostBytes &&
+           prepare(QString::fromUtf8(bytes, qsizetype(size)));
+}
+
+std::optional<QString> HeadingFinder::titleByAnyRule(const char* bytes, std::size_t size)
+{
+    if (!prepareBytes(bytes, size))
+        return std::nullopt;
+    for (Matcher& matcher : m_matchers)
+        if (find(matcher) == Match::Found)
+            return excluded() ? std::nullopt : std::optional(m_title.toString());
+    return std::nullopt;
+}
+
 std::optional<Heading> HeadingFinder::headingOf(const char* bytes, std::size_t size)
 {
     if (m_choice < 0)

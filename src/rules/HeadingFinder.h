@@ -63,6 +63,10 @@ public:
     // A chapter that no heading names (a file without one), titled title.
     Heading untitledChapter(const QString& title);
 
+    // Without a choice and without levels: whether any rule of the set finds the line (its
+    // stored UTF-8), and its title. For a check that reads lines one by one.
+    std::optional<QString> titleByAnyRule(const char* bytes, std::size_t size);
+
     // A rule or exclusion that ran past its limits, by its name; once each.
     std::function<void(const QString& rule)> exceeded;
 
@@ -76,6 +80,8 @@ private:
     };
     // A line short enough to be a heading, as the rules see it; false for any other.
     bool prepare(QStringView line);
+    // The line's bytes as prepare() takes them, when they may be a heading at all.
+    bool prepareBytes(const char* bytes, std::size_t size);
     Match find(Matcher& matcher, qsizetype* start = nullptr);
     bool excluded();
     Heading place(HeadingKind kind, const QString& title);

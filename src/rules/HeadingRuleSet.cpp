@@ -84,6 +84,13 @@ HeadingRuleSet HeadingRuleSet::shipped()
     return std::move(*rules);
 }
 
+HeadingRuleSet HeadingRuleSet::shippedRules(const QStringList& names)
+{
+    HeadingRuleSet rules = shipped();
+    std::erase_if(rules.m_rules, [&](const Rule& rule) { return !names.contains(rule.rule.name); });
+    return rules;
+}
+
 std::optional<HeadingRuleSet> HeadingRuleSet::ofPattern(const QString& pattern, QString& error)
 {
     std::optional<RulePattern> compiled = RulePattern::compile(pattern, error);

@@ -32,6 +32,8 @@ public:
     // numbered, bracketed and starred titles, a number alone; a line ending as a sentence is
     // none of them, and 部分, 部队, 集合, 节课, 回合 and their like are never headings.
     static HeadingRuleSet shipped();
+    // Those of the shipped rules that have these names.
+    static HeadingRuleSet shippedRules(const QStringList& names);
     // The rules file the program ships, as it is: a legado TOC rule file, with kinds.
     static QByteArray shippedJson();
 
