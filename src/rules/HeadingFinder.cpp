@@ -104,12 +104,14 @@ HeadingFinder::Match HeadingFinder::find(Matcher& matcher, qsizetype* start)
     if (!matcher.openings.isEmpty() && (m_title.isEmpty() || m_title.front().isSurrogate() ||
                                         !matcher.openings.contains(m_title.front())))
         return Match::NotFound;
-    qsizetype at = 0, length = 0;
-    switch (matcher.matcher.find(m_input, &at, &length)) {
+    // An empty match finds a heading too, as Java's find() does for legado: "^" makes every
+    // short line one.
+    qsizetype at = 0;
+    switch (matcher.matcher.find(m_input, &at)) {
     case RuleMatcher::Outcome::Found:
         if (start)
             *start = at;
-        return length > 0 ? Match::Found : Match::NotFound;
+        return Match::Found;
     case RuleMatcher::Outcome::NotFound:
         return Match::NotFound;
     case RuleMatcher::Outcome::Exceeded:

@@ -387,10 +387,14 @@ void TestHeadingRules::backtrackingRuleEndsWithinItsLimit()
     QCOMPARE(headings, (QStringList{"第1章", "第2章", "第3章"}));
 }
 
-// Shipped exclusions and --heading-exclude keep lines out, whatever rule found them.
+// A pattern's match, empty or not, finds a heading; shipped exclusions and --heading-exclude
+// keep lines out, whatever rule found them.
 void TestHeadingRules::exclusionsKeepLinesOut()
 {
     QString error;
+    // An empty match finds a heading, as Java's find() does: "^" makes every short line one.
+    QCOMPARE(verdictOf("正文", *HeadingRuleSet::ofPattern("^", error)),
+             QStringLiteral("--chapter-pattern: chapter 1"));
     std::optional<HeadingRuleSet> rules = HeadingRuleSet::ofPattern("^第", error);
     QVERIFY(rules);
     QCOMPARE(verdictOf("第九部队", *rules), QStringLiteral("-"));
