@@ -25,6 +25,7 @@ void HeadingChoice::fileBegins(const MergeJob::Input& input)
         return m_output->fileBegins(input);
     m_file = input.name;
     m_line = 0;
+    m_lineOpen = false;
     m_held.push_back({Held::Kind::Begins, input, {}, false});
 }
 
@@ -33,10 +34,13 @@ void HeadingChoice::take(const LineList& lines, bool lastLineOpen)
     if (m_finder.chosen())
         return m_output->take(lines, lastLineOpen);
     for (qsizetype i = 0; i < lines.Count() && !m_finder.sampleFull(); ++i) {
-        ++m_line;
+        // A line in parts is one line (its parts count as characters of the sample).
+        if (i > 0 || !m_lineOpen)
+            ++m_line;
         const LineList::Bytes line = lines.storedBytes(i);
         m_finder.sample(line.data, line.size);
     }
+    m_lineOpen = lastLineOpen;
     if (m_finder.sampleFull()) {
         chooseAndGoOn();
         m_output->take(lines, lastLineOpen);

@@ -62,6 +62,7 @@ private:
     // Where the sample is, for a rule that runs past its limits there.
     QString m_file;
     qint64 m_line = 0;
+    bool m_lineOpen = false; // the last line taken goes on in the next piece
 };
 
 } // namespace txtmerge

@@ -385,6 +385,20 @@ void TestHeadingRules::backtrackingRuleEndsWithinItsLimit()
     QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(told, QStringList{"slow"});
     QCOMPARE(headings, (QStringList{"第1章", "第2章", "第3章"}));
+
+    // An exclusion built to backtrack leaves its line no heading, and is told by its pattern.
+    HeadingRuleSet excluding = HeadingRuleSet::shipped();
+    QVERIFY(excluding.addExclusion("^第1章 (a+)+b", error));
+    HeadingFinder another(excluding);
+    told.clear();
+    another.exceeded = [&](const QString& rule) { told.append(rule); };
+    const QStringList slowHeading{"第1章 " + QString(28, u'a') + u'c', "第2章"};
+    for (const QString& line : slowHeading)
+        another.sample(line);
+    another.choose();
+    QVERIFY(!another.headingOf(slowHeading[0]));
+    QVERIFY(another.headingOf(slowHeading[1]));
+    QCOMPARE(told, QStringList{"^第1章 (a+)+b"});
 }
 
 // A pattern's match, empty or not, finds a heading; shipped exclusions and --heading-exclude

@@ -277,6 +277,9 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("heading rules for a text")
         << QList<QByteArray>{"-o", "b.txt", "--heading-rules", "rules.json", "a"}
         << "--heading-rules is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("an empty heading exclusion")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-exclude=", "a"}
+        << "--heading-exclude: an empty pattern would leave no heading";
     QTest::newRow("a heading exclusion ICU cannot read")
         << QList<QByteArray>{"-o", "b.epub", "--heading-exclude", "(", "a"}
         << "invalid heading exclusion '(': U_REGEX_MISMATCHED_PAREN at offset 1";

@@ -103,6 +103,8 @@ QString takeHeadingRules(CommandLineOptions& options, const char* value)
 QString takeHeadingExclusion(CommandLineOptions& options, const char* value)
 {
     QString error;
+    if (!*value)
+        return QStringLiteral("--heading-exclude: an empty pattern would leave no heading");
     if (!RulePattern::compile(QString::fromUtf8(value), error))
         return QStringLiteral("invalid heading exclusion '%1': %2").arg(ShownValue(value), error);
     options.headingExclusions << QString::fromUtf8(value);
