@@ -170,7 +170,8 @@ void HeadingFinder::sample(QStringView line)
     if (found && !m_sampleHasChapters) {
         // Whether the book has chapters, for its 第N节 to be sections, whichever rule wins.
         const std::optional<HeadingKind> kind = HeadingKindOfText(m_title);
-        m_sampleHasChapters = !kind && m_title.startsWith(u'第');
+        m_sampleHasChapters =
+            (!kind || *kind == HeadingKind::Chapter) && m_title.startsWith(u'第');
     }
 }
 

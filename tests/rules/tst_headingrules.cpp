@@ -277,6 +277,9 @@ void TestHeadingRules::levelsComeFromKinds_data()
     QTest::newRow("a section before any chapter is one")
         << QStringList{"第1节 子", "第1章 甲", "第2节 丑"}
         << QStringList{"chapter 1 第1节 子", "chapter 1 第1章 甲", "section 2 第2节 丑"};
+    QTest::newRow("a chapter told with its volume makes sections of 第N节, before it too")
+        << QStringList{"第一卷", "第1节 序", "第一卷 第1章 甲"}
+        << QStringList{"volume 1 第一卷", "section 2 第1节 序", "chapter 2 第一卷 第1章 甲"};
     QTest::newRow("sections alone are chapters")
         << QStringList{"第1节 子", "第2节 丑"}
         << QStringList{"chapter 1 第1节 子", "chapter 1 第2节 丑"};
