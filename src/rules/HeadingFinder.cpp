@@ -3,13 +3,69 @@
 #include "RulePattern.h"
 #include "text/BlankBytes.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace txtmerge {
+
+// One bit for each character of the Basic Multilingual Plane: a rule's needed characters.
+class CharacterSieve
+{
+public:
+    explicit CharacterSieve(const QString& characters)
+    {
+        if (characters.isEmpty())
+            return;
+        m_bits.assign(65536 / 64, 0);
+        for (const QChar c : characters)
+            m_bits[c.unicode() / 64] |= std::uint64_t(1) << (c.unicode() % 64);
+    }
+    bool empty() const { return m_bits.empty(); }
+    bool holds(char16_t c) const { return m_bits[c / 64] >> (c % 64) & 1; }
+    // Whether text holds one of the characters.
+    bool passes(QStringView text) const
+    {
+        return std::any_of(text.begin(), text.end(), [&](QChar c) { return holds(c.unicode()); });
+    }
+    // The same for stored UTF-8, read without decoding it whole: a character past U+FFFF is
+    // none of them.
+    bool passes(const char* bytes, std::size_t size) const
+    {
+        const auto byte = [&](std::size_t i) {
+            return char16_t(static_cast<unsigned char>(bytes[i]));
+        };
+        for (std::size_t i = 0; i < size;) {
+            const char16_t lead = byte(i);
+            if (lead < 0x80) {
+                if (holds(lead))
+                    return true;
+                ++i;
+            } else if (lead >= 0xE0 && lead < 0xF0 && i + 2 < size) {
+                if (holds(char16_t((lead & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 |
+                                   (byte(i + 2) & 0x3F))))
+                    return true;
+                i += 3;
+            } else if (lead >= 0xC0 && lead < 0xE0 && i + 1 < size) {
+                if (holds(char16_t((lead & 0x1F) << 6 | (byte(i + 1) & 0x3F))))
+                    return true;
+                i += 2;
+            } else {
+                ++i; // a character past U+FFFF, or a byte that goes on one
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bits;
+};
 
 struct HeadingFinder::Matcher
 {
     RuleMatcher matcher;
     QString name;
     QString openings;      // none: any
+    CharacterSieve needed; // none: any
     bool exceeded = false; // told once
     // The sample's count.
     int count = 0;
@@ -66,13 +122,15 @@ HeadingFinder::HeadingFinder(const HeadingRuleSet& rules) : m_rules(rules)
 {
     m_matchers.reserve(rules.rules().size());
     for (const HeadingRuleSet::Rule& rule : rules.rules())
-        m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name, rule.rule.openings});
+        m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name, rule.rule.openings,
+                              CharacterSieve(rule.needed)});
     int number = 0;
     for (const RulePattern& exclusion : rules.exclusions())
         m_exclusions.push_back(
             {RuleMatcher(exclusion),
              number++ == 0 ? QStringLiteral("shipped exclusion") : exclusion.text(),
-             {}});
+             {},
+             CharacterSieve({})});
 }
 
 HeadingFinder::~HeadingFinder() = default;
@@ -103,6 +161,8 @@ HeadingFinder::Match HeadingFinder::find(Matcher& matcher, qsizetype* start)
 {
     if (!matcher.openings.isEmpty() && (m_title.isEmpty() || m_title.front().isSurrogate() ||
                                         !matcher.openings.contains(m_title.front())))
+        return Match::NotFound;
+    if (!matcher.needed.empty() && !matcher.needed.passes(m_input))
         return Match::NotFound;
     // An empty match finds a heading too, as Java's find() does for legado: "^" makes every
     // short line one.
@@ -218,6 +278,9 @@ std::optional<Heading> HeadingFinder::headingOf(const char* bytes, std::size_t s
         if (first == 0 || !openings.contains(QChar(first)))
             return std::nullopt;
     }
+    const CharacterSieve& needed = m_matchers[std::size_t(m_choice)].needed;
+    if (!needed.empty() && !needed.passes(bytes, size))
+        return std::nullopt;
     return headingOf(QString::fromUtf8(bytes, qsizetype(size)));
 }
 

@@ -1,5 +1,6 @@
 #include "HeadingRuleSet.h"
 
+#include "HeadingPrefilter.h"
 #include "ShippedHeadingRules.h"
 
 #include <QJsonArray>
@@ -104,7 +105,7 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofPattern(const QString& pattern, 
                                          .example = {},
                                          .enabled = true,
                                          .openings = {}},
-                             std::move(*compiled)});
+                             std::move(*compiled), HeadingNeededCharacters(pattern)});
     return rules;
 }
 
@@ -191,7 +192,8 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofJson(const QByteArray& json, QSt
             skipped.append(entry.rule.name + QStringLiteral(": ") + why);
             continue;
         }
-        rules.m_rules.push_back({std::move(entry.rule), std::move(*compiled)});
+        const QString needed = HeadingNeededCharacters(entry.rule.pattern);
+        rules.m_rules.push_back({std::move(entry.rule), std::move(*compiled), needed});
     }
     return rules;
 }

@@ -3,6 +3,7 @@
 // rule for a book, the files' faults, and patterns built to backtrack.
 
 #include "rules/HeadingFinder.h"
+#include "rules/HeadingPrefilter.h"
 #include "rules/HeadingRuleSet.h"
 #include "rules/HeadingRulesFile.h"
 
@@ -26,6 +27,9 @@ private slots:
     void legadoRulesTellHeadingsFromBody_data();
     void legadoRulesTellHeadingsFromBody();
     void everyLegadoRuleCompilesOrIsNamed();
+    void neededCharactersComeFromThePattern_data();
+    void neededCharactersComeFromThePattern();
+    void neededCharactersLetEveryExampleBy();
     void levelsComeFromKinds_data();
     void levelsComeFromKinds();
     void theRuleFindingMostIsChosen();
@@ -252,6 +256,89 @@ void TestHeadingRules::everyLegadoRuleCompilesOrIsNamed()
     QCOMPARE(compiled.size() + skipped.size(), names.size());
     // Only the empty fallback rule is left out: ICU reads all of legado's Java patterns.
     QCOMPARE(skipped, QStringList{"默认分章规则: an empty pattern"});
+}
+
+void TestHeadingRules::neededCharactersComeFromThePattern_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("needed"); // sorted; empty: none known
+    QTest::newRow("a literal") << R"(第\d+章)"
+                               << "第";
+    QTest::newRow("blanks before alternatives") << R"(^[ \t　]{0,4}(?:序章|第\s{0,4}\d+章))"
+                                                << "序第";
+    QTest::newRow("a look-behind, and a look-ahead inside")
+        << R"((?<=[　\s])(?:序章|正文(?!完|结)))"
+        << "序正";
+    QTest::newRow("an optional group before a literal") << "(?:内容|文章)?简介"
+                                                        << "简";
+    QTest::newRow("the fewest of the parts") << "[【〔]第[章节卷]"
+                                             << "第";
+    QTest::newRow("a class") << "[【〔]"
+                             << "【〔";
+    QTest::newRow("a range") << "^[一-三]"
+                             << "一丁丂七丄丅丆万丈三";
+    QTest::newRow("an escaped bracket, inline multi-line") << R"((?m)^\[第)"
+                                                           << "[";
+    QTest::newRow("top-level alternatives") << "^第|Chapter"
+                                            << "C第";
+    QTest::newRow("after any characters") << ".{0,6}第"
+                                          << "第";
+    QTest::newRow("after a digit class") << R"(\d+章)"
+                                         << "章";
+    QTest::newRow("digits alone") << R"(^\d+$)"
+                                  << "";
+    QTest::newRow("one way tells nothing") << R"(第|\d)"
+                                           << "";
+    QTest::newRow("case-insensitive") << "(?i)chapter"
+                                      << "";
+    QTest::newRow("case-insensitive later") << "第(?i:a)"
+                                            << "";
+    QTest::newRow("may match nothing") << "a|"
+                                       << "";
+    QTest::newRow("optional only") << "x*第?"
+                                   << "";
+    QTest::newRow("a negated class") << "[^a]"
+                                     << "";
+    QTest::newRow("a class with \\s") << R"([\s　])"
+                                      << "";
+    QTest::newRow("a line break") << "\n"
+                                  << "";
+}
+
+void TestHeadingRules::neededCharactersComeFromThePattern()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, needed);
+    QString got = HeadingNeededCharacters(pattern);
+    std::sort(got.begin(), got.end());
+    std::sort(needed.begin(), needed.end());
+    QCOMPARE(got, needed);
+}
+
+// The sieve is only sound if every line a rule finds holds one of its needed characters: each
+// example of the shipped rules and of legado's (every rule, enabled or not) passes it.
+void TestHeadingRules::neededCharactersLetEveryExampleBy()
+{
+    QList<QJsonArray> files{QJsonDocument::fromJson(HeadingRuleSet::shippedJson()).array()};
+    const QByteArray path = qgetenv("TXTMERGE_LEGADO_TOC_RULES");
+    QFile legado(QString::fromLocal8Bit(path));
+    if (!path.isEmpty() && legado.open(QIODevice::ReadOnly))
+        files.append(QJsonDocument::fromJson(legado.readAll()).array());
+    int sieved = 0;
+    for (const QJsonArray& rules : files) {
+        for (const QJsonValue& value : rules) {
+            const QString pattern = value.toObject().value("rule").toString();
+            const QString needed = HeadingNeededCharacters(pattern);
+            if (needed.isEmpty())
+                continue;
+            ++sieved;
+            for (const QString& line : value.toObject().value("example").toString().split(u'\n'))
+                QVERIFY2(std::any_of(line.begin(), line.end(),
+                                     [&](QChar c) { return needed.contains(c); }),
+                         qPrintable(pattern + u' ' + line));
+        }
+    }
+    QVERIFY(sieved >= 8);
 }
 
 void TestHeadingRules::levelsComeFromKinds_data()
