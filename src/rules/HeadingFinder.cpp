@@ -8,27 +8,37 @@
 
 namespace txtmerge {
 
-// One bit for each character of the Basic Multilingual Plane: a rule's needed characters.
-class CharacterSieve
+// A rule's needed texts: a line holds one of them, or the rule cannot find it. A bit for each
+// character of the Basic Multilingual Plane that begins one, then the texts compared where such a
+// character stands.
+class TextSieve
 {
 public:
-    explicit CharacterSieve(const QString& characters)
+    explicit TextSieve(const QStringList& texts)
     {
-        if (characters.isEmpty())
+        if (texts.isEmpty())
             return;
         m_bits.assign(65536 / 64, 0);
-        for (const QChar c : characters)
-            m_bits[c.unicode() / 64] |= std::uint64_t(1) << (c.unicode() % 64);
+        for (const QString& text : texts) {
+            const char16_t first = text.front().unicode();
+            m_bits[first / 64] |= std::uint64_t(1) << (first % 64);
+            m_texts.push_back(text);
+            m_bytes.push_back(text.toUtf8());
+        }
     }
     bool empty() const { return m_bits.empty(); }
-    bool holds(char16_t c) const { return m_bits[c / 64] >> (c % 64) & 1; }
-    // Whether text holds one of the characters.
+
+    // Whether text holds one of the texts.
     bool passes(QStringView text) const
     {
-        return std::any_of(text.begin(), text.end(), [&](QChar c) { return holds(c.unicode()); });
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (begins(text[i].unicode()))
+                for (const QString& needed : m_texts)
+                    if (text.sliced(i).startsWith(needed))
+                        return true;
+        return false;
     }
-    // The same for stored UTF-8, read without decoding it whole: a character past U+FFFF is
-    // none of them.
+    // The same for stored UTF-8, read without decoding it whole.
     bool passes(const char* bytes, std::size_t size) const
     {
         const auto byte = [&](std::size_t i) {
@@ -36,28 +46,33 @@ public:
         };
         for (std::size_t i = 0; i < size;) {
             const char16_t lead = byte(i);
-            if (lead < 0x80) {
-                if (holds(lead))
-                    return true;
-                ++i;
-            } else if (lead >= 0xE0 && lead < 0xF0 && i + 2 < size) {
-                if (holds(char16_t((lead & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 |
-                                   (byte(i + 2) & 0x3F))))
-                    return true;
-                i += 3;
+            std::size_t length = 1;
+            char16_t c = lead;
+            if (lead >= 0xE0 && lead < 0xF0 && i + 2 < size) {
+                c = char16_t((lead & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 |
+                             (byte(i + 2) & 0x3F));
+                length = 3;
             } else if (lead >= 0xC0 && lead < 0xE0 && i + 1 < size) {
-                if (holds(char16_t((lead & 0x1F) << 6 | (byte(i + 1) & 0x3F))))
-                    return true;
-                i += 2;
-            } else {
-                ++i; // a character past U+FFFF, or a byte that goes on one
+                c = char16_t((lead & 0x1F) << 6 | (byte(i + 1) & 0x3F));
+                length = 2;
+            } else if (lead >= 0x80) {
+                c = 0; // past U+FFFF, or a byte that goes on a character: begins no text
             }
+            if (c != 0 && begins(c))
+                for (const QByteArray& needed : m_bytes)
+                    if (QByteArrayView(bytes + i, size - i).startsWith(needed))
+                        return true;
+            i += length;
         }
         return false;
     }
 
 private:
+    bool begins(char16_t c) const { return m_bits[c / 64] >> (c % 64) & 1; }
+
     std::vector<std::uint64_t> m_bits;
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_bytes;
 };
 
 struct HeadingFinder::Matcher
@@ -65,7 +80,7 @@ struct HeadingFinder::Matcher
     RuleMatcher matcher;
     QString name;
     QString openings;      // none: any
-    CharacterSieve needed; // none: any
+    TextSieve needed;      // none: any
     bool exceeded = false; // told once
     // The sample's count.
     int count = 0;
@@ -123,14 +138,14 @@ HeadingFinder::HeadingFinder(const HeadingRuleSet& rules) : m_rules(rules)
     m_matchers.reserve(rules.rules().size());
     for (const HeadingRuleSet::Rule& rule : rules.rules())
         m_matchers.push_back({RuleMatcher(rule.pattern), rule.rule.name, rule.rule.openings,
-                              CharacterSieve(rule.needed)});
+                              TextSieve(rule.needed)});
     int number = 0;
     for (const RulePattern& exclusion : rules.exclusions())
         m_exclusions.push_back(
             {RuleMatcher(exclusion),
              number++ == 0 ? QStringLiteral("shipped exclusion") : exclusion.text(),
              {},
-             CharacterSieve({})});
+             TextSieve({})});
 }
 
 HeadingFinder::~HeadingFinder() = default;
@@ -278,7 +293,7 @@ std::optional<Heading> HeadingFinder::headingOf(const char* bytes, std::size_t s
         if (first == 0 || !openings.contains(QChar(first)))
             return std::nullopt;
     }
-    const CharacterSieve& needed = m_matchers[std::size_t(m_choice)].needed;
+    const TextSieve& needed = m_matchers[std::size_t(m_choice)].needed;
     if (!needed.empty() && !needed.passes(bytes, size))
         return std::nullopt;
     return headingOf(QString::fromUtf8(bytes, qsizetype(size)));

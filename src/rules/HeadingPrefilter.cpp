@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -9,7 +11,8 @@ namespace txtmerge {
 
 namespace {
 
-using Characters = std::set<char16_t>;
+// Texts of which a match holds one.
+using Characters = std::set<QString>;
 
 // Past this many, a set is no sieve worth having: a class such as [一-龥] lets most Chinese text
 // through anyway.
@@ -53,25 +56,60 @@ private:
         }
     }
 
-    // The fewest characters of the parts that must match; nothing when no part tells.
+    // Of the parts that must match, and the runs of single characters among them ("后记"), the
+    // one with the longest shortest text, then the fewest texts; nothing when none tells.
     std::optional<Characters> sequence()
     {
         std::optional<Characters> best;
+        const auto consider = [&](Characters candidate) {
+            if (candidate.empty())
+                return;
+            if (!best || shortest(candidate) > shortest(*best) ||
+                (shortest(candidate) == shortest(*best) && candidate.size() < best->size()))
+                best = std::move(candidate);
+        };
+        QString run; // single characters one after the other, each of which must match
         while (!atEnd() && peek() != u'|' && peek() != u')') {
             const qsizetype start = m_at;
+            m_exact = false;
+            const bool group = peek() == u'(';
             std::optional<Characters> atom = this->atom();
+            const bool exact = atom && m_exact && !group; // a group's own parts set m_exact
             if (!atom) {
                 m_at = start;
                 if (!skipAtom())
                     return std::nullopt;
             }
+            const bool quantified = QStringView(u"?*+{").contains(QChar(peek()));
             const std::optional<bool> optional = quantifier();
             if (!optional)
                 return std::nullopt;
-            if (atom && !*optional && !atom->empty() && (!best || atom->size() < best->size()))
-                best = std::move(atom);
+            if (atom && atom->empty() && !quantified)
+                continue; // an anchor or a look-around: the run goes on past it
+            // Only a character that matches itself alone goes on a run: a group's text is one that
+            // its match holds, not the whole of it.
+            const bool single = exact && !*optional;
+            if (single && !quantified) {
+                run += *atom->begin();
+                continue;
+            }
+            consider(Characters{run});
+            run.clear();
+            if (single)
+                run = *atom->begin(); // x+ ends a run and may begin the next
+            else if (atom && !*optional)
+                consider(std::move(*atom));
         }
+        consider(Characters{run});
         return best;
+    }
+
+    static qsizetype shortest(const Characters& texts)
+    {
+        qsizetype least = std::numeric_limits<qsizetype>::max();
+        for (const QString& text : texts)
+            least = std::min(least, text.size());
+        return least;
     }
 
     // Whether the quantifier after a part lets it match nothing; nothing for a malformed one.
@@ -123,7 +161,8 @@ private:
             if (QStringView(u".*+?{").contains(QChar(c)) || QChar::isSurrogate(c) || c == 0)
                 return std::nullopt;
             ++m_at;
-            return Characters{c};
+            m_exact = true;
+            return Characters{QString(QChar(c))};
         }
     }
 
@@ -187,7 +226,7 @@ private:
                 high = *end;
             }
             for (char32_t u = *low; u <= high; ++u)
-                characters.insert(char16_t(u));
+                characters.insert(QString(QChar(char16_t(u))));
         }
         if (peek() != u']')
             return std::nullopt;
@@ -242,7 +281,8 @@ private:
         if (!literal)
             return std::nullopt;
         m_at += 2;
-        return Characters{*literal};
+        m_exact = true;
+        return Characters{QString(QChar(*literal))};
     }
 
     // Steps over one part whatever it holds; false where the text ends inside it.
@@ -317,25 +357,28 @@ private:
 
     const QString& m_text;
     qsizetype m_at = 0;
+    bool m_exact = false; // the part just read is one character that matches itself alone
 };
 
 } // namespace
 
-QString HeadingNeededCharacters(const QString& pattern)
+QStringList HeadingNeededTexts(const QString& pattern)
 {
     // Flags that change what a character matches, anywhere in the pattern.
     static const QRegularExpression caseOrSpacing(QStringLiteral(R"(\(\?[a-zA-Z-]*[ixX])"));
     if (pattern.contains(caseOrSpacing))
         return {};
     const std::optional<Characters> needed = Reader(pattern).all();
-    // A line break is no character of the line itself, which is all a sieve sees.
-    if (!needed || needed->empty() || needed->size() > mostCharacters || needed->count(u'\n') ||
-        needed->count(u'\r'))
+    if (!needed || needed->empty() || needed->size() > mostCharacters)
         return {};
-    QString characters;
-    for (const char16_t c : *needed)
-        characters += QChar(c);
-    return characters;
+    QStringList texts;
+    for (const QString& text : *needed) {
+        // A line break is no character of the line itself, which is all a sieve sees.
+        if (text.isEmpty() || text.contains(u'\n') || text.contains(u'\r'))
+            return {};
+        texts.append(text);
+    }
+    return texts;
 }
 
 } // namespace txtmerge

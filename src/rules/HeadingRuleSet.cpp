@@ -105,7 +105,7 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofPattern(const QString& pattern, 
                                          .example = {},
                                          .enabled = true,
                                          .openings = {}},
-                             std::move(*compiled), HeadingNeededCharacters(pattern)});
+                             std::move(*compiled), HeadingNeededTexts(pattern)});
     return rules;
 }
 
@@ -192,7 +192,7 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofJson(const QByteArray& json, QSt
             skipped.append(entry.rule.name + QStringLiteral(": ") + why);
             continue;
         }
-        const QString needed = HeadingNeededCharacters(entry.rule.pattern);
+        const QStringList needed = HeadingNeededTexts(entry.rule.pattern);
         rules.m_rules.push_back({std::move(entry.rule), std::move(*compiled), needed});
     }
     return rules;

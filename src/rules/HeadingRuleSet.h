@@ -26,9 +26,9 @@ public:
     {
         HeadingRule rule;
         RulePattern pattern;
-        // Of these, a line holds one for the pattern to find it (HeadingNeededCharacters);
-        // empty when the pattern's form does not tell.
-        QString needed;
+        // Of these, a line holds one for the pattern to find it (HeadingNeededTexts); none when
+        // the pattern's form does not tell.
+        QStringList needed;
     };
 
     // The program's own rules (HeadingRules.json) and exclusions: 第N章 and its like, Chapter N,

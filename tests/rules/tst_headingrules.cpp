@@ -27,9 +27,9 @@ private slots:
     void legadoRulesTellHeadingsFromBody_data();
     void legadoRulesTellHeadingsFromBody();
     void everyLegadoRuleCompilesOrIsNamed();
-    void neededCharactersComeFromThePattern_data();
-    void neededCharactersComeFromThePattern();
-    void neededCharactersLetEveryExampleBy();
+    void neededTextsComeFromThePattern_data();
+    void neededTextsComeFromThePattern();
+    void neededTextsLetEveryExampleBy();
     void levelsComeFromKinds_data();
     void levelsComeFromKinds();
     void theRuleFindingMostIsChosen();
@@ -258,66 +258,52 @@ void TestHeadingRules::everyLegadoRuleCompilesOrIsNamed()
     QCOMPARE(skipped, QStringList{"默认分章规则: an empty pattern"});
 }
 
-void TestHeadingRules::neededCharactersComeFromThePattern_data()
+void TestHeadingRules::neededTextsComeFromThePattern_data()
 {
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("needed"); // sorted; empty: none known
-    QTest::newRow("a literal") << R"(第\d+章)"
-                               << "第";
-    QTest::newRow("blanks before alternatives") << R"(^[ \t　]{0,4}(?:序章|第\s{0,4}\d+章))"
-                                                << "序第";
-    QTest::newRow("a look-behind, and a look-ahead inside")
-        << R"((?<=[　\s])(?:序章|正文(?!完|结)))"
-        << "序正";
-    QTest::newRow("an optional group before a literal") << "(?:内容|文章)?简介"
-                                                        << "简";
-    QTest::newRow("the fewest of the parts") << "[【〔]第[章节卷]"
-                                             << "第";
-    QTest::newRow("a class") << "[【〔]"
-                             << "【〔";
-    QTest::newRow("a range") << "^[一-三]"
-                             << "一丁丂七丄丅丆万丈三";
-    QTest::newRow("an escaped bracket, inline multi-line") << R"((?m)^\[第)"
-                                                           << "[";
-    QTest::newRow("top-level alternatives") << "^第|Chapter"
-                                            << "C第";
-    QTest::newRow("after any characters") << ".{0,6}第"
-                                          << "第";
-    QTest::newRow("after a digit class") << R"(\d+章)"
-                                         << "章";
-    QTest::newRow("digits alone") << R"(^\d+$)"
-                                  << "";
-    QTest::newRow("one way tells nothing") << R"(第|\d)"
-                                           << "";
-    QTest::newRow("case-insensitive") << "(?i)chapter"
-                                      << "";
-    QTest::newRow("case-insensitive later") << "第(?i:a)"
-                                            << "";
-    QTest::newRow("may match nothing") << "a|"
-                                       << "";
-    QTest::newRow("optional only") << "x*第?"
-                                   << "";
-    QTest::newRow("a negated class") << "[^a]"
-                                     << "";
-    QTest::newRow("a class with \\s") << R"([\s　])"
-                                      << "";
-    QTest::newRow("a line break") << "\n"
-                                  << "";
+    QTest::addColumn<QStringList>("needed"); // sorted; none: nothing known
+    QTest::newRow("a run of literals") << R"(第\d+章)" << QStringList{"第"};
+    QTest::newRow("the longest run") << R"(^第\d+章 风起)" << QStringList{"章 风起"};
+    QTest::newRow("a group's alternatives, each")
+        << "(?:序章|番外篇?|后记)" << QStringList{"序章", "番外", "后记"};
+    QTest::newRow("blanks before alternatives")
+        << R"(^[ \t　]{0,4}(?:序章|第\s{0,4}\d+章))" << QStringList{"序章", "第"};
+    QTest::newRow("a look-behind, and a look-ahead inside a run")
+        << R"((?<=[　\s])(?:序章|正文(?!完|结)本))" << QStringList{"序章", "正文本"};
+    QTest::newRow("an optional group before a literal")
+        << "(?:内容|文章)?简介" << QStringList{"简介"};
+    QTest::newRow("a group's text is no run") << "(?:后记\\d)x" << QStringList{"后记"};
+    QTest::newRow("x+ ends a run and begins one") << "ab+c" << QStringList{"bc"};
+    QTest::newRow("the fewest texts") << "[【〔]第?[章节卷]" << QStringList{"【", "〔"};
+    QTest::newRow("a range") << "^[一-三]" << QStringList{"一", "丁", "丂", "七", "丄",
+                                                          "丅", "丆", "万", "丈", "三"};
+    QTest::newRow("an escaped bracket, inline multi-line") << R"((?m)^\[第)" << QStringList{"[第"};
+    QTest::newRow("top-level alternatives") << "^第|Chapter" << QStringList{"Chapter", "第"};
+    QTest::newRow("after any characters") << ".{0,6}第" << QStringList{"第"};
+    QTest::newRow("digits alone") << R"(^\d+$)" << QStringList();
+    QTest::newRow("one way tells nothing") << R"(第|\d)" << QStringList();
+    QTest::newRow("case-insensitive") << "(?i)chapter" << QStringList();
+    QTest::newRow("case-insensitive later") << "第(?i:a)" << QStringList();
+    QTest::newRow("may match nothing") << "a|" << QStringList();
+    QTest::newRow("optional only") << "x*第?" << QStringList();
+    QTest::newRow("a negated class") << "[^a]" << QStringList();
+    QTest::newRow("a class with \\s") << R"([\s　])" << QStringList();
+    QTest::newRow("a line break") << "a\n" << QStringList();
 }
 
-void TestHeadingRules::neededCharactersComeFromThePattern()
+void TestHeadingRules::neededTextsComeFromThePattern()
 {
     QFETCH(QString, pattern);
-    QFETCH(QString, needed);
-    QString got = HeadingNeededCharacters(pattern);
-    std::sort(got.begin(), got.end());
-    std::sort(needed.begin(), needed.end());
+    QFETCH(QStringList, needed);
+    QStringList got = HeadingNeededTexts(pattern);
+    got.sort();
+    needed.sort();
     QCOMPARE(got, needed);
 }
 
-// The sieve is only sound if every line a rule finds holds one of its needed characters: each
+// The sieve is only sound if every line a rule finds holds one of its needed texts: each
 // example of the shipped rules and of legado's (every rule, enabled or not) passes it.
-void TestHeadingRules::neededCharactersLetEveryExampleBy()
+void TestHeadingRules::neededTextsLetEveryExampleBy()
 {
     QList<QJsonArray> files{QJsonDocument::fromJson(HeadingRuleSet::shippedJson()).array()};
     const QByteArray path = qgetenv("TXTMERGE_LEGADO_TOC_RULES");
@@ -328,13 +314,13 @@ void TestHeadingRules::neededCharactersLetEveryExampleBy()
     for (const QJsonArray& rules : files) {
         for (const QJsonValue& value : rules) {
             const QString pattern = value.toObject().value("rule").toString();
-            const QString needed = HeadingNeededCharacters(pattern);
+            const QStringList needed = HeadingNeededTexts(pattern);
             if (needed.isEmpty())
                 continue;
             ++sieved;
             for (const QString& line : value.toObject().value("example").toString().split(u'\n'))
-                QVERIFY2(std::any_of(line.begin(), line.end(),
-                                     [&](QChar c) { return needed.contains(c); }),
+                QVERIFY2(std::any_of(needed.begin(), needed.end(),
+                                     [&](const QString& text) { return line.contains(text); }),
                          qPrintable(pattern + u' ' + line));
         }
     }
