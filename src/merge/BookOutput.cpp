@@ -8,6 +8,7 @@
 #include "MergeControl.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
+#include "text/CharacterCount.h"
 #include "text/FileNameText.h"
 #include "text/StoredText.h"
 
@@ -135,8 +136,7 @@ void BookOutput::beforeParagraph(const LineList::Bytes& line, bool starts)
     const std::size_t leading = blankbytes::leading(line.data, line.size);
     const std::size_t end =
         line.size - blankbytes::trailing(line.data + leading, line.size - leading);
-    for (std::size_t i = leading; i < end; ++i)
-        m_partCharacters += (static_cast<unsigned char>(line.data[i]) & 0xC0) != 0x80;
+    m_partCharacters += CharactersOfUtf8(line.data + leading, end - leading);
 }
 
 void BookOutput::mark(bool chapter, int level, const QString& title)

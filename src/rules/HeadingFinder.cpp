@@ -2,6 +2,7 @@
 
 #include "RulePattern.h"
 #include "text/BlankBytes.h"
+#include "text/CharacterCount.h"
 
 #include <algorithm>
 #include <vector>
@@ -104,15 +105,6 @@ QStringView trimBlanks(QStringView line)
     return line;
 }
 
-// Characters of stored UTF-8: every byte that does not go on a character begun before it.
-std::uint64_t charactersOf(const char* bytes, std::size_t size)
-{
-    std::uint64_t count = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
-    return count;
-}
-
 // The first character of stored UTF-8, or 0 when it is none that an opening may be: past the
 // Basic Multilingual Plane, or no well-formed character.
 char16_t firstCharacter(const char* bytes, std::size_t size)
@@ -213,7 +205,7 @@ void HeadingFinder::sample(const char* bytes, std::size_t size)
     const std::size_t leading = blankbytes::leading(bytes, size);
     const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
     if (size - leading - trailing > mostBytes) {
-        m_sampled += charactersOf(bytes, size) + 1;
+        m_sampled += CharactersOfUtf8(bytes, size) + 1;
         return;
     }
     sample(QString::fromUtf8(bytes, qsizetype(size)));
