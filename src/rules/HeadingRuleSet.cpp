@@ -139,7 +139,9 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofJson(const QByteArray& json, QSt
         const QJsonObject entry = list[i].toObject();
         bool wrong = false;
         HeadingRule rule;
-        rule.name = textOf(entry, QStringLiteral("name"), wrong).value_or(where);
+        rule.name = textOf(entry, QStringLiteral("name"), wrong).value_or(QString());
+        if (rule.name.isEmpty())
+            rule.name = where; // a report and a warning name every rule
         rule.example = textOf(entry, QStringLiteral("example"), wrong).value_or(QString());
         rule.openings = textOf(entry, QStringLiteral("openings"), wrong).value_or(QString());
         const std::optional<QString> pattern = textOf(entry, QStringLiteral("rule"), wrong);

@@ -3,7 +3,8 @@
 // Reading the rules either gives a set or says where the text is wrong; the shipped rules and the
 // set read then find headings in the lines, and what they find must hold together: each heading
 // is a line given, short enough to be one, its title that line without its blanks, its level
-// never more than one below the heading before it, volumes at the top.
+// never more than one below the heading before it, volumes at the top; and the same headings when
+// the lines come as stored UTF-8, as a merge hands them over.
 
 #include "FuzzSupport.h"
 
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 using namespace txtmerge;
 
@@ -44,6 +46,27 @@ void check(const QStringList& lines, const HeadingRuleSet& rules)
         FUZZ_CHECK(heading.level >= 1 && heading.level <= last + 1, QString::number(heading.level));
         FUZZ_CHECK(heading.kind != HeadingKind::Volume || heading.level == 1, heading.title);
         last = heading.level;
+    }
+    // A merge hands the finder stored UTF-8, whose sieves read the bytes: the same headings.
+    HeadingFinder finder(rules);
+    std::vector<QByteArray> bytes;
+    for (const QString& line : lines)
+        bytes.push_back(line.toUtf8());
+    for (const QByteArray& line : bytes)
+        finder.sample(line.constData(), std::size_t(line.size()));
+    finder.choose();
+    std::size_t next = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<Heading> heading = finder.headingOf(
+            bytes[std::size_t(i)].constData(), std::size_t(bytes[std::size_t(i)].size()));
+        const bool expected = next < found.headings.size() && found.headings[next].first == i;
+        FUZZ_CHECK(bool(heading) == expected, unitsHex(lines[i]));
+        if (heading) {
+            const Heading& text = found.headings[next++].second;
+            FUZZ_CHECK(heading->title == text.title && heading->level == text.level &&
+                           heading->kind == text.kind,
+                       unitsHex(lines[i]));
+        }
     }
 }
 

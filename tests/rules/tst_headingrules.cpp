@@ -397,6 +397,13 @@ void TestHeadingRules::theRuleFindingMostIsChosen()
     lines << "1、甲" << filler << "2、乙" << filler << "3、丙";
     found = FindHeadings(lines, HeadingRuleSet::shipped());
     QCOMPARE(found.rule, QStringLiteral("第N章 卷N 序章"));
+    // A rule without a name is called by its place, so that the choice always names one.
+    QString error;
+    QStringList skipped;
+    const std::optional<HeadingRuleSet> unnamed =
+        HeadingRuleSet::ofJson(R"([{"name": "", "rule": "^第"}])", error, skipped);
+    QVERIFY(unnamed);
+    QCOMPARE(FindHeadings({"第1章"}, *unnamed).rule, QStringLiteral("rule 1"));
 }
 
 void TestHeadingRules::malformedRulesAreNamedWithTheirPlace_data()
