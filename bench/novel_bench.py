@@ -4,6 +4,9 @@ when they cannot be):
 
 - Books: the Simplified collection (100 MB at scale 1) merged as text and as a book, taking
   turns, medians: the book's time and size against the text's.
+- Headings: the same book with the program's heading rules, with none (an empty rules file) and,
+  where TXTMERGE_LEGADO_TOC_RULES names legado's txtTocRule.json, with its rules, taking turns,
+  medians: each against the book without rules.
 - Contents: a file of 2,000,000 heading lines (at scale 1) made a book with --chapter-pattern
   '^': the peak memory, which the table of contents must not raise.
 - Conversion: the Traditional collection (11 MB at scale 1) merged with --convert t2s and
@@ -25,6 +28,7 @@ import gen_novel  # noqa: E402
 GOALS = {
     "book_time": 2.0,      # the book at most 2 x the time of the text
     "book_size": 0.50,     # the book at most half the text's size
+    "headings": 1.5,       # with legado's heading rules (and cleanup rules) at most 1.5 x none
     "contents_mib": 64,    # 2 million headings: peak memory
     "conversion": 2.0,     # at least 2 x the throughput of OpenCC's command line
 }
@@ -84,6 +88,33 @@ def run_books(cli, folder, out, runs):
             GOALS["book_size"], True)
 
 
+def run_headings(cli, folder, out, runs):
+    files = chapters(folder)
+    book = os.path.join(out, "headings.epub")
+    none = os.path.join(out, "no-heading-rules.json")
+    with open(none, "w") as rules:
+        rules.write("[]\n")
+    commands = [("none", [cli, "-q", "-e", "UTF-8", "--heading-rules", none, "-o", book] + files),
+                ("shipped", [cli, "-q", "-e", "UTF-8", "-o", book] + files)]
+    legado = os.environ.get("TXTMERGE_LEGADO_TOC_RULES")
+    if legado:
+        commands.append(("legado", [cli, "-q", "-e", "UTF-8", "--heading-rules", legado, "-o",
+                                    book] + files))
+    medians = taking_turns(commands, runs)
+    print(f"\nHeadings: the book of {len(files)} chapter files by its heading rules "
+          "(the heading half alone: no cleanup rules)")
+    for name, _ in commands:
+        wall, peak = medians[name]
+        print(f"  {name:<8} {wall:8.3f} s {peak / 1024:7.0f} MiB")
+    verdict("shipped rules / none, time", medians["shipped"][0] / medians["none"][0],
+            GOALS["headings"], True)
+    if legado:
+        verdict("legado's rules / none, time", medians["legado"][0] / medians["none"][0],
+                GOALS["headings"], True)
+    else:
+        print("  legado's rules left out: TXTMERGE_LEGADO_TOC_RULES names no rules file")
+
+
 def run_contents(cli, out, scale):
     lines = max(20_000, round(2_000_000 * min(scale, 1.0)))
     headings = os.path.join(out, f"headings-{lines}.txt")
@@ -136,6 +167,7 @@ def run(cli, work, scale, runs):
         return None
     try:
         run_books(cli, hans, out, runs)
+        run_headings(cli, hans, out, runs)
         run_contents(cli, out, scale)
         if subprocess.run(["sh", "-c", "command -v opencc"], stdout=subprocess.DEVNULL).returncode:
             print("\nConversion left out: OpenCC's command line (package opencc) is missing")

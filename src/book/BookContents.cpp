@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,7 +17,7 @@ namespace {
 // Kept in memory up to this size; written out in blocks of it past that.
 constexpr std::size_t keptBytes = std::size_t(1) << 20;
 
-// A record: its kind, then the title's and the target's sizes and bytes.
+// A record: its kind and level, then the title's and the target's sizes and bytes.
 void appendSize(PodBuffer<char>& out, std::uint32_t size)
 {
     char bytes[4];
@@ -40,12 +41,16 @@ BookContents::~BookContents()
         ::close(m_file);
 }
 
-void BookContents::add(bool chapter, const QString& title, const QByteArray& target)
+void BookContents::add(bool chapter, int level, const QString& title, const QByteArray& target)
 {
+    level = std::clamp(level, 1, std::min(m_lastLevel + 1, deepestLevel));
+    m_lastLevel = level;
+    m_depth = std::max(m_depth, level);
     const QByteArray bytes = title.toUtf8();
     if (m_count++ == 0)
-        m_first = {chapter, bytes, target};
+        m_first = {chapter, level, bytes, target};
     m_records.push_back(chapter ? 'c' : 's');
+    m_records.push_back(char(level));
     appendSize(m_records, std::uint32_t(bytes.size()));
     m_records.append(bytes.constData(), std::size_t(bytes.size()));
     appendSize(m_records, std::uint32_t(target.size()));
@@ -81,18 +86,19 @@ void BookContents::forEach(const std::function<void(const Entry&)>& visit)
         // Whole records only: what is left of one is read again with the next block.
         std::size_t at = 0;
         for (;;) {
-            if (size - at < 5)
+            if (size - at < 6)
                 break;
-            const std::uint32_t titleSize = sizeAt(data + at + 1);
-            if (size - at < 9 + std::size_t(titleSize))
+            const std::uint32_t titleSize = sizeAt(data + at + 2);
+            if (size - at < 10 + std::size_t(titleSize))
                 break;
-            const std::uint32_t targetSize = sizeAt(data + at + 5 + titleSize);
-            const std::size_t whole = 9 + std::size_t(titleSize) + targetSize;
+            const std::uint32_t targetSize = sizeAt(data + at + 6 + titleSize);
+            const std::size_t whole = 10 + std::size_t(titleSize) + targetSize;
             if (size - at < whole)
                 break;
             entry.chapter = data[at] == 'c';
-            entry.title = QByteArray(data + at + 5, titleSize);
-            entry.target = QByteArray(data + at + 9 + titleSize, targetSize);
+            entry.level = data[at + 1];
+            entry.title = QByteArray(data + at + 6, titleSize);
+            entry.target = QByteArray(data + at + 10 + titleSize, targetSize);
             visit(entry);
             at += whole;
         }

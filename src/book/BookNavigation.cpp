@@ -3,6 +3,7 @@
 #include "BookFiles.h"
 #include "BookXml.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace txtmerge {
@@ -69,36 +70,27 @@ void WriteNavigation(QIODevice& device, BookContents& contents, const QString& t
     append(out, "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>");
     bookxml::appendText(out, heading);
     append(out, "</h1>\n<ol>\n");
-    bool open = false;     // a chapter's item
-    bool sections = false; // and its list of sections
-    bool taken = true;     // by the device, so far
+    // Each entry an item, nested in a list inside the item of the entry above its level.
+    int depth = 0;     // items open
+    bool taken = true; // by the device, so far
     contents.forEach([&](const BookContents::Entry& entry) {
         if (!taken)
             return;
-        // A section before any chapter is listed as one.
-        if (entry.chapter || !open) {
-            if (sections)
-                append(out, "</ol>\n");
-            if (open)
-                append(out, "</li>\n");
-            append(out, "<li>");
-            appendEntryLink(out, entry);
-            open = true;
-            sections = false;
-        } else {
-            if (!sections)
+        if (entry.level > depth) {
+            if (depth > 0)
                 append(out, "\n<ol>\n");
-            sections = true;
-            append(out, "<li>");
-            appendEntryLink(out, entry);
+        } else {
             append(out, "</li>\n");
+            for (; depth > entry.level; --depth)
+                append(out, "</ol>\n</li>\n");
         }
+        depth = entry.level;
+        append(out, "<li>");
+        appendEntryLink(out, entry);
         taken = bookxml::send(device, out, false);
     });
-    if (sections)
-        append(out, "</ol>\n");
-    if (open)
-        append(out, "</li>\n");
+    for (; depth > 0; --depth)
+        append(out, depth > 1 ? "</li>\n</ol>\n" : "</li>\n");
     append(out, "</ol>\n</nav>\n");
     // Where a reader's "go to" menu leads: the cover, the contents and the start of the text.
     append(out, "<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n");
@@ -119,21 +111,24 @@ void WriteNcx(QIODevice& device, BookContents& contents, const QString& title,
                 "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
                 "<head>\n<meta name=\"dtb:uid\" content=\"");
     bookxml::appendAttribute(out, identifier);
-    append(out, "\"/>\n<meta name=\"dtb:depth\" content=\"2\"/>\n"
+    append(out, "\"/>\n<meta name=\"dtb:depth\" content=\"");
+    append(out, QByteArray::number(std::max(contents.depth(), 1)));
+    append(out, "\"/>\n"
                 "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
                 "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n</head>\n<docTitle><text>");
     bookxml::appendText(out, title);
     append(out, "</text></docTitle>\n<navMap>\n");
     std::uint64_t order = 0;
-    bool open = false; // a chapter's point
+    int depth = 0; // points open
     bool taken = true;
     contents.forEach([&](const BookContents::Entry& entry) {
         if (!taken)
             return;
-        if (entry.chapter && open)
-            append(out, "</navPoint>\n");
+        for (; depth >= entry.level; --depth)
+            append(out, QByteArray(2 * (depth - 1), ' ') + "</navPoint>\n");
+        depth = entry.level;
         const QByteArray number = QByteArray::number(++order);
-        append(out, entry.chapter ? "<navPoint id=\"n" : "  <navPoint id=\"n");
+        append(out, QByteArray(2 * (depth - 1), ' ') + "<navPoint id=\"n");
         append(out, number);
         append(out, "\" playOrder=\"");
         append(out, number);
@@ -141,12 +136,11 @@ void WriteNcx(QIODevice& device, BookContents& contents, const QString& title,
         bookxml::appendText(out, entry.title.constData(), std::size_t(entry.title.size()));
         append(out, "</text></navLabel><content src=\"");
         append(out, entry.target);
-        append(out, entry.chapter ? "\"/>\n" : "\"/></navPoint>\n");
-        open = open || entry.chapter;
+        append(out, "\"/>\n");
         taken = bookxml::send(device, out, false);
     });
-    if (open)
-        append(out, "</navPoint>\n");
+    for (; depth > 0; --depth)
+        append(out, QByteArray(2 * (depth - 1), ' ') + "</navPoint>\n");
     append(out, "</navMap>\n</ncx>\n");
     bookxml::send(device, out, true);
 }

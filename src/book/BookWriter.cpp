@@ -75,8 +75,9 @@ void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
     m_zip.endEntry();
 }
 
-void BookWriter::beginChapter(const QString& title)
+void BookWriter::beginChapter(const QString& title, int level)
 {
+    m_chapterLevel = level;
     // A title must say something: an empty one would leave an empty entry in the contents. What
     // XML cannot hold is U+FFFD in the contents as in the text.
     m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : bookxml::fit(title);
@@ -84,7 +85,7 @@ void BookWriter::beginChapter(const QString& title)
     m_part = 1;
     if (m_fileOpen && m_fileBytes < sharedBelow) {
         // Goes on in the open file, from a new page.
-        addHeading(true, m_chapterTitle, "c" + QByteArray::number(qulonglong(m_chapters)));
+        addHeading(true, level, m_chapterTitle, "c" + QByteArray::number(qulonglong(m_chapters)));
         return;
     }
     closeFile();
@@ -95,7 +96,7 @@ void BookWriter::openFile(bool withTitle)
 {
     m_file = chapterFile(m_chapters, m_part);
     if (withTitle)
-        m_contents.add(true, m_chapterTitle, m_file);
+        m_contents.add(true, m_chapterLevel, m_chapterTitle, m_file);
     // The manifest id of a chapter file: its name without folder and extension.
     const QByteArray id = m_file.mid(m_file.lastIndexOf('/') + 1).chopped(6);
     m_chapterFiles.push_back({id, m_file, xhtmlType, {}});
@@ -165,19 +166,20 @@ void BookWriter::flush()
     }
 }
 
-void BookWriter::addSection(const QString& title)
+void BookWriter::addSection(const QString& title, int level)
 {
     if (m_chapters == 0)
         beginChapter(m_details.title);
     continueChapter();
-    addHeading(false, bookxml::fit(title), "s" + QByteArray::number(++m_anchors));
+    addHeading(false, level, bookxml::fit(title), "s" + QByteArray::number(++m_anchors));
 }
 
 // A heading in the open file at an anchor that the contents lead to: a chapter's from a new
 // page, or a section's.
-void BookWriter::addHeading(bool chapter, const QString& title, const QByteArray& anchor)
+void BookWriter::addHeading(bool chapter, int level, const QString& title,
+                            const QByteArray& anchor)
 {
-    m_contents.add(chapter, title, m_file + '#' + anchor);
+    m_contents.add(chapter, level, title, m_file + '#' + anchor);
     const std::size_t before = m_out.size();
     append(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
                                : "<h2 id=\"" + anchor + "\">");

@@ -32,11 +32,12 @@ class BookWriter
 public:
     BookWriter(ZipWriter& zip, BookDetails details);
 
-    // Starts a chapter with the title as its heading, on a new page: in a file of its own, or
-    // in the one before while that is short.
-    void beginChapter(const QString& title);
-    // A heading inside the chapter, listed under it in the table of contents.
-    void addSection(const QString& title);
+    // Starts a chapter (or a volume) with the title as its heading, on a new page: in a file of
+    // its own, or in the one before while that is short. level: its place in the table of
+    // contents, 1 at the top (see BookContents::add).
+    void beginChapter(const QString& title, int level = 1);
+    // A heading inside the chapter, listed in the table of contents at level, under it.
+    void addSection(const QString& title, int level = 2);
     // A paragraph, as the stored UTF-8 bytes of its line (see StoredText.h); blanks at both ends
     // are left out. An empty one is left out whole.
     void addParagraph(const char* stored, std::size_t size)
@@ -55,7 +56,7 @@ public:
 private:
     void openFile(bool withTitle);
     void continueChapter();
-    void addHeading(bool chapter, const QString& title, const QByteArray& anchor);
+    void addHeading(bool chapter, int level, const QString& title, const QByteArray& anchor);
     void beginEntry(bool huge);
     void appendParagraphText(const char* stored, std::size_t size);
     void closeFile();
@@ -72,6 +73,7 @@ private:
     BookContents m_contents;
     std::uint64_t m_chapters = 0;
     QString m_chapterTitle;    // of the current chapter
+    int m_chapterLevel = 1;
     // Every chapter file, in reading order, as the manifest lists it.
     std::vector<BookManifest::Item> m_chapterFiles;
     bool m_fileOpen = false;

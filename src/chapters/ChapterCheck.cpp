@@ -6,8 +6,8 @@
 #include "ChapterFileScan.h"
 #include "NumberProblems.h"
 #include "NumberReading.h"
+#include "rules/HeadingFinder.h"
 #include "SameText.h"
-#include "text/ChapterHeading.h"
 #include "text/FileNameText.h"
 
 #include <algorithm>
@@ -144,8 +144,11 @@ QList<ChapterProblem> ChapterCheck::run(const QList<ChapterFile>& files,
     // goes into decoding, which the files share out evenly.
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
+    // A file's headings as a book finds them with its shipped rule for 第N章 and the like; the
+    // rules are shared, each thread matches through a finder of its own.
+    const HeadingRuleSet rules = HeadingRuleSet::shippedRules({QStringLiteral("第N章 卷N 序章")});
     auto work = [&] {
-        const ChapterHeading headings;
+        HeadingFinder headings(rules);
         const TextEncoding* likely = nullptr; // the encoding of this thread's last file
         for (std::size_t i = next++; i < toRead.size() && !stopped; i = next++) {
             if (options.cancelled && options.cancelled()) {

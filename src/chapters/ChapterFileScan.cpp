@@ -2,9 +2,10 @@
 
 #include "DecodedText.h"
 #include "NumberReading.h"
+#include "rules/HeadingFinder.h"
 #include "text/BlankBytes.h"
-#include "text/ChapterHeading.h"
 #include "text/LineHash.h"
+#include "text/NaturalOrder.h"
 
 #include <algorithm>
 
@@ -12,16 +13,50 @@ namespace txtmerge {
 
 namespace {
 
-// The marks of a line when it is a heading.
-std::optional<ChapterMarks> headingMarks(const LineList::Bytes& line,
-                                         const ChapterHeading& headings)
+bool isBlank(QChar c)
 {
-    if (!headings.mayMatch(line.data, line.size))
+    return c == u' ' || c == u'\t' || c == u'\u3000';
+}
+
+// "Chapter 7", "CHAPTER XII": the word, a blank, a number in digits or Roman numerals, and
+// nothing of a word or number right after it.
+bool isChapterWordHeading(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    if (!text.startsWith(u"Chapter") && !text.startsWith(u"CHAPTER"))
+        return false;
+    QStringView number = text.mid(7);
+    const qsizetype blanks = number.size();
+    while (!number.isEmpty() && isBlank(number.front()))
+        number = number.mid(1);
+    if (number.size() == blanks)
+        return false;
+    qsizetype length = NumberLength(number);
+    if (length == 0)
+        while (length < number.size() && QStringView(u"IVXLCDMivxlcdm").contains(number[length]))
+            ++length;
+    return length > 0 && (length == number.size() || !number[length].isLetterOrNumber());
+}
+
+// The marks of a line when it is a heading: by the book's shipped rules for 第N章 and its like
+// (a volume named 卷N too), or Chapter N.
+std::optional<ChapterMarks> headingMarks(const LineList::Bytes& line, HeadingFinder& headings)
+{
+    if (const std::optional<QString> title = headings.titleByAnyRule(line.data, line.size)) {
+        ChapterMarks marks = MarksOfHeading(*title);
+        if (!marks.volume && !marks.chapter && HeadingKindOfText(*title) == HeadingKind::Volume)
+            marks.volume = VolumeOfFolderName(*title);
+        return marks;
+    }
+    constexpr std::size_t mostBytes = 4 * HeadingRuleSet::mostCharacters + 64;
+    const std::size_t leading = blankbytes::leading(line.data, line.size);
+    if (line.size > mostBytes || leading == line.size || line.data[leading] != 'C')
         return std::nullopt;
-    QString title;
-    if (!headings.matches(QString::fromUtf8(line.data, qsizetype(line.size)), &title))
+    const QString text = QString::fromUtf8(line.data, qsizetype(line.size));
+    if (!isChapterWordHeading(text))
         return std::nullopt;
-    return MarksOfHeading(title);
+    return MarksOfHeading(text);
 }
 
 bool holdsNonAscii(const LineList::Bytes& line)
@@ -33,7 +68,7 @@ bool holdsNonAscii(const LineList::Bytes& line)
 // onlyWithHeading and no heading outside ASCII comes at the top: "Chapter 7" reads the same in
 // many encodings, 第七章 in one.
 std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding* encoding,
-                                     int ansiCodePage, const ChapterHeading& headings,
+                                     int ansiCodePage, HeadingFinder& headings,
                                      bool onlyWithHeading)
 {
     ChapterFileFacts facts;
@@ -85,7 +120,7 @@ std::optional<ChapterFileFacts> scan(const QByteArray& path, const TextEncoding*
 
 ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
                                  const TextEncoding* likely, int ansiCodePage,
-                                 const ChapterHeading& headings)
+                                 HeadingFinder& headings)
 {
     if (!encoding && likely)
         if (std::optional<ChapterFileFacts> facts =

@@ -7,7 +7,7 @@
 
 namespace txtmerge {
 
-class ChapterHeading;
+class HeadingFinder;
 class TextEncoding;
 
 // What one pass over a file's decoded text tells the chapter check.
@@ -45,6 +45,6 @@ struct ChapterFileFacts
 // encoding detected in the file. Throws EFOpenError.
 ChapterFileFacts ScanChapterFile(const QByteArray& path, const TextEncoding* encoding,
                                  const TextEncoding* likely, int ansiCodePage,
-                                 const ChapterHeading& headings);
+                                 HeadingFinder& headings);
 
 } // namespace txtmerge

@@ -8,6 +8,7 @@
 #include "MergeControl.h"
 #include "RepeatedLineRemoval.h"
 #include "text/BlankBytes.h"
+#include "text/CharacterCount.h"
 #include "text/FileNameText.h"
 #include "text/StoredText.h"
 
@@ -97,48 +98,70 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, ChapterHeading headings, WorkerThreads& workers,
+                       std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
                        ScriptConversion* conversion)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, control, conversion)), m_headings(std::move(headings)),
+      m_book(m_zip, detailsOf(job, control, conversion)), m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)
         m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
+    m_headings.exceeded = [this](const QString& rule) {
+        if (m_control.ruleExceeded)
+            m_control.ruleExceeded(rule, m_fileName, m_line);
+    };
 }
 
 void BookOutput::fileBegins(const MergeJob::Input& input)
 {
     m_chapterPending = true;
     m_fallbackTitle = titleOfName(input.name);
+    m_fileName = input.name;
+    m_line = 0;
 }
 
-void BookOutput::beginPendingChapter()
+void BookOutput::beforeParagraph(const LineList::Bytes& line, bool starts)
 {
-    mark(true, m_fallbackTitle);
-    m_chapterPending = false;
+    if (!starts) {
+        // A later part of a long line: its characters count, the paragraph is not cut.
+    } else if (m_chapterPending) {
+        addHeading(m_headings.untitledChapter(m_fallbackTitle));
+    } else if (m_partCharacters > longestPart) {
+        // A long chapter goes on in a part of its own, from a paragraph's start.
+        m_partCharacters = 0;
+        mark(m_lastIsPage, m_lastHeading.level,
+             m_lastHeading.title + QStringLiteral(" (%1)").arg(++m_parts));
+    }
+    // The paragraph's characters as the book shows them, without the blanks at its ends.
+    const std::size_t leading = blankbytes::leading(line.data, line.size);
+    const std::size_t end =
+        line.size - blankbytes::trailing(line.data + leading, line.size - leading);
+    m_partCharacters += CharactersOfUtf8(line.data + leading, end - leading);
 }
 
-void BookOutput::mark(bool chapter, const QString& title)
+void BookOutput::mark(bool chapter, int level, const QString& title)
 {
     if (m_spill) {
-        QByteArray record(9, '\0');
+        QByteArray record(10, '\0');
         std::memcpy(record.data(), &m_spillPlace, 8);
         record[8] = chapter ? 'c' : 's';
+        record[9] = char(level);
         m_marks.append(record + title.toUtf8());
     } else if (chapter)
-        m_book.beginChapter(title);
+        m_book.beginChapter(title, level);
     else
-        m_book.addSection(title);
+        m_book.addSection(title, level);
 }
 
-BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, QString& heading) const
+BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, Heading& heading)
 {
+    ++m_line;
     if (isBlank(line))
         return Kind::Blank;
-    if (m_headings.mayMatch(line.data, line.size) &&
-        m_headings.matches(QString::fromUtf8(line.data, qsizetype(line.size)), &heading))
+    if (std::optional<Heading> found = m_headings.headingOf(line.data, line.size)) {
+        heading = std::move(*found);
         return Kind::Heading;
+    }
     return Kind::Paragraph;
 }
 
@@ -157,14 +180,14 @@ void BookOutput::takeJudged(const LineList& lines)
     const qsizetype count = lines.Count();
     // With the removal, the kinds first, so that the piece's paragraphs are judged at once.
     m_kinds.resize(std::size_t(count));
-    m_headingTitles.clear();
+    m_headingsFound.clear();
     m_paragraphs.Clear();
     for (qsizetype i = 0; i < count; ++i) {
         const LineList::Bytes line = lines.storedBytes(i);
-        QString heading;
+        Heading heading;
         m_kinds[std::size_t(i)] = kindOf(line, heading);
         if (m_kinds[std::size_t(i)] == Kind::Heading)
-            m_headingTitles.push_back(heading);
+            m_headingsFound.push_back(std::move(heading));
         else if (m_kinds[std::size_t(i)] == Kind::Paragraph)
             addTrimmed(m_paragraphs, line);
         m_timer.tick();
@@ -185,11 +208,10 @@ void BookOutput::takeJudged(const LineList& lines)
         if (kind == Kind::Blank)
             continue;
         if (kind == Kind::Heading) {
-            addHeading(m_headingTitles[heading++]);
+            addHeading(m_headingsFound[heading++]);
             continue;
         }
-        if (m_chapterPending)
-            beginPendingChapter();
+        beforeParagraph(lines.storedBytes(i));
         if (m_spill) {
             ++m_spillPlace;
         } else if (m_verdicts[paragraph]) {
@@ -222,11 +244,11 @@ void BookOutput::finishFromDisk()
             std::memcpy(&at, mark.data(), 8);
             if (at > place)
                 return;
-            const QString title = QString::fromUtf8(mark.sliced(9));
+            const QString title = QString::fromUtf8(mark.sliced(10));
             if (mark[8] == 'c')
-                m_book.beginChapter(title);
+                m_book.beginChapter(title, mark[9]);
             else
-                m_book.addSection(title);
+                m_book.addSection(title, mark[9]);
         }
     };
     m_spill->finishInOrder([&](std::uint64_t place, const char* stored, std::size_t size) {
@@ -239,15 +261,16 @@ void BookOutput::finishFromDisk()
 // Without the removal each line is dealt with as it comes, in one pass.
 void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
 {
-    QString heading;
+    Heading heading;
     for (qsizetype i = 0; i < lines.Count(); ++i) {
         const LineList::Bytes line = lines.storedBytes(i);
         // A line in parts is a paragraph: no heading is so long.
         const bool continues = i == 0 && m_lineOpen;
         const bool opens = lastLineOpen && i + 1 == lines.Count();
         if (continues || opens) {
-            if (m_chapterPending)
-                beginPendingChapter();
+            if (!continues)
+                ++m_line;
+            beforeParagraph(line, !continues);
             m_book.addParagraphPart(line.data, line.size, !opens);
             m_timer.tick();
             continue;
@@ -259,8 +282,7 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
             addHeading(heading);
             break;
         case Kind::Paragraph:
-            if (m_chapterPending)
-                beginPendingChapter();
+            beforeParagraph(line);
             m_book.addParagraph(line.data, line.size);
             break;
         }
@@ -269,10 +291,14 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
     m_lineOpen = lastLineOpen && lines.Count() > 0;
 }
 
-// The first non-empty line of a file names its chapter when it is a heading.
-void BookOutput::addHeading(const QString& title)
+// A heading before a file's first paragraph spares it the chapter of its name.
+void BookOutput::addHeading(const Heading& heading)
 {
-    mark(m_chapterPending, title);
+    m_lastHeading = heading;
+    m_lastIsPage = heading.kind != HeadingKind::Section;
+    m_parts = 1;
+    m_partCharacters = 0;
+    mark(m_lastIsPage, heading.level, heading.title);
     m_chapterPending = false;
 }
 
@@ -280,7 +306,7 @@ void BookOutput::fileEnds()
 {
     // A file with no text at all still has its chapter, its title alone.
     if (m_chapterPending)
-        beginPendingChapter();
+        addHeading(m_headings.untitledChapter(m_fallbackTitle));
 }
 
 void BookOutput::finish()

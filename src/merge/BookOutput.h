@@ -7,7 +7,7 @@
 #include "MergeOutput.h"
 #include "removal/RepeatedLineFilter.h"
 #include "removal/RepeatedLineSpill.h"
-#include "text/ChapterHeading.h"
+#include "rules/HeadingFinder.h"
 #include "text/LineList.h"
 
 #include <memory>
@@ -20,16 +20,20 @@ class ScriptConversion;
 class MergeControl;
 class PatchableSink;
 
-// The merge as a book (EPUB 3): one chapter per file, in the order of the list. A chapter's
-// title is the file's first non-empty line when that line is a heading (see ChapterHeading),
-// else the file's name without its extension. A heading further inside starts a section, listed
-// under its chapter in the table of contents. Every other non-empty line is a paragraph; blank
-// lines are not kept. With the removal of repeated lines, a paragraph equal to an earlier one is
-// left out (headings are never); the first occurrences are held in memory while they fit the
-// removal's budget. Past it the paragraphs go on on the disk (RepeatedLineSpill) as the text's
-// lines do, and the book's chapters and sections are kept with the place of the paragraph they
-// come before (on the disk too), to be written in between when the spill hands the paragraphs
-// back in order.
+// The merge as a book (EPUB 3), its files in the order of the list. Its headings are the lines
+// the book's heading rule finds (see HeadingFinder, which chose the rule before the first line
+// came here): volumes and chapters each begin a page, sections are headings inside one, each
+// listed in the table of contents at the level of what it is, whichever file it stands in, so
+// that a novel in one file and the same novel in chapter files give the same book. Text before
+// a file's first heading is a chapter titled by the file's name without its extension (a file
+// with no heading at all is one). A chapter or section of more than longestPart characters with
+// no heading inside goes on, from the next paragraph, in a part of its own, titled as it is with
+// " (2)", " (3)" and so on. Every other non-empty line is a paragraph; blank lines are not kept.
+// With the removal of repeated lines, a paragraph equal to an earlier one is left out (headings are
+// never); the first occurrences are held in memory while they fit the removal's budget. Past it the
+// paragraphs go on on the disk (RepeatedLineSpill) as the text's lines do, and the book's chapters
+// and sections are kept with the place of the paragraph they come before (on the disk too), to be
+// written in between when the spill hands the paragraphs back in order.
 class BookOutput final : public MergeOutput
 {
 public:
@@ -38,8 +42,10 @@ public:
     // converted), null for none.
     // workers: deflate the book's parts; they outlive this.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, ChapterHeading headings, WorkerThreads& workers,
+               std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
                ScriptConversion* conversion = nullptr);
+
+    static constexpr std::uint64_t longestPart = 50'000;
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
@@ -50,14 +56,16 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Blank, Heading, Paragraph };
-    Kind kindOf(const LineList::Bytes& line, QString& heading) const;
+    Kind kindOf(const LineList::Bytes& line, Heading& heading);
     void takeInOrder(const LineList& lines, bool lastLineOpen);
     void takeJudged(const LineList& lines);
-    void addHeading(const QString& title);
-    void beginPendingChapter();
+    void addHeading(const Heading& heading);
+    // Before a paragraph: the chapter a file's name titles, or the next part of a long one.
+    // starts: the paragraph's first part (a long line may come in parts), else one after it.
+    void beforeParagraph(const LineList::Bytes& line, bool starts = true);
     // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
     // paragraph that comes next.
-    void mark(bool chapter, const QString& title);
+    void mark(bool chapter, int level, const QString& title);
     void goToDisk();
     void finishFromDisk();
 
@@ -66,13 +74,22 @@ private:
     std::uint64_t m_removalBudget;
     ZipWriter m_zip;
     BookWriter m_book;
-    ChapterHeading m_headings;
+    HeadingFinder& m_headings;
     YieldTimer m_timer;
-    // The file whose chapter has no title yet: it waits for the first non-empty line.
+    // The file whose text has had no heading yet: a paragraph before one begins a chapter titled
+    // by the file's name.
     bool m_chapterPending = false;
     // The last line taken goes on in the next piece: a paragraph in parts.
     bool m_lineOpen = false;
     QString m_fallbackTitle;
+    QString m_fileName;
+    qint64 m_line = 0; // of the file, the last one taken
+    // The last heading, and the characters of the paragraphs after it, for the parts of a long
+    // chapter.
+    Heading m_lastHeading;
+    bool m_lastIsPage = true;
+    int m_parts = 1;
+    std::uint64_t m_partCharacters = 0;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
     FirstOccurrences m_distinct;
@@ -80,12 +97,12 @@ private:
     LineList m_paragraphs;
     PodBuffer<std::uint8_t> m_verdicts;
     std::vector<Kind> m_kinds;
-    std::vector<QString> m_headingTitles;
+    std::vector<Heading> m_headingsFound;
     std::unique_ptr<RepeatedLineSpill> m_spill;
     std::uint64_t m_spillPlace = 0;  // of the next paragraph given to the spill
     // Once on the disk: each chapter or section that begins before the paragraph at a place
-    // among the spilled ones, as its place, whether it is a chapter, and its title. A text of
-    // millions of headings keeps them on the disk too.
+    // among the spilled ones, as its place, whether it is a chapter, its level and its title. A
+    // text of millions of headings keeps them on the disk too.
     RecordSpool m_marks;
 };
 

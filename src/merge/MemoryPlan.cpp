@@ -26,7 +26,9 @@ constexpr std::uint64_t piecesInFlight = 8;
 constexpr std::uint64_t convertedPieceWeight = 3;
 // A book's deflating: the parts waiting for the zip's thread, and for each worker its
 // compressors (about 0.9 MiB for levels 1 and 2) with a part going in and out.
-constexpr std::uint64_t bookBytes = 6 * MiB;
+// The start of a book held while its heading rule is chosen (HeadingChoice): the lines of
+// 512,000 characters, each a character at the least, with their ends and breaks.
+constexpr std::uint64_t bookBytes = 6 * MiB + 8 * MiB;
 constexpr std::uint64_t bookWorkerBytes = 2 * MiB;
 // Under a limit, a worker for each this much of the room.
 constexpr std::uint64_t roomPerWorker = 8 * MiB;

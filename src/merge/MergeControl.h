@@ -11,6 +11,7 @@
 
 namespace txtmerge {
 
+class RulesReport;
 class TextEncoding;
 
 // The stages a merge goes through, for its progress and for tests that stop it at one of them.
@@ -106,6 +107,13 @@ public:
     // and found, but could not use: a FIFO, a device, too large, no image, another user's. The
     // merge goes on without it. On the merge's thread.
     std::function<void(const QString& path, const QString& reason)> foundFileRefused;
+    // Told, once a rule, of a heading rule (or exclusion) that ran past its time or stack limit on
+    // a line, by the rule's name, the file's as the list shows it and the line's number (from
+    // 1); that line stays a paragraph. On the merge's thread.
+    std::function<void(const QString& rule, const QString& file, qint64 line)> ruleExceeded;
+    // Given, the merge writes nothing: it tells the report what its rules choose and find
+    // (--rules-report). Outlives the merge.
+    RulesReport* rulesReport = nullptr;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

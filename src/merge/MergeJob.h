@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -69,8 +70,12 @@ struct MergeJob
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;
-    // An ICU regular expression for the headings; empty for the default ones (ChapterHeading).
+    // The book's heading rules (see HeadingRuleSet): one ICU regular expression, or a rules file
+    // in legado's format (the system's bytes), or when both are empty the shipped rules.
     QString chapterPattern;
+    QByteArray headingRules;
+    // Lines that no heading rule makes headings, each an ICU regular expression.
+    QStringList headingExclusions;
 };
 
 } // namespace txtmerge

@@ -2,17 +2,20 @@
 
 #include "base/Errors.h"
 #include "BookOutput.h"
-#include "ConvertedPieces.h"
 #include "conversion/ScriptConversion.h"
+#include "ConvertedPieces.h"
+#include "HeadingChoice.h"
 #include "io/ByteSink.h"
 #include "io/LineReadAhead.h"
 #include "MemoryPlan.h"
 #include "MergeControl.h"
 #include "MergeDestination.h"
 #include "MergeJob.h"
-#include "TextOutput.h"
-#include "text/ChapterHeading.h"
+#include "rules/HeadingFinder.h"
+#include "rules/HeadingRulesFile.h"
+#include "RulesReportOutput.h"
 #include "text/LineList.h"
+#include "TextOutput.h"
 
 #include <algorithm>
 #include <new>
@@ -86,15 +89,28 @@ private:
     const MergeControl& m_control;
 };
 
-ChapterHeading headingsOf(const MergeJob& job)
+// The book's heading rules: the one pattern, the rules file, or the shipped ones, with the
+// exclusions. The command line has checked them; a file changed since is a failure of the run.
+HeadingRuleSet headingsOf(const MergeJob& job)
 {
-    if (job.chapterPattern.isEmpty())
-        return ChapterHeading();
     QString error;
-    std::optional<ChapterHeading> headings = ChapterHeading::fromPattern(job.chapterPattern, error);
-    if (!headings)
-        throw Exception(QStringLiteral("Invalid chapter pattern: ") + error);
-    return std::move(*headings);
+    std::optional<HeadingRuleSet> rules;
+    if (!job.chapterPattern.isEmpty()) {
+        rules = HeadingRuleSet::ofPattern(job.chapterPattern, error);
+        if (!rules)
+            throw Exception(QStringLiteral("Invalid chapter pattern: ") + error);
+    } else if (!job.headingRules.isEmpty()) {
+        QStringList skipped;
+        rules = ReadHeadingRulesFile(job.headingRules, error, skipped);
+        if (!rules)
+            throw Exception(QStringLiteral("Invalid heading rules: ") + error);
+    } else {
+        rules = HeadingRuleSet::shipped();
+    }
+    for (const QString& exclusion : job.headingExclusions)
+        if (!rules->addExclusion(exclusion, error))
+            throw Exception(QStringLiteral("Invalid heading exclusion: ") + error);
+    return std::move(*rules);
 }
 
 std::int64_t sizeOf(const QByteArray& path)
@@ -119,11 +135,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         // still opened, so that an unreadable input is the failure reported.
         std::unique_ptr<MergeDestination> destination;
         std::exception_ptr cannotCreate;
+        // The rules report writes nothing, but goes through the lines as the merge would.
+        const bool reportOnly = control.rulesReport != nullptr;
         try {
-            destination = DestinationFor(job);
+            if (!reportOnly)
+                destination = DestinationFor(job);
         } catch (const Exception&) {
             cannotCreate = std::current_exception();
         }
+        const bool readsLines = destination || reportOnly;
 
         std::vector<LineReadAhead::Input> inputs;
         std::int64_t total = 0;
@@ -151,11 +171,20 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         workers.emplace(plan.workers);
         if (!destination)
             plan.removalBudget = 0;  // nothing is written: nothing to remove
-        std::unique_ptr<MergeOutput> merged;
+        // A book's headings: the rules, and the finder that chooses one and keeps the levels.
+        std::optional<HeadingRuleSet> headingRules;
+        std::unique_ptr<HeadingFinder> headings;
         if (job.book) {
+            headingRules.emplace(headingsOf(job));
+            headings = std::make_unique<HeadingFinder>(*headingRules);
+        }
+        std::unique_ptr<MergeOutput> merged;
+        if (reportOnly) {
+            merged = std::make_unique<RulesReportOutput>(job, control, headings.get());
+        } else if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  headingsOf(job), *workers, conversion.get());
+                                                  *headings, *workers, conversion.get());
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));
@@ -163,9 +192,12 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
 
         // A line longer than a piece comes in parts where the output takes them and nothing
         // converts it: a conversion's phrases may span any cut.
-        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !destination, plan.piecesConverted,
+        if (headings)
+            merged =
+                std::make_unique<HeadingChoice>(std::move(merged), *headings, control.ruleExceeded);
+        LineReadAhead reader(std::move(inputs), plan.pieceBytes, !readsLines, plan.piecesConverted,
                              merged->takesLinesInParts() && !conversion);
-        ConvertedPieces pieces(reader, destination ? conversion.get() : nullptr, *workers,
+        ConvertedPieces pieces(reader, readsLines ? conversion.get() : nullptr, *workers,
                                plan.piecesConverted);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
         // Files whose last lines the output writes only at its end: how each was read, told
@@ -214,6 +246,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (cannotCreate)
             std::rethrow_exception(cannotCreate);
         merged->finish();
+        if (reportOnly)
+            return;
         for (Deferred& file : deferred) {
             file.reading.unencodableCharacters += merged->unencodableCharactersLater(file.begun);
             control.fileRead(file.file, file.reading);

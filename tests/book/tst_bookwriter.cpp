@@ -134,6 +134,7 @@ private slots:
     void shortChaptersShareAFile();
     void zip64FieldsOnlyWhereNeeded();
     void contentsListEveryHeadingInOrder();
+    void contentsNestByLevel();
     void languageFollowsTheScriptOfTheText_data();
     void languageFollowsTheScriptOfTheText();
     void coverAndLayout_data();
@@ -360,6 +361,68 @@ void TestBookWriter::contentsListEveryHeadingInOrder()
     } catch (const EFCreateError& error) {
         QVERIFY2(error.Message().contains(folder.filePath("missing")), qPrintable(error.Message()));
     }
+}
+
+// Volumes hold their chapters and chapters their sections, in the navigation document and the
+// NCX alike: once every section sat under the one chapter before it, two levels at most. An
+// entry more than one below the one before comes one below it.
+void TestBookWriter::contentsNestByLevel()
+{
+    QTemporaryDir folder;
+    const QString archive = folder.filePath("book.epub");
+    {
+        SafeFileWriter file(archive);
+        WorkerThreads workers;
+        ZipWriter zip(file, workers);
+        BookDetails details;
+        details.title = QStringLiteral("Book");
+        details.fallbackLanguage = QStringLiteral("zh-CN");
+        details.modified = QDateTime::currentDateTimeUtc();
+        BookWriter book(zip, details);
+        const QByteArray text = "正文。";
+        const auto paragraph = [&] { book.addParagraph(text.constData(), std::size_t(text.size())); };
+        book.beginChapter(QStringLiteral("序章"), 1);
+        paragraph();
+        book.beginChapter(QStringLiteral("第一卷"), 1);
+        book.beginChapter(QStringLiteral("第1章"), 2);
+        paragraph();
+        book.addSection(QStringLiteral("第1节"), 3);
+        paragraph();
+        book.addSection(QStringLiteral("第2节"), 3);
+        book.beginChapter(QStringLiteral("第2章"), 2);
+        book.beginChapter(QStringLiteral("第二卷"), 1);
+        book.addSection(QStringLiteral("第3节"), 3);  // one below its volume
+        book.beginChapter(QStringLiteral("后记"), 1);
+        paragraph();
+        book.finish();
+        file.commit();
+    }
+    const QStringList expected{"1 序章", "1 第一卷", "2 第1章", "3 第1节", "3 第2节", "2 第2章",
+                               "1 第二卷", "2 第3节", "1 后记"};
+    // "level title" of each entry, the level by how deep its item is.
+    const auto listed = [](const QByteArray& xml, const QString& item, const QString& label) {
+        QStringList entries;
+        QXmlStreamReader reader(xml);
+        int depth = 0;
+        while (!reader.atEnd()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == item)
+                --depth;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == u"nav" && reader.attributes().value("epub:type") == u"landmarks")
+                break;
+            if (reader.name() == item)
+                ++depth;
+            else if (reader.name() == label && depth > 0)
+                entries << QString::number(depth) + u' ' + reader.readElementText();
+        }
+        return reader.hasError() ? QStringList{reader.errorString()} : entries;
+    };
+    QCOMPARE(listed(entryOf(archive, "EPUB/nav.xhtml"), "li", "a"), expected);
+    const QByteArray ncx = entryOf(archive, "EPUB/toc.ncx");
+    QCOMPARE(listed(ncx, "navPoint", "text"), expected);
+    QVERIFY2(ncx.contains("<meta name=\"dtb:depth\" content=\"3\"/>"), ncx.constData());
 }
 
 // Zip64 fields only where an entry needs them: a small book's local and central headers agree,

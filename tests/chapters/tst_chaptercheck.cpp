@@ -4,8 +4,8 @@
 #include "chapters/NumberReading.h"
 #include "encoding/CodePageEncodings.h"
 #include "encoding/TextEncoding.h"
+#include "rules/HeadingFinder.h"
 #include "TestSupport.h"
-#include "text/ChapterHeading.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -230,6 +230,17 @@ void TestChapterCheck::lists_data()
                              "c.txt", chapter("第2章"),
                              "d.txt", chapter("第3章")}
         << QStringList{};
+    // Body lines that look like 第N部 are no volume: once "第九部队出发了。" made the chapters
+    // after it volume 9, and 卷N was no volume.
+    QTest::newRow("a sentence is no volume heading")
+        << QList<QByteArray>{"a.txt", "第1章\n第九部队出发了。\n第三部分的内容很多\n",
+                             "b.txt", chapter("第2章"),
+                             "c.txt", chapter("第2章 又")}
+        << QStringList{"repeated 2 b.txt c.txt"};
+    QTest::newRow("卷N is a volume")
+        << QList<QByteArray>{"a.txt", "卷一 风起\n第1章\n", "b.txt", chapter("第2章"),
+                             "c.txt", "卷二 云涌\n第1章\n", "d.txt", chapter("第3章")}
+        << QStringList{"missing 2.2 2.2 c.txt"};
     QTest::newRow("chinese numerals")
         << QList<QByteArray>{"a.txt", chapter("第一百零一章"), "b.txt", chapter("第一百零二章"),
                              "c.txt", chapter("第一百零五回"), "d.txt", chapter("第十一章")}
@@ -379,8 +390,10 @@ void TestChapterCheck::guessedEncodingNeedsAHeadingOutsideAscii()
     QVERIFY(dir.isValid());
     writeBytes(dir.filePath("2.txt"), content);
 
+    const HeadingRuleSet rules = HeadingRuleSet::shippedRules({QStringLiteral("第N章 卷N 序章")});
+    HeadingFinder headings(rules);
     const ChapterFileFacts facts = ScanChapterFile(dir.filePath("2.txt").toUtf8(), nullptr,
-                                                   &CodePageEncoding(guess), 0, ChapterHeading());
+                                                   &CodePageEncoding(guess), 0, headings);
 
     QVERIFY(facts.encoding);
     QCOMPARE(CodePageEncodingName(*facts.encoding), read);

@@ -93,29 +93,101 @@ def contents(book):
     return entries
 
 
-def expected_blocks(texts, titles, is_heading):
-    """What a book of these file texts holds: per file its title (the first non-empty line when
-    it is a heading, else the given one), then its non-empty lines, trimmed."""
+def ncx_contents(book):
+    """The NCX's points: (level, title) of every one, in order."""
+    with zipfile.ZipFile(book) as archive:
+        ncx = ET.fromstring(archive.read("EPUB/toc.ncx"))
+    ns = {"n": "http://www.daisy.org/z3986/2005/ncx/"}
+    entries = []
+
+    def walk(parent, level):
+        for point in parent.findall("n:navPoint", ns):
+            entries.append((level, point.find("n:navLabel/n:text", ns).text))
+            walk(point, level + 1)
+
+    walk(ncx.find("n:navMap", ns), 1)
+    return entries
+
+
+LONGEST_PART = 50_000
+
+
+def expected_blocks(texts, titles, kind_of):
+    """What a book of these file texts holds: its headings (kind_of tells a line's kind: volume,
+    chapter or section, or None), each file's text before its first heading under the file's
+    title, its non-empty lines trimmed, and a part of its own after each 50,000 characters with no
+    heading, titled "title (2)"... Levels come from the kinds: a volume at 1 holds the chapters
+    after it, a section sits one below the entry before it, and is one only where the book has
+    chapters."""
+    all_lines = [[line.strip(BLANKS) for line in text.splitlines() if line.strip(BLANKS)]
+                 for text in texts]
+    has_chapters = any(kind_of(line) == "chapter" and line.startswith("第")
+                       for lines in all_lines for line in lines)
     blocks, toc = [], []
-    for text, title in zip(texts, titles):
-        lines = [line.strip(BLANKS) for line in text.splitlines() if line.strip(BLANKS)]
-        if lines and is_heading(lines[0]):
-            title = lines.pop(0)
+    state = {"volume": False, "chapter": False, "last": 0}
+
+    def place(kind, title, own=True):
+        if kind == "section" and ((not has_chapters and not state["chapter"]) or not state["last"]):
+            kind, own = "chapter", False
+        if kind == "volume":
+            state["volume"], level = True, 1
+            state["last"] = 1
+        elif kind == "chapter":
+            state["chapter"] = state["chapter"] or own
+            level = 2 if state["volume"] else 1
+            state["last"] = level
+        else:
+            level = state["last"] + 1
         blocks.append(title)
-        toc.append((1, title))
+        toc.append((level, title))
+        return level
+
+    for lines, title in zip(all_lines, titles):
+        pending, last, part, characters = True, None, 1, 0
         for line in lines:
+            kind = kind_of(line)
+            if kind:
+                last, part, characters = (place(kind, line), line), 1, 0
+                pending = False
+                continue
+            if pending:
+                seen = state["chapter"]
+                last = (place("chapter", title), title)
+                state["chapter"] = seen
+                pending = False
+            elif characters > LONGEST_PART:
+                part += 1
+                blocks.append(f"{last[1]} ({part})")
+                toc.append((last[0], f"{last[1]} ({part})"))
+                characters = 0
             blocks.append(line)
-            if is_heading(line):
-                toc.append((2, line))
+            characters += len(line)
+        if pending:
+            seen = state["chapter"]
+            place("chapter", title)
+            state["chapter"] = seen
     return blocks, toc
 
 
+NUMBER = "[0-9０-９〇零一二两兩三四五六七八九十百千万萬]"
+
+
 def default_heading(line):
+    """The kind of a line by the shipped rule for 第N章 and its like, as far as these books
+    need."""
     import re
-    return len(line) <= 40 and re.match(
-        r"^(第\s*[0-9０-９零〇一二两兩三四五六七八九十百千万萬]+\s*[章回节節卷部篇集]"
-        r"|(Chapter|CHAPTER)\s+([0-9]+|[IVXLCDMivxlcdm]+)\b|序章|楔子|番外|后记|後記|尾声|尾聲)",
-        line) is not None
+    if re.search("[。！？!?…，,；;][”\"’'」』]?$", line):
+        return None
+    match = re.match(f"^第\\s*{NUMBER}+\\s*([章回话節节卷部集篇])(.{{0,30}})$", line)
+    if match:
+        if re.match("^(部[分队门]|集[合团]|节课|回[合来])", match.group(1) + match.group(2)):
+            return None
+        if match.group(1) in "卷部集":
+            return "chapter" if re.match(f"^\\s*第{NUMBER}+[章回]", match.group(2)) else "volume"
+        return "section" if match.group(1) in "节節" else "chapter"
+    if re.match("^(序章|楔子|番外|后记|後記|尾声|尾聲)([ 　:：].{0,30})?$", line):
+        return "chapter"
+    return None
 
 
 def check(name, folder, files, texts, titles, *options, heading=default_heading,
@@ -165,7 +237,7 @@ with tempfile.TemporaryDirectory() as folder:
     check("corpus-c", folder, [os.path.join("C", n) for n in names], texts,
           [n[:-4] for n in names], "-e", "UTF-8")
 
-    # One file of thirty headings: the first names the chapter, the others are its sections.
+    # One file of thirty headings: thirty chapters, as thirty files of one each would give.
     thirty = "".join(f"第{n}章 第{n}个标题\n正文{n}。\n\n" for n in range(1, 31))
     write(folder, "thirty.txt", thirty)
     check("thirty-headings", folder, ["thirty.txt"], [thirty], ["thirty"], "-e", "UTF-8")
@@ -196,11 +268,49 @@ with tempfile.TemporaryDirectory() as folder:
           kept + [big, "第1章\n第2节\n"], ["r1", "r2", "big", "r3"], "-e", "UTF-8",
           "--delete-repeat", "--memory-limit", "1M")
 
+    # A novel in one file and the same novel in chapter files give the same contents: volumes
+    # hold chapters, chapters their sections; body lines that look like headings stay text.
+    novel = ["书名：测试\n作者：某某\n",
+             "第一卷 风起\n", "第1章 开端\n　　第三部分的内容很多，需要仔细阅读。\n第1节 城门\n"
+             "　　第九部队出发了。\n第2节 夜\n　　天黑了。\n",
+             "第2章 相逢\n　　他们见面了。\n",
+             "第二卷 云涌\n第3章 离别\n　　完。\n" + "　　长长的一段话，一直说下去。\n" * 4000,
+             "后记\n　　谢谢。\n"]
+    write(folder, "novel.txt", "".join(novel))
+    parts = []
+    for i, text in enumerate(novel):
+        parts.append(f"part{i}.txt")
+        write(folder, parts[-1], text)
+    check("one-file", folder, ["novel.txt"], ["".join(novel)], ["novel"], "-e", "UTF-8")
+    check("chapter-files", folder, parts, novel, [p[:-4] for p in parts], "-e", "UTF-8")
+    for listed in (contents, ncx_contents):
+        one, cut = (listed(os.path.join(folder, n + ".epub")) for n in ("one-file", "chapter-files"))
+        # The text before the first heading is titled by its file's name, which differs.
+        if one[1:] != cut[1:] or [level for level, _ in one][:4] != [1, 1, 2, 3]:
+            fail(f"{listed.__name__}: one file and chapter files differ: {one!r} against {cut!r}")
+    # An exclusion of the user's own.
+    check("exclusion", folder, ["novel.txt"], ["".join(novel)], ["novel"], "-e", "UTF-8",
+          "--heading-exclude", "^第[0-9]+节",
+          heading=lambda line: None if line.startswith("第1节") or line.startswith("第2节")
+          else default_heading(line))
+    # legado's own rules, where they are at hand (not shipped with the program).
+    legado = os.environ.get("TXTMERGE_LEGADO_TOC_RULES")
+    if legado:
+        for name, files in (("legado-one-file", ["novel.txt"]), ("legado-chapter-files", parts)):
+            book = os.path.join(folder, name + ".epub")
+            merge(folder, files, book, "-e", "UTF-8", "--heading-rules", legado)
+            epubcheck(book)
+        one, cut = (contents(os.path.join(folder, n + ".epub"))
+                    for n in ("legado-one-file", "legado-chapter-files"))
+        if one[1:] != cut[1:] or len(one) < 8:
+            fail(f"legado's rules: one file and chapter files differ: {one!r} against {cut!r}")
+        print(f"legado's rules: {len(one)} entries, the same for one file and chapter files")
+
     # A pattern of the user's own, and a book to standard output.
     pattern_text = "== One ==\nfirst\n== Two ==\nsecond\n"
     write(folder, "p.txt", pattern_text)
     check("pattern", folder, ["p.txt"], [pattern_text], ["p"], "-e", "UTF-8",
-          "--chapter-pattern", "^== .* ==$", heading=lambda line: line.startswith("=="))
+          "--chapter-pattern", "^== .* ==$", heading=lambda line: "chapter" if line.startswith("==") else None)
     stream = subprocess.run(EMULATOR + [CLI, "-o", "-", "--epub", "-e", "UTF-8", "--title", "S",
                                         "p.txt"], cwd=folder, capture_output=True)
     if stream.returncode != 0 or not stream.stdout.startswith(b"PK\x03\x04"):

@@ -139,6 +139,9 @@ private slots:
     void memoryLimitHoldsTheWholeProcess();
     void checkChapters_data();
     void checkChapters();
+    void rulesReport_data();
+    void rulesReport();
+    void ruleRunningPastItsLimitIsToldOnce();
     void chapterProblemsWarnAndTheMergeGoesOn();
     void conversionEqualsOpenCc_data();
     void conversionEqualsOpenCc();
@@ -1119,6 +1122,9 @@ QString memoryInput(const QString& folder, const QString& kind)
                 .append("章 标题\n正文 ")
                 .append(QByteArray::number(i * 7919 % 1000000007))
                 .append("\n");
+    } else if (kind == "short") { // 12 M lines of a letter: the heading rule's sample at its
+                                  // fullest, 256,000 lines held
+        text = QByteArray("a\n").repeated(12'000'000);
     } else if (kind == "longline") { // one line of 64 MB
         text.append("开始\n").append(QByteArray("字").repeated(22'000'000)).append("\n结束\n");
     }
@@ -1145,6 +1151,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
         << "headings" << QStringList{"--delete-repeat"} << "out.epub";
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt";
     QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub";
+    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub";
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
@@ -1224,6 +1231,83 @@ void TestCli::checkChapters()
     QCOMPARE(result.out, out);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), topFiles);
+}
+
+void TestCli::rulesReport_data()
+{
+    // Files as "NAME=TEXT", options before them; what the report prints.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("out");
+    const QString filler = QString(1100, u'文') + u'\n';
+    QTest::newRow("one file, levels from kinds")
+        << QStringList{"a.txt=书名\n第一卷 风起\n第1章 甲\n" + filler + "第1节 子\n" + filler +
+                       "第2章 乙\n第九部队出发了。\n"}
+        << QStringList{"-o", "b.epub"}
+        << QByteArray("rule\tb.epub\t第N章 卷N 序章\t3\n"
+                      "heading\ta.txt\t2\t1\t第一卷 风起\n"
+                      "heading\ta.txt\t3\t2\t第1章 甲\n"
+                      "heading\ta.txt\t5\t3\t第1节 子\n"
+                      "heading\ta.txt\t7\t2\t第2章 乙\n");
+    QTest::newRow("chapter files, lines counted in each")
+        << QStringList{"a.txt=\n1、起\n" + filler, "b.txt=2、承\n" + filler}
+        << QStringList{"-o", "b.epub"}
+        << QByteArray("rule\tb.epub\t1、标题\t2\n"
+                      "heading\ta.txt\t2\t1\t1、起\n"
+                      "heading\tb.txt\t1\t1\t2、承\n");
+    QTest::newRow("no heading found")
+        << QStringList{"a.txt=只有正文。\n"} << QStringList{"-o", "b.epub"}
+        << QByteArray("rule\tb.epub\t\t0\n");
+    QTest::newRow("a tab and a backslash in a heading, by a pattern")
+        << QStringList{"a.txt=== a\tb\\c ==\n正文\n"}
+        << QStringList{"-o", "b.epub", "--chapter-pattern", "^=="}
+        << QByteArray("rule\tb.epub\t--chapter-pattern\t1\n"
+                      "heading\ta.txt\t1\t1\t== a\\tb\\\\c ==\n");
+    QTest::newRow("a text has no headings")
+        << QStringList{"a.txt=第1章\n"} << QStringList{"-o", "b.txt"} << QByteArray();
+}
+
+// --rules-report prints what the rules find and writes nothing: no book, no temporary file.
+void TestCli::rulesReport()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, out);
+    QStringList arguments = options + QStringList{"-e", "UTF-8", "--rules-report"};
+    QStringList names;
+    for (const QString& file : files) {
+        const QString name = file.section(u'=', 0, 0);
+        writeBytes(path(name), file.section(u'=', 1).toUtf8());
+        arguments << name;
+        names << name;
+    }
+    const CliResult result = run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+}
+
+// A heading rule built to backtrack gives up on the line it cannot settle, which stays a
+// paragraph; the rule is told once, with the file and the line, and the book is made.
+void TestCli::ruleRunningPastItsLimitIsToldOnce()
+{
+    writeBytes(path("rules.json"),
+               R"([{"name": "回溯", "rule": "^(a|aa)+$|^第\\d+章", "enable": true}])");
+    const QByteArray slow = QByteArray(60, 'a') + "b\n";
+    writeBytes(path("a.txt"), "第1章\n" + slow + "第2章\n" + slow + "正文\n");
+    QElapsedTimer timer;
+    timer.start();
+    const CliResult result =
+        run({"-e", "UTF-8", "-o", "b.epub", "--heading-rules", "rules.json", "a.txt"});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray("txtmerge-cli: warning: the rule '回溯' ran past its time or "
+                                    "stack limit at 'a.txt' line 2; such lines stay as they "
+                                    "are\n"));
+    QVERIFY(QFileInfo(path("b.epub")).size() > 0);
+    QVERIFY2(timer.elapsed() < 30'000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestCli::chapterProblemsWarnAndTheMergeGoesOn()

@@ -13,7 +13,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace txtmerge;
 
@@ -45,6 +48,14 @@ QString summary(const CommandLineOptions& options)
         set << QStringLiteral("cover=") + QString::fromUtf8(options.cover);
     if (options.vertical)
         set << QStringLiteral("vertical");
+    if (!options.headingRules.isEmpty())
+        set << QStringLiteral("heading-rules=") + QString::fromUtf8(options.headingRules);
+    for (const QString& skipped : options.headingRulesSkipped)
+        set << QStringLiteral("skipped=") + skipped;
+    for (const QString& exclusion : options.headingExclusions)
+        set << QStringLiteral("heading-exclude=") + exclusion;
+    if (options.request == CommandLineOptions::Request::RulesReport)
+        set << QStringLiteral("RULES-REPORT");
     if (options.request == CommandLineOptions::Request::Help)
         set << QStringLiteral("HELP");
     if (options.request == CommandLineOptions::Request::Version)
@@ -61,6 +72,7 @@ class TestCommandLineOptions final : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void parses_data();
     void parses();
     void usageErrors_data();
@@ -84,6 +96,27 @@ void TestCommandLineOptions::initTestCase()
     QFile png(QStringLiteral("cover.png")), text(QStringLiteral("notes.txt"));
     QVERIFY(png.open(QIODevice::WriteOnly) && png.write("\x89PNG\r\n\x1A\nimage data") > 0);
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just text\n") > 0);
+    // Heading rules files, sound and broken; hostile ones are made by the rows that use them.
+    const auto write = [](const QByteArray& name, const QByteArray& bytes) {
+        std::FILE* file = std::fopen(name.constData(), "wb"); // the name's bytes as they are
+        const bool wrote = file && std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()),
+                                               file) == std::size_t(bytes.size());
+        return file && std::fclose(file) == 0 && wrote;
+    };
+    QVERIFY(write("rules.json", "[{\"name\": \"标题\", \"rule\": \"^== .* ==$\"},"
+                                " {\"name\": \"坏\", \"rule\": \"(\", \"enable\": true},"
+                                " {\"name\": \"关\", \"rule\": \"(\", \"enable\": false}]"));
+    QVERIFY(write("broken.json", "[\n  {\"name\": \"a\",\n   \"rule\": }]"));
+    QVERIFY(write("r\xff.json", "[{\"rule\": \"^x\"}]"));
+    QVERIFY(write("huge.json", "[" + QByteArray(5 << 20, ' ') + "]"));
+    QVERIFY(::mkfifo("fifo.json", 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("zero.json")));
+}
+
+// QTemporaryDir removes what it can name in text: not a name that is no UTF-8.
+void TestCommandLineOptions::cleanupTestCase()
+{
+    QCOMPARE(::unlink("r\xff.json"), 0);
 }
 
 void TestCommandLineOptions::parses_data()
@@ -128,6 +161,23 @@ void TestCommandLineOptions::parses_data()
         << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--vertical", "a"}
         << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
         << "book cover=cover.png vertical";
+    QTest::newRow("heading rules, a rule ICU rejects named, exclusions in order, the report")
+        << QList<QByteArray>{"-o",
+                             "b.epub",
+                             "--heading-rules",
+                             "rules.json",
+                             "--heading-exclude",
+                             "^广告",
+                             "--heading-exclude=^推荐",
+                             "--rules-report",
+                             "a"}
+        << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
+        << "book heading-rules=rules.json skipped=坏: U_REGEX_MISMATCHED_PAREN at offset 1 "
+           "heading-exclude=^广告 heading-exclude=^推荐 RULES-REPORT";
+    QTest::newRow("heading rules by a name that is not UTF-8")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "r\xff.json", "a"}
+        << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
+        << QStringLiteral("book heading-rules=") + QString::fromUtf8("r\xff.json");
     QTest::newRow("not a book: .epub only in a folder's name")
         << QList<QByteArray>{"-o", "x.epub/out.txt", "a"} << QList<QByteArray>{"a"}
         << QByteArray("x.epub/out.txt") << automatic << "";
@@ -204,6 +254,35 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a cover that is no image")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "notes.txt", "a"}
         << "--cover takes a JPEG or PNG image: 'notes.txt': Not a JPEG or PNG image";
+    // A heading rules file: each fault named with the file, and the place in it.
+    QTest::newRow("heading rules, malformed")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "broken.json", "a"}
+        << "--heading-rules: broken.json: line 3, column 13: object is missing after a comma";
+    QTest::newRow("heading rules, not there")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "gone.json", "a"}
+        << "--heading-rules: gone.json: No such file or directory";
+    QTest::newRow("heading rules, a FIFO")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "fifo.json", "a"}
+        << "--heading-rules: fifo.json: Not a regular file";
+    QTest::newRow("heading rules, a link to /dev/zero")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "zero.json", "a"}
+        << "--heading-rules: zero.json: Not a regular file";
+    QTest::newRow("heading rules, huge")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-rules", "huge.json", "a"}
+        << "--heading-rules: huge.json: Larger than 4 MiB";
+    QTest::newRow("heading rules and a chapter pattern")
+        << QList<QByteArray>{"-o",         "b.epub", "--chapter-pattern", "^x", "--heading-rules",
+                             "rules.json", "a"}
+        << "--chapter-pattern and --heading-rules: give one of them";
+    QTest::newRow("heading rules for a text")
+        << QList<QByteArray>{"-o", "b.txt", "--heading-rules", "rules.json", "a"}
+        << "--heading-rules is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("an empty heading exclusion")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-exclude=", "a"}
+        << "--heading-exclude: an empty pattern would leave no heading";
+    QTest::newRow("a heading exclusion ICU cannot read")
+        << QList<QByteArray>{"-o", "b.epub", "--heading-exclude", "(", "a"}
+        << "invalid heading exclusion '(': U_REGEX_MISMATCHED_PAREN at offset 1";
     QTest::newRow("a cover that is not there")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
         << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";
@@ -286,9 +365,10 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
 {
     // A value for each option that takes one; a new option's goes here.
     const std::map<QByteArray, QByteArray> values{
-        {"output", "o.txt"},    {"encoding", "UTF-8"},     {"convert", "s2t"},
-        {"memory-limit", "1M"}, {"title", "书名"},         {"author", "某某"},
-        {"cover", "cover.png"}, {"chapter-pattern", "^=="},
+        {"output", "o.txt"},          {"encoding", "UTF-8"},      {"convert", "s2t"},
+        {"memory-limit", "1M"},       {"title", "书名"},          {"author", "某某"},
+        {"cover", "cover.png"},       {"chapter-pattern", "^=="}, {"heading-rules", "rules.json"},
+        {"heading-exclude", "^广告"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

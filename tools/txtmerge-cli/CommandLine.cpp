@@ -13,11 +13,12 @@
 #include "base/Errors.h"
 #include "base/NativePath.h"
 #include "base/Version.h"
+#include "encoding/CodePageEncodings.h"
+#include "encoding/EncodingList.h"
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
-#include "encoding/CodePageEncodings.h"
-#include "encoding/EncodingList.h"
+#include "rules/RulesReport.h"
 #include "text/FileNameText.h"
 
 #include <csignal>
@@ -100,6 +101,17 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
                                                 "': not a regular file");
     };
     if (!options.quiet) {
+        for (const QString& skipped : options.headingRulesSkipped)
+            CommandLineStream::errors().message("warning: --heading-rules: leaving out the rule " +
+                                                skipped.toUtf8());
+        control.ruleExceeded = [](const QString& rule, const QString& file, qint64 line) {
+            CommandLineStream::errors().message(
+                QStringLiteral("warning: the rule '%1' ran past its time or stack limit at "
+                               "'%2' line %3; such lines stay as they are")
+                    .arg(rule, file)
+                    .arg(line)
+                    .toUtf8());
+        };
         control.foundFileRefused = [](const QString& path, const QString& reason) {
             CommandLineStream::errors().message("warning: not using the cover '" +
                                                 path.toUtf8() + "': " + reason.toUtf8());
@@ -164,16 +176,20 @@ int runMerge(const CommandLineOptions& options)
     const MergeJob job = jobFor(options, *files, standardInput.path());
     if (options.request == CommandLineOptions::Request::CheckChapters)
         return PrintChapterProblems(job, *files);
-    if (!options.quiet)
+    const bool reportOnly = options.request == CommandLineOptions::Request::RulesReport;
+    if (!options.quiet && !reportOnly)
         WarnOfChapterProblems(job, *files);
     MergeControl control;
     reportInto(control, options, *files);
+    RulesReport report([](const QByteArray& line) { CommandLineStream::output().print(line); });
+    if (reportOnly)
+        control.rulesReport = &report;
     SignalCancel interrupts(control);
     try {
         // Progress only where someone watches it, and never mixed into a stream on a terminal.
         std::optional<ProgressLine> progress;
         if (CommandLineStream::errors().isTerminal() && job.outputDescriptor < 0 &&
-            !options.quiet) {
+            !options.quiet && !reportOnly) {
             QStringList names;
             for (const MergeJob::Input& input : job.files)
                 names << input.name;
@@ -216,6 +232,7 @@ int RunCommandLine(const QList<QByteArray>& arguments)
         return 0;
     case CommandLineOptions::Request::Merge:
     case CommandLineOptions::Request::CheckChapters:
+    case CommandLineOptions::Request::RulesReport:
         break;
     }
     return runMerge(options);

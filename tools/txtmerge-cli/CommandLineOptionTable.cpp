@@ -8,7 +8,8 @@
 #include "conversion/ScriptConversion.h"
 #include "encoding/CodePageEncodings.h"
 #include "merge/MergeJob.h"
-#include "text/ChapterHeading.h"
+#include "rules/HeadingRuleSet.h"
+#include "rules/HeadingRulesFile.h"
 #include "text/FileNameText.h"
 
 namespace txtmerge {
@@ -76,9 +77,37 @@ QString takeConversion(CommandLineOptions& options, const char* value)
 QString takeChapterPattern(CommandLineOptions& options, const char* value)
 {
     QString error;
-    if (!ChapterHeading::fromPattern(QString::fromUtf8(value), error))
+    if (!HeadingRuleSet::ofPattern(QString::fromUtf8(value), error))
         return QStringLiteral("invalid chapter pattern '%1': %2").arg(ShownValue(value), error);
+    if (!options.headingRules.isEmpty())
+        return QStringLiteral("--chapter-pattern and --heading-rules: give one of them");
     options.chapterPattern = QString::fromUtf8(value);
+    return {};
+}
+
+// A rules file is read and checked here, so that a broken one is a usage error that names it;
+// the merge reads it again.
+QString takeHeadingRules(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    QStringList skipped;
+    if (!ReadHeadingRulesFile(QByteArray(value), error, skipped))
+        return QStringLiteral("--heading-rules: ") + error;
+    if (!options.chapterPattern.isEmpty())
+        return QStringLiteral("--chapter-pattern and --heading-rules: give one of them");
+    options.headingRules = QByteArray(value);
+    options.headingRulesSkipped = skipped;
+    return {};
+}
+
+QString takeHeadingExclusion(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    if (!*value)
+        return QStringLiteral("--heading-exclude: an empty pattern would leave no heading");
+    if (!RulePattern::compile(QString::fromUtf8(value), error))
+        return QStringLiteral("invalid heading exclusion '%1': %2").arg(ShownValue(value), error);
+    options.headingExclusions << QString::fromUtf8(value);
     return {};
 }
 
@@ -112,10 +141,11 @@ constexpr CommandLineOption table[] = {
      .valueName = "PATH",
      .completion = Completion::Files,
      .help = "The output file; replaced if it exists.\u00A0- is standard output.",
-     .take = [](O& options, const char* value) {
-         options.output = value;
-         return QString();
-     }},
+     .take =
+         [](O& options, const char* value) {
+             options.output = value;
+             return QString();
+         }},
     {.name = "encoding",
      .letter = 'e',
      .valueName = "NAME",
@@ -208,17 +238,39 @@ constexpr CommandLineOption table[] = {
     {.name = "chapter-pattern",
      .valueName = "REGEX",
      .bookOnly = true,
-     .help = "An ICU regular expression for the book's headings (lines of at most 40 "
-             "characters), in place of the default: 第 + a number + 章回节卷部篇集, "
-             "Chapter N, 序章, 楔子, 番外, 后记, 尾声.",
+     .help = "One ICU regular expression for the book's headings (lines of at most 64 "
+             "characters, their blanks trimmed), in place of the heading rules.",
      .take = takeChapterPattern,
      .land = carry<&O::chapterPattern, &J::chapterPattern>},
+    {.name = "heading-rules",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "The book's heading rules: a TOC rule file as legado shares them (JSON). Of its "
+             "enabled rules the one that finds the most headings in the book's first 512,000 "
+             "characters is used. Default: the program's own rules (第N章 and 第N卷, Chapter N, "
+             "1、 and 一、 titles, bracketed and starred titles, a number alone, 正文 titles).",
+     .take = takeHeadingRules,
+     .land = carry<&O::headingRules, &J::headingRules>},
+    {.name = "heading-exclude",
+     .valueName = "REGEX",
+     .bookOnly = true,
+     .help = "A line this ICU regular expression finds is no heading, whatever rule finds it. "
+             "May be given more than once.",
+     .take = takeHeadingExclusion,
+     .land = carry<&O::headingExclusions, &J::headingExclusions>},
     {.name = "check-chapters",
      .help = "Merge nothing: check the FILEs' chapters, each read in the encoding detected in "
              "it, and print each problem on a line, tab-separated: missing FIRST LAST "
              "AFTER_FILE, repeated N FILE1 FILE2, order N FILE PREVIOUS_N, same FILE1 FILE2 (V.N "
              "in volume V). A merge warns of the same problems (not with -q).",
      .take = setRequest<Request::CheckChapters>},
+    {.name = "rules-report",
+     .help = "Write nothing: print what the rules find, a line each, tab-separated: rule BOOK "
+             "RULE COUNT (the heading rule chosen, and its headings in the sample), heading FILE "
+             "LINE LEVEL TEXT (each heading, level 1 at the top of the contents). A tab or line "
+             "break in a field is written \\t or \\n, a backslash \\\\.",
+     .take = setRequest<Request::RulesReport>},
     {.name = "help", .letter = 'h', .help = "Show this help.", .take = setRequest<Request::Help>},
     {.name = "version",
      .letter = 'v',

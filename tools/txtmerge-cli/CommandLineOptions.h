@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -15,8 +16,16 @@ namespace txtmerge {
 // byte that is no UTF-8 reads as U+FFFD) stay two files.
 struct CommandLineOptions
 {
-    // CheckChapters: --check-chapters, the chapter check of the FILEs instead of a merge.
-    enum class Request { Merge, CheckChapters, Help, Version };
+    // CheckChapters: --check-chapters, the chapter check of the FILEs instead of a merge;
+    // RulesReport: --rules-report, what the rules find, the output written not.
+    enum class Request
+    {
+        Merge,
+        CheckChapters,
+        RulesReport,
+        Help,
+        Version
+    };
     Request request = Request::Merge;
     QList<QByteArray> files;  // in the order given; "-" is standard input
     QByteArray output;        // "-" is standard output
@@ -37,6 +46,9 @@ struct CommandLineOptions
     QString title;           // --title; empty: the output's name without .epub
     QString author;          // --author
     QString chapterPattern;  // --chapter-pattern, checked; empty: the default headings
+    QByteArray headingRules; // --heading-rules, a file checked, as the system's bytes
+    QStringList headingRulesSkipped; // the rules it holds that ICU cannot compile, named
+    QStringList headingExclusions;   // --heading-exclude, each checked, in the order given
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
 

@@ -1,0 +1,58 @@
+#include "RulesReportOutput.h"
+
+#include "MergeControl.h"
+#include "rules/HeadingFinder.h"
+#include "rules/RulesReport.h"
+#include "text/LineList.h"
+
+#include <QFileInfo>
+
+namespace txtmerge {
+
+RulesReportOutput::RulesReportOutput(const MergeJob& job, MergeControl& control,
+                                     HeadingFinder* headings)
+    : m_job(job), m_report(*control.rulesReport), m_headings(headings)
+{
+    if (m_headings)
+        m_headings->exceeded = [this, &control](const QString& rule) {
+            if (control.ruleExceeded)
+                control.ruleExceeded(rule, m_file, m_line);
+        };
+}
+
+void RulesReportOutput::tellRule()
+{
+    if (m_ruleTold || !m_headings)
+        return;
+    m_ruleTold = true;
+    const HeadingRule* rule = m_headings->chosenRule();
+    const QString book =
+        m_job.outputDescriptor >= 0 ? QStringLiteral("-") : QFileInfo(m_job.outputPath).fileName();
+    m_report.ruleChosen(book, rule ? rule->name : QString(), m_headings->chosenCount());
+}
+
+void RulesReportOutput::fileBegins(const MergeJob::Input& input)
+{
+    tellRule();
+    m_file = input.name;
+    m_line = 0;
+}
+
+void RulesReportOutput::take(const LineList& lines, bool)
+{
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        ++m_line;
+        if (!m_headings)
+            continue;
+        const LineList::Bytes line = lines.storedBytes(i);
+        if (const std::optional<Heading> heading = m_headings->headingOf(line.data, line.size))
+            m_report.heading(m_file, m_line, *heading);
+    }
+}
+
+void RulesReportOutput::finish()
+{
+    tellRule(); // a book of no files has its line too
+}
+
+} // namespace txtmerge
