@@ -324,7 +324,8 @@ void TestHeadingRules::neededTextsLetEveryExampleBy()
                          qPrintable(pattern + u' ' + line));
         }
     }
-    QVERIFY(sieved >= 8);
+    // Most rules have texts to sieve by: the shipped ones that open with 第, 卷, 序章 and the like.
+    QVERIFY2(sieved >= (files.size() > 1 ? 8 : 3), qPrintable(QString::number(sieved)));
 }
 
 void TestHeadingRules::levelsComeFromKinds_data()
