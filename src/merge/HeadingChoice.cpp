@@ -26,6 +26,7 @@ void HeadingChoice::fileBegins(const MergeJob::Input& input)
     m_file = input.name;
     m_line = 0;
     m_lineOpen = false;
+    m_finder.fileBegins();
     m_held.push_back({Held::Kind::Begins, input, {}, false});
 }
 

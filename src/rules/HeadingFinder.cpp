@@ -87,6 +87,7 @@ struct HeadingFinder::Matcher
     int count = 0;
     std::uint64_t lastCounted = 0;
     bool counted = false;
+    bool opensFile = false; // found a file's first line that is not blank
 };
 
 namespace {
@@ -206,15 +207,27 @@ void HeadingFinder::sample(const char* bytes, std::size_t size)
     const std::size_t trailing = blankbytes::trailing(bytes + leading, size - leading);
     if (size - leading - trailing > mostBytes) {
         m_sampled += CharactersOfUtf8(bytes, size) + 1;
+        m_atFileStart = false; // text: no heading is this long
         return;
     }
     sample(QString::fromUtf8(bytes, qsizetype(size)));
+}
+
+void HeadingFinder::fileBegins()
+{
+    m_atFileStart = true;
 }
 
 void HeadingFinder::sample(QStringView line)
 {
     const std::uint64_t at = m_sampled;
     m_sampled += std::uint64_t(line.size()) + 1;
+    bool blank = true;
+    for (const QChar c : line)
+        blank = blank && (c == u' ' || c == u'\t' || c == u'\u3000');
+    const bool opensFile = m_atFileStart && !blank;
+    if (!blank)
+        m_atFileStart = false;
     if (!prepare(line))
         return;
     bool found = false;
@@ -227,6 +240,7 @@ void HeadingFinder::sample(QStringView line)
             if (excluded())
                 return;
         }
+        matcher.opensFile = matcher.opensFile || opensFile;
         const std::uint64_t place = at + std::uint64_t(start);
         if (!matcher.counted || place > matcher.lastCounted + countedApart) {
             ++matcher.count;
@@ -246,7 +260,9 @@ void HeadingFinder::choose()
 {
     m_chosen = true;
     for (std::size_t i = 0; i < m_matchers.size(); ++i)
-        if (m_matchers[i].count > m_chosenCount) {
+        if (m_matchers[i].count > m_chosenCount &&
+            (m_matchers[i].opensFile ||
+             std::uint64_t(m_matchers[i].count) * sparsest >= m_sampled)) {
             m_chosenCount = m_matchers[i].count;
             m_choice = int(i);
         }

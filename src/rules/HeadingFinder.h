@@ -29,17 +29,22 @@ struct Heading
 // one), as legado picks its TOC rule. A heading within countedApart characters of the last one
 // counted for the same rule does not count again, so that a list of short numbered lines in one
 // passage counts once; on a tie the rule listed first wins, and a rule that finds nothing is
-// never chosen. Levels come from what each heading is (HeadingKindOfText, else its rule's kind):
-// a volume is at level 1 and holds the chapters after it (at level 2, else 1), a section sits
-// below the heading before it, and is a section only where the book has chapters too (its
-// sample, or a chapter before it): 第N节 in a book without 第N章 is a chapter.
-// A rule or exclusion that runs past ICU's limits on a line leaves that line no heading, and is
-// told to exceeded, once each. One thread's; the rule set outlives it.
+// never chosen, nor one that finds only a few lines of a long text: its headings must open a
+// file (a chapter file's first line) or come at least every sparsest characters of the sample
+// on average, else a few lines of text that happen to look like headings ("[1] …", "12") would
+// cut the book into chapters. Levels come from what each heading is (HeadingKindOfText, else its
+// rule's kind): a volume is at level 1 and holds the chapters after it (at level 2, else 1), a
+// section sits below the heading before it, and is a section only where the book has chapters too
+// (its sample, or a chapter before it): 第N节 in a book without 第N章 is a chapter. A rule or
+// exclusion that runs past ICU's limits on a line leaves that line no heading, and is told to
+// exceeded, once each. One thread's; the rule set outlives it.
 class HeadingFinder
 {
 public:
     static constexpr std::uint64_t sampleCharacters = 512'000;
     static constexpr std::uint64_t countedApart = 1'000;
+    // The length past which a chapter with no heading inside is cut anyway.
+    static constexpr std::uint64_t sparsest = 50'000;
 
     explicit HeadingFinder(const HeadingRuleSet& rules);
     ~HeadingFinder();
@@ -47,7 +52,9 @@ public:
     HeadingFinder& operator=(const HeadingFinder&) = delete;
 
     // The choice: the book's lines from its start, until the sample is full (or the book ends),
-    // then choose(). A line is its stored UTF-8 bytes or its text.
+    // then choose(). A line is its stored UTF-8 bytes or its text; fileBegins() before each
+    // file's first (the lines begin a file to start with).
+    void fileBegins();
     void sample(const char* bytes, std::size_t size);
     void sample(QStringView line);
     bool sampleFull() const { return m_sampled >= sampleCharacters; }
@@ -97,6 +104,7 @@ private:
     int m_choice = -1;
     int m_chosenCount = 0;
     bool m_sampleHasChapters = false;
+    bool m_atFileStart = true; // no line of the file that is not blank sampled yet
     // The levels so far.
     bool m_volumeSeen = false;
     bool m_chapterSeen = false;

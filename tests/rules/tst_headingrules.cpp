@@ -387,6 +387,14 @@ void TestHeadingRules::theRuleFindingMostIsChosen()
     QCOMPARE(found.rule, QStringLiteral("1、标题"));
     QCOMPARE(found.count, 3);
     QCOMPARE(found.headings.size(), std::size_t(3));
+    // A few lines that look like headings, far apart in a long text, make no chapters of it:
+    // once a random text of 300,000 characters lost three lines to "[1] …" headings.
+    lines = QStringList{"正文。"};
+    for (int i = 0; i < 250; ++i)
+        lines << (i % 80 == 40 ? QStringLiteral("[1] 甲") : filler);
+    found = FindHeadings(lines, HeadingRuleSet::shipped());
+    QCOMPARE(found.rule, QString());
+    QVERIFY(found.headings.empty());
     // No heading: no rule.
     found = FindHeadings({"正文第一行。", filler}, HeadingRuleSet::shipped());
     QCOMPARE(found.rule, QString());
