@@ -17,7 +17,8 @@ struct BookDetails
     // Where the text's script does not tell the language: the user's language (a BCP 47 tag).
     QString fallbackLanguage;
     QDateTime modified;
-    // An image for the cover; without one a cover is made from the title and the author.
+    // An image for the cover; without one a cover is made from the title and the author
+    // (MadeCover).
     std::optional<CoverImage> cover;
     // Lines top to bottom, right to left, pages turned to the left (Chinese and Japanese books).
     bool vertical = false;

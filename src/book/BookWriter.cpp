@@ -5,6 +5,7 @@
 #include "BookNavigation.h"
 #include "BookStylesheet.h"
 #include "BookXml.h"
+#include "MadeCover.h"
 #include "ZipEntryDevice.h"
 #include "text/BlankBytes.h"
 
@@ -288,13 +289,11 @@ void BookWriter::finish()
 // it is: JPEG and PNG are compressed already. Returns the image's manifest item.
 BookManifest::Item BookWriter::addCover()
 {
-    const CoverImage cover =
-        m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
+    const CoverImage cover = m_details.cover ? *m_details.cover
+                                             : MadeCover(m_details.title, m_details.author,
+                                                         m_language.language());
     const QByteArray image = bookfiles::coverImage + cover.extension;
-    m_zip.beginEntry(packageFolder + image,
-                     cover.extension == "svg" ? ZipWriter::Method::Deflated
-                                              : ZipWriter::Method::Stored,
-                     m_details.modified);
+    m_zip.beginEntry(packageFolder + image, ZipWriter::Method::Stored, m_details.modified);
     m_zip.write(cover.bytes.constData(), std::size_t(cover.bytes.size()));
     m_zip.endEntry();
     addEntry(packageFolder + bookfiles::coverPage,

@@ -3,7 +3,9 @@
 #include "base/Errors.h"
 #include "base/NativePath.h"
 #include "book/BookCover.h"
+#include "book/BookLanguage.h"
 #include "book/BookTitle.h"
+#include "book/MadeCover.h"
 #include "conversion/ScriptConversion.h"
 #include "MergeControl.h"
 #include "RepeatedLineRemoval.h"
@@ -30,13 +32,16 @@ QString titleOfName(const QString& name)
 }
 
 // The cover the job names (which must be an image), else one beside the first file. One found
-// there that cannot be used (a FIFO, a device, too large, no image, another user's) is told
-// about, and the book goes on with the next name or a made cover.
-std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control)
+// there that cannot be used (a FIFO, a device, too large, no image, a damaged one, another
+// user's) is told about, and the book goes on with the next name or a made cover. An image
+// larger than a cover is scaled down, holding at most scalingBytes.
+std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control,
+                                  std::uint64_t scalingBytes)
 {
     QString error;
     if (!job.bookCover.isEmpty()) {
-        std::optional<CoverImage> cover = ReadCoverImage(job.bookCover, error);
+        std::optional<CoverImage> cover = ReadCoverImage(job.bookCover, error, FileOrigin::Named,
+                                                         scalingBytes);
         if (!cover)
             throw CannotOpenFile(FileNameText(job.bookCover), error);
         return cover;
@@ -49,7 +54,8 @@ std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control)
         struct stat status;
         if (::lstat(path.constData(), &status) != 0)
             continue;
-        if (std::optional<CoverImage> cover = ReadCoverImage(path, error, FileOrigin::Found))
+        if (std::optional<CoverImage> cover =
+                ReadCoverImage(path, error, FileOrigin::Found, scalingBytes))
             return cover;
         if (control.foundFileRefused)
             control.foundFileRefused(FileNameText(path), error);
@@ -57,7 +63,8 @@ std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control)
     return std::nullopt;
 }
 
-BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversion* conversion)
+BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversion* conversion,
+                      std::uint64_t coverScaling)
 {
     BookDetails details;
     // An output named like 《书名》作者：某某.epub gives what the options do not.
@@ -73,9 +80,18 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
         details.title = conversion->convert(details.title);
         details.author = conversion->convert(details.author);
     }
-    details.cover = coverOf(job, control);
     details.vertical = job.bookVertical;
     details.fallbackLanguage = QLocale().bcp47Name();
+    // The cover is made before the text is read, so that its pixels are gone when the text's
+    // pieces come; its Chinese characters take the forms of the title's own language.
+    details.cover = coverOf(job, control, coverScaling);
+    if (!details.cover) {
+        ScriptCount script;
+        const QByteArray named = (details.title + u' ' + details.author).toUtf8();
+        script.add(named.constData(), std::size_t(named.size()));
+        details.cover = MadeCover(details.title, details.author,
+                                  LanguageOfText(script, details.fallbackLanguage));
+    }
     details.modified = QDateTime::currentDateTimeUtc();
     details.modified.setTime(details.modified.time().addMSecs(-details.modified.time().msec()));
     return details;
@@ -98,10 +114,11 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 } // namespace
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
+                       std::uint64_t removalBudget, std::uint64_t coverScaling,
+                       HeadingFinder& headings, WorkerThreads& workers,
                        ScriptConversion* conversion)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, control, conversion)), m_headings(headings),
+      m_book(m_zip, detailsOf(job, control, conversion, coverScaling)), m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)

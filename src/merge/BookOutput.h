@@ -38,12 +38,13 @@ class BookOutput final : public MergeOutput
 {
 public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
-    // the disk; 0 when none goes. conversion: of the book's title and author (the lines come
+    // the disk; 0 when none goes. coverScaling: what scaling down a large cover may hold (the
+    // cover is read, scaled or made here, before any text). conversion: of the book's title and author (the lines come
     // converted), null for none.
     // workers: deflate the book's parts; they outlive this.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
-               ScriptConversion* conversion = nullptr);
+               std::uint64_t removalBudget, std::uint64_t coverScaling, HeadingFinder& headings,
+               WorkerThreads& workers, ScriptConversion* conversion = nullptr);
 
     static constexpr std::uint64_t longestPart = 50'000;
 

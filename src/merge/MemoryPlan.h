@@ -34,6 +34,9 @@ struct MemoryPlan
     // Pieces the conversion takes at once beyond the one the merge has: each worker's, and one
     // to hand over while they work, unless the limit leaves room for fewer. 0 without one.
     int piecesConverted = 0;
+    // What a book's cover may hold while it is scaled down or made, before any text is read:
+    // under a limit, all of it but the program and a conversion's tables.
+    std::uint64_t coverBytes = 0;
 };
 
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs = {});

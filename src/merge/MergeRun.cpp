@@ -184,7 +184,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         } else if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  *headings, *workers, conversion.get());
+                                                  plan.coverBytes, *headings, *workers,
+                                                  conversion.get());
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));

@@ -7,11 +7,13 @@
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
 #include "book/BookWriter.h"
+#include "book/MadeCover.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -540,8 +542,9 @@ void TestBookWriter::coverAndLayout()
                                            image.startsWith('\x89') ? "png" : "jpg"};
             details.vertical = vertical;
         });
-    const QByteArray type = image.isEmpty() ? "image/svg+xml" : CoverMediaTypeOf(image);
-    const QByteArray extension = image.isEmpty() ? "svg" : image.startsWith('\x89') ? "png" : "jpg";
+    // A made cover is a JPEG image, as every reader's shelf shows one.
+    const QByteArray type = image.isEmpty() ? "image/jpeg" : CoverMediaTypeOf(image);
+    const QByteArray extension = image.startsWith('\x89') ? "png" : "jpg";
     const QByteArray opf = entryOf(archive, "EPUB/content.opf");
     QVERIFY2(opf.contains("<item id=\"cover-image\" href=\"images/cover." + extension +
                           "\" media-type=\"" + type + "\" properties=\"cover-image\"/>"),
@@ -553,19 +556,10 @@ void TestBookWriter::coverAndLayout()
     QCOMPARE(opf.mid(spine).startsWith("<spine toc=\"ncx\" page-progression-direction=\"rtl\">"),
              vertical);
     const QByteArray cover = entryOf(archive, "EPUB/images/cover." + extension);
-    if (image.isEmpty()) {
-        // Title and author in large type, escaped.
-        QString error;
-        QXmlStreamReader svg(cover);
-        QStringList texts;
-        while (!svg.atEnd())
-            if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text")
-                texts << svg.readElementText();
-        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
-        QCOMPARE(texts, QStringList({QStringLiteral("書名 & <b>"), QStringLiteral("某某")}));
-    } else {
+    if (image.isEmpty())
+        QCOMPARE(QImage::fromData(cover).size(), QSize(madeCoverWidth, madeCoverHeight));
+    else
         QCOMPARE(cover, image);
-    }
     QVERIFY(entryOf(archive, "EPUB/cover.xhtml").contains("src=\"images/cover." + extension));
     QVERIFY(entryOf(archive, "EPUB/nav.xhtml").contains("epub:type=\"cover\" href=\"cover.xhtml\""));
     QCOMPARE(entryOf(archive, "EPUB/style.css").contains("writing-mode: vertical-rl"), vertical);
@@ -702,5 +696,5 @@ void TestBookWriter::paragraphInPartsReadsAsWhole()
     QCOMPARE(read, QStringList{"before"} + paragraphs + QStringList{"after"});
 }
 
-QTEST_GUILESS_MAIN(TestBookWriter)
+QTEST_MAIN(TestBookWriter)
 #include "tst_bookwriter.moc"

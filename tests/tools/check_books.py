@@ -73,6 +73,20 @@ def cover_of(book):
         return item.get("href"), archive.read("EPUB/" + item.get("href"))
 
 
+def jpeg_size(image):
+    """A JPEG image's width and height from its frame header; None for anything else."""
+    if not image.startswith(b"\xff\xd8"):
+        return None
+    at = 2
+    while at + 9 < len(image) and image[at] == 0xFF:
+        marker, length = image[at + 1], struct.unpack(">H", image[at + 2:at + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            height, width = struct.unpack(">HH", image[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    return None
+
+
 def contents(book):
     """The table of contents: (level, title) of every entry, in order."""
     with zipfile.ZipFile(book) as archive:
@@ -335,7 +349,7 @@ with tempfile.TemporaryDirectory() as folder:
     for name, files, options, expected in (
             ("cover-given", ["p.txt"], ["--cover", "given.png"], ("images/cover.png", png)),
             ("cover-beside", [os.path.join("novel", "c1.txt")], [], ("images/cover.png", png)),
-            ("cover-made", ["p.txt"], ["--author", "某某"], ("images/cover.svg", None)),
+            ("cover-made", ["p.txt"], ["--author", "某某"], ("images/cover.jpg", None)),
             ("vertical", [os.path.join("novel", "c1.txt")], ["--vertical"], ("images/cover.png", png))):
         book = os.path.join(folder, name + ".epub")
         merge(folder, files, book, "-e", "UTF-8", *options)
@@ -344,8 +358,8 @@ with tempfile.TemporaryDirectory() as folder:
         href, image = cover_of(book)
         if href != expected[0] or (expected[1] is not None and image != expected[1]):
             fail(f"{name}: the cover is {href}, {len(image)} bytes")
-        if expected[1] is None and "某某".encode() not in image:
-            fail(f"{name}: the made cover does not name the author")
+        if expected[1] is None and jpeg_size(image) != (1200, 1800):
+            fail(f"{name}: the made cover is no JPEG image of 1200 × 1800: {jpeg_size(image)}")
         with zipfile.ZipFile(book) as archive:
             vertical = b"vertical-rl" in archive.read("EPUB/style.css")
         if vertical != (name == "vertical"):

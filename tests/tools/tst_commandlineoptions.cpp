@@ -5,6 +5,7 @@
 #include "CommandLineOption.h"
 #include "CommandLineOptions.h"
 #include "encoding/EncodingList.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ void TestCommandLineOptions::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir::setCurrent(m_dir.path()));
     QFile png(QStringLiteral("cover.png")), text(QStringLiteral("notes.txt"));
-    QVERIFY(png.open(QIODevice::WriteOnly) && png.write("\x89PNG\r\n\x1A\nimage data") > 0);
+    QVERIFY(png.open(QIODevice::WriteOnly) && png.write(pngDeclaring(600, 900)) > 0);
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just text\n") > 0);
     // Heading rules files, sound and broken; hostile ones are made by the rows that use them.
     const auto write = [](const QByteArray& name, const QByteArray& bytes) {

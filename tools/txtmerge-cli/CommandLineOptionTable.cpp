@@ -114,7 +114,8 @@ QString takeHeadingExclusion(CommandLineOptions& options, const char* value)
 QString takeCover(CommandLineOptions& options, const char* value)
 {
     QString error;
-    if (!ReadCoverImage(QByteArray(value), error))
+    if (options.checkFiles &&
+        !ReadCoverImage(QByteArray(value), error, FileOrigin::Named, coverScalingBytes, false))
         return QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
             .arg(ShownValue(value), error);
     options.cover = QByteArray(value);

@@ -103,9 +103,11 @@ QString missingPart(const CommandLineOptions& options, const CommandLineOption* 
 
 } // namespace
 
-CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError)
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError,
+                                    bool checkFiles)
 {
     CommandLineOptions options;
+    options.checkFiles = checkFiles;
     usageError.clear();
     // getopt_long permutes the pointers, never the bytes; it gets copies it may reorder.
     QList<QByteArray> copies = arguments;

@@ -51,6 +51,9 @@ struct CommandLineOptions
     QStringList headingExclusions;   // --heading-exclude, each checked, in the order given
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
+    // Whether the files that options name (a cover, a font) are read and checked as they are
+    // taken: not when the arguments are only looked at to start the program.
+    bool checkFiles = true;
 
     bool operator==(const CommandLineOptions&) const = default;
 };
@@ -60,6 +63,7 @@ struct CommandLineOptions
 // as well as -o PATH, and a long option may be shortened while it stays unambiguous. On a usage
 // error, usageError says what is wrong (for "txtmerge-cli: REASON") and the options are not to
 // be used.
-CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError);
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError,
+                                    bool checkFiles = true);
 
 } // namespace txtmerge
