@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookCover.h"
+#include "BookStylesheet.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,10 @@ struct BookDetails
     std::optional<CoverImage> cover;
     // Lines top to bottom, right to left, pages turned to the left (Chinese and Japanese books).
     bool vertical = false;
+    // The layout the user chose, and a stylesheet of theirs (UTF-8 CSS) that follows the book's
+    // own; none when empty.
+    BookLayout layout;
+    QByteArray extraStylesheet;
 };
 
 } // namespace txtmerge

@@ -79,6 +79,8 @@ void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
 void BookWriter::beginChapter(const QString& title, int level)
 {
     m_chapterLevel = level;
+    m_breakPending = false;
+    m_paragraphSinceHeading = false;
     // A title must say something: an empty one would leave an empty entry in the contents. What
     // XML cannot hold is U+FFFD in the contents as in the text.
     m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : bookxml::fit(title);
@@ -167,6 +169,11 @@ void BookWriter::flush()
     }
 }
 
+void BookWriter::addSceneBreak()
+{
+    m_breakPending = m_paragraphSinceHeading;
+}
+
 void BookWriter::addSection(const QString& title, int level)
 {
     if (m_chapters == 0)
@@ -180,6 +187,8 @@ void BookWriter::addSection(const QString& title, int level)
 void BookWriter::addHeading(bool chapter, int level, const QString& title,
                             const QByteArray& anchor)
 {
+    m_breakPending = false;
+    m_paragraphSinceHeading = false;
     m_contents.add(chapter, level, title, m_file + '#' + anchor);
     const std::size_t before = m_out.size();
     append(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
@@ -212,9 +221,15 @@ void BookWriter::addParagraphPart(const char* stored, std::size_t size, bool las
                 }
                 beginEntry(true);
             }
+            if (m_breakPending) {
+                append(m_out, "<hr class=\"scene\"/>\n");
+                m_fileBytes += 20;
+                m_breakPending = false;
+            }
             append(m_out, "<p>");
             m_fileBytes += 3;
             m_paragraphOpen = true;
+            m_paragraphSinceHeading = true;
         } else if (m_heldBlanks.size()) {
             appendParagraphText(m_heldBlanks.data(), m_heldBlanks.size());
             m_heldBlanks.clear();
@@ -271,7 +286,8 @@ void BookWriter::finish()
     const QString& language = m_language.language();
     const BookManifest::Item coverImage = addCover();
     addEntry(packageFolder + bookfiles::stylesheet,
-             Stylesheet(TypographyFor(language, m_details.vertical)));
+             Stylesheet(TypographyFor(language, m_details.vertical, m_details.layout),
+                        m_details.extraStylesheet));
     addDocument(bookfiles::navigation, [&](QIODevice& device) {
         WriteNavigation(device, m_contents, m_details.title, language);
     });

@@ -49,6 +49,9 @@ public:
     // held but blanks that may yet be its end; it stays in one file, which takes zip64 fields
     // before it could pass 4 GiB (the paragraph then goes on in the next file).
     void addParagraphPart(const char* stored, std::size_t size, bool last);
+    // A scene break between the paragraph before and the next one of the same chapter or section
+    // (none after a heading, nor at the end): several in a row are one.
+    void addSceneBreak();
     // Ends the last chapter and writes the parts that need the whole book. Throws what the
     // archive throws, and what reading the contents back throws.
     void finish();
@@ -89,6 +92,8 @@ private:
     // of a part wait, as they may be the paragraph's end.
     bool m_paragraphOpen = false;
     PodBuffer<char> m_heldBlanks;
+    bool m_paragraphSinceHeading = false;
+    bool m_breakPending = false;  // written before the next paragraph
 };
 
 } // namespace txtmerge

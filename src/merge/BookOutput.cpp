@@ -81,6 +81,14 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
         details.author = conversion->convert(details.author);
     }
     details.vertical = job.bookVertical;
+    details.layout = job.bookLayout;
+    if (!job.bookStylesheet.isEmpty()) {
+        QString error;
+        std::optional<QByteArray> css = ReadStylesheet(job.bookStylesheet, error);
+        if (!css)
+            throw CannotOpenFile(FileNameText(job.bookStylesheet), error);
+        details.extraStylesheet = std::move(*css);
+    }
     details.fallbackLanguage = QLocale().bcp47Name();
     // The cover is made before the text is read, so that its pixels are gone when the text's
     // pieces come; its Chinese characters take the forms of the title's own language.
@@ -222,8 +230,10 @@ void BookOutput::takeJudged(const LineList& lines)
     std::size_t paragraph = 0, heading = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const Kind kind = m_kinds[std::size_t(i)];
-        if (kind == Kind::Blank)
+        if (kind == Kind::Blank) {
+            sceneBreak();
             continue;
+        }
         if (kind == Kind::Heading) {
             addHeading(m_headingsFound[heading++]);
             continue;
@@ -264,6 +274,8 @@ void BookOutput::finishFromDisk()
             const QString title = QString::fromUtf8(mark.sliced(10));
             if (mark[8] == 'c')
                 m_book.beginChapter(title, mark[9]);
+            else if (mark[8] == 'b')
+                m_book.addSceneBreak();
             else
                 m_book.addSection(title, mark[9]);
         }
@@ -294,6 +306,7 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
         }
         switch (kindOf(line, heading)) {
         case Kind::Blank:
+            sceneBreak();
             break;
         case Kind::Heading:
             addHeading(heading);
@@ -306,6 +319,21 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
         m_timer.tick();
     }
     m_lineOpen = lastLineOpen && lines.Count() > 0;
+}
+
+// Blank lines between two paragraphs are a scene break, when the book keeps them.
+void BookOutput::sceneBreak()
+{
+    if (!m_job.bookLayout.sceneBreaks || m_chapterPending)
+        return;
+    if (m_spill) {
+        QByteArray record(10, '\0');
+        std::memcpy(record.data(), &m_spillPlace, 8);
+        record[8] = 'b';
+        m_marks.append(record);
+    } else {
+        m_book.addSceneBreak();
+    }
 }
 
 // A heading before a file's first paragraph spares it the chapter of its name.

@@ -64,6 +64,7 @@ private:
     // Before a paragraph: the chapter a file's name titles, or the next part of a long one.
     // starts: the paragraph's first part (a long line may come in parts), else one after it.
     void beforeParagraph(const LineList::Bytes& line, bool starts = true);
+    void sceneBreak();
     // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
     // paragraph that comes next.
     void mark(bool chapter, int level, const QString& title);

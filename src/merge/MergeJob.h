@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/NativePath.h"
+#include "book/BookStylesheet.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +68,12 @@ struct MergeJob
     // file, else one made from the title and the author.
     QByteArray bookCover;
     bool bookVertical = false;  // lines top to bottom, pages turned to the left
+    // The layout chosen for the book (indent, spacing, lines, alignment, scene breaks); what is
+    // not chosen is its language's.
+    BookLayout bookLayout;
+    // A stylesheet of the user's (the system's bytes), added after the book's own; none when
+    // empty.
+    QByteArray bookStylesheet;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

@@ -26,6 +26,8 @@
 
 using namespace txtmerge;
 
+Q_DECLARE_METATYPE(txtmerge::BookLayout)
+
 namespace {
 
 // The bytes of the archive's current entry; empty when it cannot be read.
@@ -53,10 +55,10 @@ QByteArray entryOf(const QString& archive, const char* name)
 }
 
 // Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
-// starts with '#', which makes it a section.
+// starts with '#', which makes it a section, or is BREAK, a scene break when breaks is set.
 QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters,
                  const QString& userLanguage = QStringLiteral("en"),
-                 const std::function<void(BookDetails&)>& detail = {})
+                 const std::function<void(BookDetails&)>& detail = {}, bool breaks = false)
 {
     const QString archive = folder.filePath("book.epub");
     SafeFileWriter file(archive);
@@ -74,6 +76,8 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
         for (const QString& line : chapter.mid(1)) {
             if (line.startsWith(u'#')) {
                 book.addSection(line.mid(1));
+            } else if (breaks && line == u"BREAK") {
+                book.addSceneBreak();
             } else if (line.startsWith(u'|')) { // a paragraph in parts, split at '|'
                 const QStringList parts = line.mid(1).split(u'|');
                 for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -143,6 +147,9 @@ private slots:
     void coverAndLayout();
     void titlesKeepEveryDocumentWellFormed_data();
     void titlesKeepEveryDocumentWellFormed();
+    void layoutAsChosen_data();
+    void layoutAsChosen();
+    void sceneBreaksStandBetweenParagraphs();
     void fullDiskInTheContentsFailsTheBook_data();
     void fullDiskInTheContentsFailsTheBook();
     void paragraphInPartsReadsAsWhole_data();
@@ -467,7 +474,7 @@ void TestBookWriter::languageFollowsTheScriptOfTheText_data()
     QTest::addColumn<QString>("contents");
     // Chinese and Japanese indent a paragraph's first line and leave no space between them.
     QTest::addColumn<QByteArray>("paragraphs");
-    const QByteArray indented = "p { text-indent: 2em; margin: 0; }";
+    const QByteArray indented = "p { text-indent: 2em; margin: 0; text-align: justify; }";
     const QByteArray spaced = "p { margin: 0 0 0.6em; }";
     const QString traditional = QStringLiteral("這一夜無人入睡，城門關閉，遠處傳來鐘聲。");
     const QString simplified = QStringLiteral("这一夜无人入睡，城门关闭，远处传来钟声。");
@@ -619,6 +626,85 @@ void TestBookWriter::titlesKeepEveryDocumentWellFormed()
                  qPrintable(name + QStringLiteral(": ") + reader.errorString()));
         QVERIFY2(found == times, qPrintable(name + QStringLiteral(": %1 times").arg(found)));
     }
+}
+
+void TestBookWriter::layoutAsChosen_data()
+{
+    // The language the text gives, what is chosen, and lines the stylesheet must hold.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<BookLayout>("layout");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    const QString chinese = QStringLiteral("这一夜无人入睡，城门关闭。");
+    const QString english = QStringLiteral("The night was long.");
+    QTest::newRow("Chinese as it comes")
+        << chinese << BookLayout{} << QByteArray()
+        << QList<QByteArray>{"body { margin: 0 5%; line-height: 1.6; }",
+                             "p { text-indent: 2em; margin: 0; text-align: justify; }",
+                             "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }"};
+    QTest::newRow("English as it comes")
+        << english << BookLayout{} << QByteArray()
+        << QList<QByteArray>{"p { margin: 0 0 0.6em; }"};
+    BookLayout chosen;
+    chosen.firstLineIndent = 0;
+    chosen.paragraphSpacing = 0.25;
+    chosen.lineHeight = 2;
+    chosen.textAlign = TextAlign::Left;
+    chosen.headingAlign = TextAlign::Left;
+    QTest::newRow("Chinese, everything chosen")
+        << chinese << chosen << QByteArray("p { color: red; }")
+        << QList<QByteArray>{"body { margin: 0 5%; line-height: 2; }",
+                             "h1 { font-size: 1.4em; text-align: left; margin: 2em 0 1.5em; }",
+                             "p { margin: 0 0 0.25em; }", "hr.scene { border: 0; margin: 0; height: 2em; }",
+                             "p { color: red; }"};
+    BookLayout justified;
+    justified.textAlign = TextAlign::Justify;
+    justified.firstLineIndent = 1.5;
+    QTest::newRow("English, justified and indented")
+        << english << justified << QByteArray()
+        << QList<QByteArray>{"p { text-indent: 1.5em; margin: 0 0 0.6em; text-align: justify; }"};
+}
+
+// The stylesheet says what was chosen and, for the rest, what the language wants; the user's own
+// comes last, so that its rules win.
+void TestBookWriter::layoutAsChosen()
+{
+    QFETCH(QString, text);
+    QFETCH(BookLayout, layout);
+    QFETCH(QByteArray, extra);
+    QFETCH(QList<QByteArray>, lines);
+    QTemporaryDir folder;
+    const QString archive =
+        makeBook(folder, {{QStringLiteral("一"), text}}, QStringLiteral("en"),
+                 [&](BookDetails& details) {
+                     details.layout = layout;
+                     details.extraStylesheet = extra;
+                 });
+    const QList<QByteArray> css = entryOf(archive, "EPUB/style.css").split('\n');
+    for (const QByteArray& line : lines)
+        QVERIFY2(css.contains(line), line.constData());
+    if (!extra.isEmpty())
+        QCOMPARE(css[css.size() - 2], extra);
+}
+
+// A scene break comes between two paragraphs of one chapter or section: not after a heading, not
+// at a chapter's end, and several in a row are one.
+void TestBookWriter::sceneBreaksStandBetweenParagraphs()
+{
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder,
+        {{QStringLiteral("One"), QStringLiteral("BREAK"), QStringLiteral("a"), QStringLiteral("BREAK"),
+          QStringLiteral("BREAK"), QStringLiteral("b"), QStringLiteral("#Section"),
+          QStringLiteral("BREAK"), QStringLiteral("c"), QStringLiteral("BREAK")},
+         {QStringLiteral("Two"), QStringLiteral("d")}},
+        QStringLiteral("en"), {}, true);
+    QByteArray body = entryOf(archive, "EPUB/text/c0001.xhtml");
+    body = body.mid(body.indexOf("<body>"));
+    body.replace("\n", "");
+    QCOMPARE(body, QByteArray("<body><h1>One</h1><p>a</p><hr class=\"scene\"/><p>b</p>"
+                              "<h2 id=\"s1\">Section</h2><p>c</p>"
+                              "<h1 id=\"c2\" class=\"next\">Two</h1><p>d</p></body></html>"));
 }
 
 void TestBookWriter::fullDiskInTheContentsFailsTheBook_data()

@@ -366,6 +366,24 @@ with tempfile.TemporaryDirectory() as folder:
             fail(f"{name}: vertical layout is {vertical}")
         print(f"{name}: the cover is {href}")
 
+    # The layout chosen, scene breaks and a stylesheet of the user's: epubcheck clean, pandoc
+    # reads a rule where the blank lines were, and the user's rules come last.
+    write(folder, "scenes.txt", "第1章 开始\n第一段。\n\n\n第二段。\n")
+    write(folder, "mine.css", "@charset \"UTF-8\";\np { color: #333; }\n")
+    book = os.path.join(folder, "layout.epub")
+    merge(folder, ["scenes.txt"], book, "-e", "UTF-8", "--indent", "1.5", "--line-height", "1.8",
+          "--paragraph-spacing", "0.3", "--text-align", "left", "--heading-align", "right",
+          "--scene-breaks", "--css", "mine.css", "--vertical")
+    epubcheck(book)
+    blocks = paragraphs(book)
+    if blocks[:2] != ["第1章 开始", "第一段。"] or not blocks[2].startswith("----") or \
+            blocks[3] != "第二段。":
+        fail(f"layout: pandoc reads {blocks!r}")
+    with zipfile.ZipFile(book) as archive:
+        css = archive.read("EPUB/style.css").decode()
+    if not css.rstrip().endswith("p { color: #333; }") or "text-indent: 1.5em" not in css:
+        fail(f"layout: the stylesheet is {css!r}")
+
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")
     merge(folder, ["p.txt"], named, "-e", "UTF-8")

@@ -112,6 +112,12 @@ void TestCommandLineOptions::initTestCase()
     QVERIFY(write("huge.json", "[" + QByteArray(5 << 20, ' ') + "]"));
     QVERIFY(::mkfifo("fifo.json", 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("zero.json")));
+    QFile css(QStringLiteral("style.css")), gbk(QStringLiteral("gbk.css")),
+        large(QStringLiteral("large.css"));
+    QVERIFY(css.open(QIODevice::WriteOnly) && css.write("p { color: #333; }\n") > 0);
+    QVERIFY(gbk.open(QIODevice::WriteOnly) && gbk.write("p::before { content: \"\xC4\xE3\"; }") > 0);
+    QVERIFY(large.open(QIODevice::WriteOnly) &&
+            large.write(QByteArray((1 << 20) + 1, ' ')) == (1 << 20) + 1);
 }
 
 // QTemporaryDir removes what it can name in text: not a name that is no UTF-8.
@@ -293,6 +299,34 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a book's option given empty")
         << QList<QByteArray>{"-o", "b.txt", "--title=", "a"}
         << "--title is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("an indent that is no number")
+        << QList<QByteArray>{"-o", "b.epub", "--indent", "2em", "a"}
+        << "not a number from 0 to 10: '2em'";
+    QTest::newRow("a number with a comma")
+        << QList<QByteArray>{"-o", "b.epub", "--paragraph-spacing=0,5", "a"}
+        << "not a number from 0 to 5: '0,5'";
+    QTest::newRow("a number past its bounds")
+        << QList<QByteArray>{"-o", "b.epub", "--line-height", "1e300", "a"}
+        << "not a number from 1 to 4: '1e300'";
+    QTest::newRow("a number below them") << QList<QByteArray>{"-o", "b.epub", "--indent=-1", "a"}
+                                         << "not a number from 0 to 10: '-1'";
+    QTest::newRow("not a number at all") << QList<QByteArray>{"-o", "b.epub", "--indent", "nan", "a"}
+                                         << "not a number from 0 to 10: 'nan'";
+    QTest::newRow("an alignment of no name")
+        << QList<QByteArray>{"-o", "b.epub", "--text-align", "Justify", "a"}
+        << "unknown alignment 'Justify'; one of: justify left center right";
+    QTest::newRow("a stylesheet not in UTF-8")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "gbk.css", "a"}
+        << "--css takes a stylesheet: 'gbk.css': Not a stylesheet in UTF-8";
+    QTest::newRow("a stylesheet past a megabyte")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "large.css", "a"}
+        << "--css takes a stylesheet: 'large.css': Larger than 1 MiB";
+    QTest::newRow("a stylesheet that is a device")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "/dev/zero", "a"}
+        << "--css takes a stylesheet: '/dev/zero': Not a regular file";
+    QTest::newRow("a layout without a book")
+        << QList<QByteArray>{"-o", "b.txt", "--scene-breaks", "a"}
+        << "--scene-breaks is for a book (an output ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
@@ -370,6 +404,8 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"memory-limit", "1M"},       {"title", "书名"},          {"author", "某某"},
         {"cover", "cover.png"},       {"chapter-pattern", "^=="}, {"heading-rules", "rules.json"},
         {"heading-exclude", "^广告"},
+        {"indent", "1.5"},      {"paragraph-spacing", "0.5"}, {"line-height", "1.8"},
+        {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

@@ -12,6 +12,8 @@
 #include "rules/HeadingRulesFile.h"
 #include "text/FileNameText.h"
 
+#include <cmath>
+
 namespace txtmerge {
 
 namespace {
@@ -119,6 +121,61 @@ QString takeCover(CommandLineOptions& options, const char* value)
         return QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
             .arg(ShownValue(value), error);
     options.cover = QByteArray(value);
+    return {};
+}
+
+// A number of the layout, as C writes it (a point, never a comma), within its bounds.
+template <auto field, int least, int most>
+QString takeMeasure(CommandLineOptions& options, const char* value)
+{
+    bool ok = false;
+    const double number = QByteArray(value).toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < least || number > most)
+        return QStringLiteral("not a number from %1 to %2: '%3'")
+            .arg(least)
+            .arg(most)
+            .arg(ShownValue(value));
+    options.layout.*field = number;
+    return {};
+}
+
+const std::pair<const char*, TextAlign> alignments[] = {
+    {"justify", TextAlign::Justify},
+    {"left", TextAlign::Left},
+    {"center", TextAlign::Center},
+    {"right", TextAlign::Right},
+};
+
+QStringList alignmentWords()
+{
+    QStringList words;
+    for (const auto& [word, align] : alignments)
+        words << QString::fromLatin1(word);
+    return words;
+}
+
+template <bool headings>
+QString takeAlignment(CommandLineOptions& options, const char* value)
+{
+    for (const auto& [word, align] : alignments) {
+        if (qstrcmp(value, word) == 0) {
+            if (headings)
+                options.layout.headingAlign = align;
+            else
+                options.layout.textAlign = align;
+            return {};
+        }
+    }
+    return QStringLiteral("unknown alignment '%1'; one of: %2")
+        .arg(ShownValue(value), alignmentWords().join(u' '));
+}
+
+QString takeStylesheet(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    if (options.checkFiles && !ReadStylesheet(QByteArray(value), error))
+        return QStringLiteral("--css takes a stylesheet: '%1': %2").arg(ShownValue(value), error);
+    options.stylesheet = QByteArray(value);
     return {};
 }
 
@@ -236,6 +293,62 @@ constexpr CommandLineOption table[] = {
              "books are.",
      .take = setFlag<&O::vertical>,
      .land = carry<&O::vertical, &J::bookVertical>},
+    {.name = "indent",
+     .valueName = "EM",
+     .bookOnly = true,
+     .help = "Indent the first line of each paragraph by EM (0 to 10, in the font's size). "
+             "Default: 2 for Chinese and Japanese, else 0.",
+     .take = takeMeasure<&BookLayout::firstLineIndent, 0, 10>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "paragraph-spacing",
+     .valueName = "EM",
+     .bookOnly = true,
+     .help = "Leave EM (0 to 5) below each paragraph. Default: 0 for Chinese and Japanese, else "
+             "0.6.",
+     .take = takeMeasure<&BookLayout::paragraphSpacing, 0, 5>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "line-height",
+     .valueName = "TIMES",
+     .bookOnly = true,
+     .help = "The height of a line, in times the font's size (1 to 4). Default: 1.6.",
+     .take = takeMeasure<&BookLayout::lineHeight, 1, 4>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "text-align",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = alignmentWords,
+     .bookOnly = true,
+     .help = "How the lines of a paragraph line up: %1. Default: justify for Chinese and "
+             "Japanese, else left (in a vertical book, left is the top).",
+     .listed = alignmentWords,
+     .take = takeAlignment<false>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "heading-align",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = alignmentWords,
+     .bookOnly = true,
+     .help = "How the headings line up: %1. Default: center.",
+     .listed = alignmentWords,
+     .take = takeAlignment<true>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "scene-breaks",
+     .bookOnly = true,
+     .help = "Keep blank lines between two paragraphs as a scene break, a blank line's room "
+             "(several in a row are one). Default: blank lines are dropped.",
+     .take = [](O& options, const char*) {
+         options.layout.sceneBreaks = true;
+         return QString();
+     },
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "css",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "Add the stylesheet FILE (UTF-8 CSS, at most 1 MiB) after the book's own, so that "
+             "its rules win. What it links to is not put in the book.",
+     .take = takeStylesheet,
+     .land = carry<&O::stylesheet, &J::bookStylesheet>},
     {.name = "chapter-pattern",
      .valueName = "REGEX",
      .bookOnly = true,

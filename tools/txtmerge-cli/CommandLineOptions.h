@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/BookStylesheet.h"
 #include "encoding/EncodingList.h"
 
 #include <QByteArray>
@@ -51,6 +52,10 @@ struct CommandLineOptions
     QStringList headingExclusions;   // --heading-exclude, each checked, in the order given
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
+    // --indent, --paragraph-spacing, --line-height, --text-align, --heading-align,
+    // --scene-breaks; unset: the book's language's.
+    BookLayout layout;
+    QByteArray stylesheet;   // --css, a stylesheet checked, as the system's bytes
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
