@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookCover.h"
+#include "BookFont.h"
 #include "BookStylesheet.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ struct BookDetails
     // own; none when empty.
     BookLayout layout;
     QByteArray extraStylesheet;
+    // A font for the text, embedded cut to the characters the book uses; none when unset.
+    std::optional<BookFontFile> font;
 };
 
 } // namespace txtmerge

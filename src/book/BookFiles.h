@@ -14,6 +14,8 @@ inline const QByteArray navigation = QByteArrayLiteral("nav.xhtml");
 inline const QByteArray ncx = QByteArrayLiteral("toc.ncx");
 inline const QByteArray stylesheet = QByteArrayLiteral("style.css");
 inline const QByteArray coverPage = QByteArrayLiteral("cover.xhtml");
+// The embedded font's name but its extension.
+inline const QByteArray font = QByteArrayLiteral("fonts/book.");
 // The cover image's name but its extension.
 inline const QByteArray coverImage = QByteArrayLiteral("images/cover.");
 

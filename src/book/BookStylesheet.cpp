@@ -46,8 +46,15 @@ QByteArray Stylesheet(const BookTypography& typography, const QByteArray& extra)
 {
     const auto em = [](double value) { return QByteArray::number(value) + "em"; };
     const QByteArray headings = alignment(typography.headingAlign);
-    QByteArray css =
-        "body { margin: 0 5%; line-height: " + QByteArray::number(typography.lineHeight) + "; }\n";
+    QByteArray css;
+    // The embedded font is the text's, and the headings' and the contents' too; a character it
+    // lacks (none, as it holds what the book uses) falls back to the reader's own.
+    if (!typography.font.isEmpty())
+        css += "@font-face { font-family: \"book\"; src: url(" + typography.font + "); }\n";
+    css += "body { margin: 0 5%; line-height: " + QByteArray::number(typography.lineHeight) + ";";
+    if (!typography.font.isEmpty())
+        css += " font-family: \"book\", serif;";
+    css += " }\n";
     css += "h1 { font-size: 1.4em; text-align: " + headings + "; margin: 2em 0 1.5em; }\n"
            // A chapter that shares a file begins a page: readers that lay a file out in columns
            // (WebKit's) break at a column, the others at a page.

@@ -39,6 +39,8 @@ struct BookTypography
     TextAlign headingAlign = TextAlign::Center;
     // Lines top to bottom, right to left.
     bool vertical = false;
+    // The embedded font the text is set in, from the stylesheet's folder; none when empty.
+    QByteArray font;
 };
 
 // The layout a book in the language gets, with what the user chose in place of its own:

@@ -53,6 +53,8 @@ BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
                    QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_language(m_details.fallbackLanguage)
 {
+    if (m_details.font)
+        m_characters.emplace();
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
     m_zip.beginEntry("mimetype", ZipWriter::Method::Stored, m_details.modified);
     m_zip.write("application/epub+zip", 20);
@@ -114,6 +116,8 @@ void BookWriter::openFile(bool withTitle)
                                  bookfiles::stylesheet + "\"/>\n");
     append(m_out, "<body>\n");
     if (withTitle) {
+        if (m_characters)
+            m_characters->add(m_chapterTitle);
         append(m_out, "<h1>");
         bookxml::appendText(m_out, m_chapterTitle);
         append(m_out, "</h1>\n");
@@ -187,6 +191,8 @@ void BookWriter::addSection(const QString& title, int level)
 void BookWriter::addHeading(bool chapter, int level, const QString& title,
                             const QByteArray& anchor)
 {
+    if (m_characters)
+        m_characters->add(title);
     m_breakPending = false;
     m_paragraphSinceHeading = false;
     m_contents.add(chapter, level, title, m_file + '#' + anchor);
@@ -267,6 +273,8 @@ void BookWriter::appendParagraphText(const char* stored, std::size_t size)
         m_fileBytes += 3;
     }
     m_language.sample(stored, size);
+    if (m_characters)
+        m_characters->add(stored, size);
     const std::size_t before = m_out.size();
     if (bookxml::plainLength(stored, size) == size)
         m_out.append(stored, size); // most text needs no escaping: one copy into the block
@@ -285,16 +293,23 @@ void BookWriter::finish()
     }
     const QString& language = m_language.language();
     const BookManifest::Item coverImage = addCover();
+    BookTypography typography = TypographyFor(language, m_details.vertical, m_details.layout);
+    std::optional<BookManifest::Item> font;
+    if (m_characters) {
+        font = addFont(language);
+        typography.font = font->href; // the stylesheet is in the package folder too
+    }
     addEntry(packageFolder + bookfiles::stylesheet,
-             Stylesheet(TypographyFor(language, m_details.vertical, m_details.layout),
-                        m_details.extraStylesheet));
+             Stylesheet(typography, m_details.extraStylesheet));
     addDocument(bookfiles::navigation, [&](QIODevice& device) {
         WriteNavigation(device, m_contents, m_details.title, language);
     });
     addDocument(bookfiles::ncx, [&](QIODevice& device) {
         WriteNcx(device, m_contents, m_details.title, m_identifier);
     });
-    const BookManifest manifest = takeManifest(coverImage);
+    BookManifest manifest = takeManifest(coverImage);
+    if (font)
+        manifest.items.insert(manifest.items.begin() + 4, *font);
     addDocument(bookfiles::package, [&](QIODevice& device) {
         WritePackage(device, m_details, language, m_identifier, manifest);
     });
@@ -315,6 +330,21 @@ BookManifest::Item BookWriter::addCover()
     addEntry(packageFolder + bookfiles::coverPage,
              CoverPage(m_details.title, m_language.language(), image));
     return {"cover-image", image, cover.mediaType, "cover-image"};
+}
+
+// The font cut to the characters of every page it sets: the text, its headings, the contents'
+// heading, and the book's title and author, which its cover page and contents show.
+BookManifest::Item BookWriter::addFont(const QString& language)
+{
+    m_characters->add(m_details.title);
+    m_characters->add(m_details.author);
+    m_characters->add(ContentsHeading(language));
+    m_characters->add(QStringLiteral("…\uFFFD"));
+    const EmbeddedFont font = SubsetFont(*m_details.font, *m_characters);
+    m_characters.reset();
+    const QByteArray name = bookfiles::font + font.extension;
+    addEntry(packageFolder + name, font.bytes);
+    return {"font", name, font.mediaType, {}};
 }
 
 // What the package lists: the documents, the cover, then the chapter files; and the reading

@@ -3,6 +3,7 @@
 #include "base/PodBuffer.h"
 #include "BookContents.h"
 #include "BookDetails.h"
+#include "BookFont.h"
 #include "BookLanguage.h"
 #include "BookPackage.h"
 #include "ZipWriter.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace txtmerge {
@@ -67,6 +69,7 @@ private:
     void addEntry(const QByteArray& name, const QByteArray& content);
     void addDocument(const QByteArray& name, const std::function<void(QIODevice&)>& write);
     BookManifest::Item addCover();
+    BookManifest::Item addFont(const QString& language);
     BookManifest takeManifest(const BookManifest::Item& coverImage);
 
     ZipWriter& m_zip;
@@ -94,6 +97,8 @@ private:
     PodBuffer<char> m_heldBlanks;
     bool m_paragraphSinceHeading = false;
     bool m_breakPending = false;  // written before the next paragraph
+    // With a font to embed: the characters it must hold.
+    std::optional<CodePoints> m_characters;
 };
 
 } // namespace txtmerge

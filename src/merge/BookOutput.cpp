@@ -64,9 +64,10 @@ std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control,
 }
 
 BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversion* conversion,
-                      std::uint64_t coverScaling)
+                      std::uint64_t coverScaling, std::optional<BookFontFile> font)
 {
     BookDetails details;
+    details.font = std::move(font);
     // An output named like 《书名》作者：某某.epub gives what the options do not.
     const TitleAndAuthor named =
         job.outputDescriptor < 0
@@ -124,9 +125,10 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                        std::uint64_t removalBudget, std::uint64_t coverScaling,
                        HeadingFinder& headings, WorkerThreads& workers,
-                       ScriptConversion* conversion)
+                       ScriptConversion* conversion, std::optional<BookFontFile> font)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, control, conversion, coverScaling)), m_headings(headings),
+      m_book(m_zip, detailsOf(job, control, conversion, coverScaling, std::move(font))),
+      m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)

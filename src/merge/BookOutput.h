@@ -40,11 +40,13 @@ public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
     // the disk; 0 when none goes. coverScaling: what scaling down a large cover may hold (the
     // cover is read, scaled or made here, before any text). conversion: of the book's title and author (the lines come
-    // converted), null for none.
+    // converted), null for none. font: embedded in the book, cut to its characters; read by
+    // the run before its memory plan.
     // workers: deflate the book's parts; they outlive this.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                std::uint64_t removalBudget, std::uint64_t coverScaling, HeadingFinder& headings,
-               WorkerThreads& workers, ScriptConversion* conversion = nullptr);
+               WorkerThreads& workers, ScriptConversion* conversion = nullptr,
+               std::optional<BookFontFile> font = std::nullopt);
 
     static constexpr std::uint64_t longestPart = 50'000;
 

@@ -2,6 +2,7 @@
 
 #include "base/MemoryBudget.h"
 #include "book/BookCover.h"
+#include "book/BookFont.h"
 #include "MergeJob.h"
 
 #include <algorithm>
@@ -49,10 +50,16 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
     plan.workers = std::max(needs.workers, 1u);
     plan.coverBytes = coverScalingBytes;
     if (job.memoryLimit) {
-        const std::uint64_t held = programBytes + needs.tableBytes + (needs.book ? guiBytes : 0);
+        // The font's bytes are held from the start, and cut at the end with HarfBuzz's tables
+        // beside them; the characters it must hold are counted all along.
+        const std::uint64_t font =
+            needs.fontBytes ? needs.fontSubsetBytes + CodePoints::memoryBytes : 0;
+        const std::uint64_t held =
+            programBytes + needs.tableBytes + (needs.book ? guiBytes : 0) + needs.fontBytes;
         plan.coverBytes = job.memoryLimit > held ? job.memoryLimit - held : 0;
         const std::uint64_t taken =
-            programBytes + outputBytes + needs.tableBytes + (needs.book ? bookBytes + guiBytes : 0);
+            programBytes + outputBytes + needs.tableBytes +
+            (needs.book ? bookBytes + guiBytes : 0) + needs.fontBytes + font;
         std::uint64_t room = job.memoryLimit > taken ? job.memoryLimit - taken : 0;
         plan.workers = unsigned(std::clamp<std::uint64_t>(room / roomPerWorker, 1, plan.workers));
         if (needs.book)

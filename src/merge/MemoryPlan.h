@@ -15,6 +15,10 @@ struct MemoryNeeds
     std::uint64_t tableBytes = 0;
     bool conversion = false;
     bool book = false;    // the book's parts are deflated on the workers
+    // A font embedded in the book: its bytes, held the whole run, and what cutting it at the
+    // book's end holds besides (FontSubsetBytes).
+    std::uint64_t fontBytes = 0;
+    std::uint64_t fontSubsetBytes = 0;
     unsigned workers = 1; // the most the processors would take (WorkerThreads::perCore)
 };
 

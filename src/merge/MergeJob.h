@@ -74,6 +74,10 @@ struct MergeJob
     // A stylesheet of the user's (the system's bytes), added after the book's own; none when
     // empty.
     QByteArray bookStylesheet;
+    // A font (the system's bytes) embedded in the book, cut to the characters it uses, and its
+    // face in a collection; none when empty.
+    QByteArray bookFont;
+    unsigned bookFontFace = 0;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

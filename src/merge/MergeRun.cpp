@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "BookOutput.h"
+#include "book/BookFont.h"
 #include "conversion/ScriptConversion.h"
 #include "ConvertedPieces.h"
 #include "HeadingChoice.h"
@@ -14,6 +15,7 @@
 #include "rules/HeadingFinder.h"
 #include "rules/HeadingRulesFile.h"
 #include "RulesReportOutput.h"
+#include "text/FileNameText.h"
 #include "text/LineList.h"
 #include "TextOutput.h"
 
@@ -157,6 +159,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (!job.conversion.isEmpty())
             conversion = std::make_unique<ScriptConversion>(job.conversion);
 
+        // A font for a book, read before the plan, which counts it.
+        std::optional<BookFontFile> font;
+        if (job.book && !job.bookFont.isEmpty()) {
+            QString error;
+            font = ReadBookFont(job.bookFont, job.bookFontFace, error);
+            if (!font)
+                throw CannotOpenFile(FileNameText(job.bookFont), error);
+        }
+
         // What the merge writes into: the destination through checkpoints (a text), or through
         // a sink that only looks for a cancel (a book, from its zip writer's thread).
         NoOutput nowhere;
@@ -166,6 +177,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
                                 .conversion = conversion != nullptr,
                                 .book = job.book,
+                                .fontBytes = font ? std::uint64_t(font->bytes.size()) : 0,
+                                .fontSubsetBytes = font ? FontSubsetBytes(*font) : 0,
                                 .workers = WorkerThreads::perCore()};
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total), needs);
         workers.emplace(plan.workers);
@@ -185,7 +198,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
                                                   plan.coverBytes, *headings, *workers,
-                                                  conversion.get());
+                                                  conversion.get(), std::move(font));
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));

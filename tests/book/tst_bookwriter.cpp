@@ -22,6 +22,8 @@
 
 #include <functional>
 
+#include <hb.h>
+
 #include <unzip.h>
 
 using namespace txtmerge;
@@ -150,6 +152,7 @@ private slots:
     void layoutAsChosen_data();
     void layoutAsChosen();
     void sceneBreaksStandBetweenParagraphs();
+    void embeddedFontHoldsEveryCharacterShown();
     void fullDiskInTheContentsFailsTheBook_data();
     void fullDiskInTheContentsFailsTheBook();
     void paragraphInPartsReadsAsWhole_data();
@@ -705,6 +708,49 @@ void TestBookWriter::sceneBreaksStandBetweenParagraphs()
     QCOMPARE(body, QByteArray("<body><h1>One</h1><p>a</p><hr class=\"scene\"/><p>b</p>"
                               "<h2 id=\"s1\">Section</h2><p>c</p>"
                               "<h1 id=\"c2\" class=\"next\">Two</h1><p>d</p></body></html>"));
+}
+
+// An embedded font is in the manifest and the stylesheet, and holds every character its pages
+// show: the text, the headings (in a file's head and further in), the contents' heading, the
+// title on the cover page. One it lacked would show in another font, or as a box.
+void TestBookWriter::embeddedFontHoldsEveryCharacterShown()
+{
+    const QByteArray path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!QFile::exists(QString::fromLatin1(path)))
+        QSKIP("fonts-wqy-microhei is not installed (scripts/install-deps.sh installs it)");
+    QString error;
+    std::optional<BookFontFile> font = ReadBookFont(path, 0, error);
+    QVERIFY2(font, qPrintable(error));
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder,
+        {{QStringLiteral("第一章 甲"), QStringLiteral("乙丙丁。"), QStringLiteral("#第二节 戊"),
+          QStringLiteral("己庚")},
+         {QStringLiteral("第二章 辛"), QStringLiteral("壬癸 ok")}},
+        QStringLiteral("zh-CN"), [&](BookDetails& details) {
+            details.title = QStringLiteral("书名");
+            details.author = QStringLiteral("作者");
+            details.font = font;
+        });
+    const QByteArray opf = entryOf(archive, "EPUB/content.opf");
+    QVERIFY2(opf.contains("<item id=\"font\" href=\"fonts/book.ttf\" media-type=\"font/ttf\"/>"),
+             opf.constData());
+    const QByteArray css = entryOf(archive, "EPUB/style.css");
+    QVERIFY(css.startsWith("@font-face { font-family: \"book\"; src: url(fonts/book.ttf); }\n"));
+    QVERIFY(css.contains("font-family: \"book\", serif;"));
+    const QByteArray subset = entryOf(archive, "EPUB/fonts/book.ttf");
+    hb_blob_t* blob = hb_blob_create(subset.constData(), unsigned(subset.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_set_t* mapped = hb_set_create();
+    hb_face_collect_unicodes(face, mapped);
+    const QString shown = QStringLiteral("第一章甲乙丙丁。第二节戊己庚第二章辛壬癸 ok书名作者目录");
+    for (const char32_t c : shown.toUcs4())
+        QVERIFY2(hb_set_has(mapped, c), qPrintable(QString::number(c, 16)));
+    QVERIFY(hb_set_get_population(mapped) < 60);
+    hb_set_destroy(mapped);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
 }
 
 void TestBookWriter::fullDiskInTheContentsFailsTheBook_data()

@@ -384,6 +384,23 @@ with tempfile.TemporaryDirectory() as folder:
     if not css.rstrip().endswith("p { color: #333; }") or "text-indent: 1.5em" not in css:
         fail(f"layout: the stylesheet is {css!r}")
 
+    # An embedded font: epubcheck takes it, and the package lists it as the stylesheet uses it.
+    font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+    if os.path.exists(font):
+        book = os.path.join(folder, "font.epub")
+        merge(folder, [os.path.join("novel", "c1.txt")], book, "-e", "UTF-8", "--font", font,
+              "--font-index", "1", "--vertical")
+        epubcheck(book)
+        paragraphs(book)
+        with zipfile.ZipFile(book) as archive:
+            opf = archive.read("EPUB/content.opf").decode()
+            css = archive.read("EPUB/style.css").decode()
+            size = archive.getinfo("EPUB/fonts/book.ttf").file_size
+        if 'href="fonts/book.ttf" media-type="font/ttf"' not in opf or \
+                "url(fonts/book.ttf)" not in css or size > 200_000:
+            fail(f"font: {size} bytes, the package says {opf!r}")
+        print(f"font: the subset is {size} bytes")
+
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")
     merge(folder, ["p.txt"], named, "-e", "UTF-8")

@@ -1154,6 +1154,9 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt" << "32M";
     QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt" << "32M";
     QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub" << "48M";
+    QTest::newRow("book, embedded font")
+        << "chinese" << QStringList{"--font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}
+        << "out.epub" << "48M";
     QTest::newRow("many headings, book, removal")
         << "headings" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << "32M";

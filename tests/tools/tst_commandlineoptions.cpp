@@ -324,6 +324,20 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a stylesheet that is a device")
         << QList<QByteArray>{"-o", "b.epub", "--css", "/dev/zero", "a"}
         << "--css takes a stylesheet: '/dev/zero': Not a regular file";
+    QTest::newRow("a font that is no font")
+        << QList<QByteArray>{"-o", "b.epub", "--font", "notes.txt", "a"}
+        << "--font takes a TrueType or OpenType font: 'notes.txt': Not a TrueType or OpenType "
+           "font";
+    QTest::newRow("a face the collection lacks, given before the font")
+        << QList<QByteArray>{"-o", "b.epub", "--font-index", "2", "--font",
+                             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "a"}
+        << "--font takes a TrueType or OpenType font: "
+           "'/usr/share/fonts/truetype/wqy/wqy-microhei.ttc': Has 2 faces, 0 to 1";
+    QTest::newRow("a face of no font") << QList<QByteArray>{"-o", "b.epub", "--font-index=1", "a"}
+                                       << "--font-index is the face of a --font";
+    QTest::newRow("a face that is no number")
+        << QList<QByteArray>{"-o", "b.epub", "--font-index", "-1", "a"}
+        << "not a face's number: '-1'";
     QTest::newRow("a layout without a book")
         << QList<QByteArray>{"-o", "b.txt", "--scene-breaks", "a"}
         << "--scene-breaks is for a book (an output ending in .epub, or --epub)";
@@ -406,6 +420,7 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"heading-exclude", "^广告"},
         {"indent", "1.5"},      {"paragraph-spacing", "0.5"}, {"line-height", "1.8"},
         {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
+        {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {
@@ -425,10 +440,12 @@ void TestCommandLineOptions::everyOptionIsTaken()
     const CommandLineOption& option = *std::find_if(
         CommandLineOptionTable().begin(), CommandLineOptionTable().end(),
         [&](const CommandLineOption& entry) { return name == entry.name; });
-    const QList<QByteArray> without =
+    QList<QByteArray> without =
         name == "check-chapters"
             ? QList<QByteArray>{"txtmerge-cli", "a"}
             : QList<QByteArray>{"txtmerge-cli", "-o", option.bookOnly ? "b.epub" : "b.txt", "a"};
+    if (name == "font-index") // the face of a font
+        without << "--font" << "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     const auto with = [&](const QList<QByteArray>& spelling) {
         QString error;
         const CommandLineOptions options = ParseCommandLine(without + spelling, error);

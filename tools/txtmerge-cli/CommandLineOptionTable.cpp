@@ -349,6 +349,33 @@ constexpr CommandLineOption table[] = {
              "its rules win. What it links to is not put in the book.",
      .take = takeStylesheet,
      .land = carry<&O::stylesheet, &J::bookStylesheet>},
+    {.name = "font",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "Set the text in the font FILE (TrueType or OpenType, or a collection of them: see "
+             "--font-index), embedded in the book cut down to the characters it uses, as readers "
+             "show a CJK book in their own font otherwise.",
+     .take = [](O& options, const char* value) {
+         options.font = QByteArray(value);
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         job.bookFont = options.font;
+         job.bookFontFace = options.fontFace;
+     }},
+    {.name = "font-index",
+     .valueName = "N",
+     .bookOnly = true,
+     .help = "The face of a font collection (.ttc) that --font takes, from 0. Default: 0.",
+     .take = [](O& options, const char* value) {
+         bool ok = false;
+         const uint face = QByteArray(value).toUInt(&ok);
+         if (!ok || face > 9999)
+             return QStringLiteral("not a face's number: '%1'").arg(ShownValue(value));
+         options.fontFace = face;
+         return QString();
+     }},
     {.name = "chapter-pattern",
      .valueName = "REGEX",
      .bookOnly = true,

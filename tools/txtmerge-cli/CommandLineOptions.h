@@ -56,6 +56,8 @@ struct CommandLineOptions
     // --scene-breaks; unset: the book's language's.
     BookLayout layout;
     QByteArray stylesheet;   // --css, a stylesheet checked, as the system's bytes
+    QByteArray font;         // --font, as the system's bytes; checked with its face
+    unsigned fontFace = 0;   // --font-index
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
