@@ -21,7 +21,7 @@ if [ ${#packages[@]} -eq 0 ]; then
         desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
         imagemagick x11-apps python3 mawk time
         groff-base man-db bash-completion ccache
-        epubcheck default-jre-headless pandoc shellcheck opencc
+        epubcheck default-jre-headless pandoc shellcheck opencc calibre foliate
     )
 fi
 

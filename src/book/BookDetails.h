@@ -6,10 +6,20 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace txtmerge {
+
+// The text before a book's first chapter that is no chapter: its blurb (简介) under a heading of
+// its own, and the lines before that heading (a title, an author's line).
+struct BookFrontMatter
+{
+    QStringList lead;   // lines before the heading, each a paragraph; often none
+    QString heading;    // 内容简介, or a word in the text's language for a blurb unheaded
+    QStringList blurb;  // its paragraphs: the book's description
+};
 
 // What a book says about itself.
 struct BookDetails
@@ -30,6 +40,10 @@ struct BookDetails
     QByteArray extraStylesheet;
     // A font for the text, embedded cut to the characters the book uses; none when unset.
     std::optional<BookFontFile> font;
+    // What the package says of the book (dc:description, dc:subject); without a description,
+    // the front matter's blurb is one.
+    QString description;
+    QStringList subjects;
 };
 
 } // namespace txtmerge

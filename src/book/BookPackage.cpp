@@ -2,6 +2,7 @@
 
 #include "BookXml.h"
 
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -46,6 +47,15 @@ void writeMetadata(QXmlStreamWriter& xml, const BookDetails& details, const QStr
     xml.writeTextElement(QStringLiteral("dc:language"), bookxml::fit(language));
     if (!details.author.isEmpty())
         xml.writeTextElement(QStringLiteral("dc:creator"), bookxml::fit(details.author));
+    if (!details.description.isEmpty()) {
+        // Its paragraphs keep their line breaks, which XML holds.
+        QStringList paragraphs = details.description.split(u'\n');
+        for (QString& paragraph : paragraphs)
+            paragraph = bookxml::fit(paragraph);
+        xml.writeTextElement(QStringLiteral("dc:description"), paragraphs.join(u'\n'));
+    }
+    for (const QString& subject : details.subjects)
+        xml.writeTextElement(QStringLiteral("dc:subject"), bookxml::fit(subject));
     // Readers of the older format find the cover by this.
     const QString cover = idWithProperty(manifest, QByteArrayLiteral("cover-image"));
     if (!cover.isEmpty()) {

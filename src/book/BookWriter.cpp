@@ -2,6 +2,7 @@
 
 #include "BookCoverPage.h"
 #include "BookFiles.h"
+#include "BookFrontPage.h"
 #include "BookNavigation.h"
 #include "BookStylesheet.h"
 #include "BookXml.h"
@@ -173,6 +174,23 @@ void BookWriter::flush()
     }
 }
 
+void BookWriter::addFrontMatter(BookFrontMatter front)
+{
+    m_contents.add(true, 1, bookxml::fit(front.heading), bookfiles::frontPage);
+    for (const QStringList* lines : {&front.lead, &front.blurb})
+        for (const QString& line : *lines) {
+            const QByteArray bytes = line.toUtf8();
+            m_language.sample(bytes.constData(), std::size_t(bytes.size()));
+            if (m_characters)
+                m_characters->add(bytes.constData(), std::size_t(bytes.size()));
+        }
+    if (m_characters)
+        m_characters->add(front.heading);
+    if (m_details.description.isEmpty())
+        m_details.description = front.blurb.join(u'\n');
+    m_front = std::move(front);
+}
+
 void BookWriter::addSceneBreak()
 {
     m_breakPending = m_paragraphSinceHeading;
@@ -293,6 +311,9 @@ void BookWriter::finish()
     }
     const QString& language = m_language.language();
     const BookManifest::Item coverImage = addCover();
+    if (m_front)
+        addEntry(packageFolder + bookfiles::frontPage,
+                 FrontPage(*m_front, language, "../" + bookfiles::stylesheet));
     BookTypography typography = TypographyFor(language, m_details.vertical, m_details.layout);
     std::optional<BookManifest::Item> font;
     if (m_characters) {
@@ -362,6 +383,10 @@ BookManifest BookWriter::takeManifest(const BookManifest::Item& coverImage)
     manifest.items.reserve(manifest.items.size() + m_chapterFiles.size());
     manifest.spine.reserve(m_chapterFiles.size() + 2);
     manifest.spine.push_back({"cover"});
+    if (m_front) {
+        manifest.items.push_back({"front", bookfiles::frontPage, xhtmlType, {}});
+        manifest.spine.push_back({"front"});
+    }
     for (BookManifest::Item& file : m_chapterFiles) {
         manifest.spine.push_back({file.id});
         manifest.items.push_back(std::move(file));

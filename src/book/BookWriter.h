@@ -51,6 +51,10 @@ public:
     // held but blanks that may yet be its end; it stays in one file, which takes zip64 fields
     // before it could pass 4 GiB (the paragraph then goes on in the next file).
     void addParagraphPart(const char* stored, std::size_t size, bool last);
+    // The front matter, before the first chapter: listed first in the contents, and its page
+    // first after the cover, written at the end in the book's language. Its blurb is the
+    // book's description unless the details give one.
+    void addFrontMatter(BookFrontMatter front);
     // A scene break between the paragraph before and the next one of the same chapter or section
     // (none after a heading, nor at the end): several in a row are one.
     void addSceneBreak();
@@ -97,6 +101,7 @@ private:
     PodBuffer<char> m_heldBlanks;
     bool m_paragraphSinceHeading = false;
     bool m_breakPending = false;  // written before the next paragraph
+    std::optional<BookFrontMatter> m_front;
     // With a font to embed: the characters it must hold.
     std::optional<CodePoints> m_characters;
 };

@@ -83,6 +83,8 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
     }
     details.vertical = job.bookVertical;
     details.layout = job.bookLayout;
+    details.description = job.bookDescription;
+    details.subjects = job.bookSubjects;
     if (!job.bookStylesheet.isEmpty()) {
         QString error;
         std::optional<QByteArray> css = ReadStylesheet(job.bookStylesheet, error);
@@ -193,6 +195,78 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, Heading& headin
 }
 
 void BookOutput::take(const LineList& lines, bool lastLineOpen)
+{
+    if (m_frontOpen)
+        takeFront(lines, lastLineOpen);
+    else
+        takeText(lines, lastLineOpen);
+}
+
+void BookOutput::takeFront(const LineList& lines, bool lastLineOpen)
+{
+    for (qsizetype i = 0; i < lines.Count(); ++i) {
+        const LineList::Bytes line = lines.storedBytes(i);
+        // A line in parts is longer than any front matter.
+        const bool inParts = lastLineOpen && i + 1 == lines.Count();
+        if (!inParts) {
+            // Held lines are counted once they are taken, as front matter or as text.
+            const qint64 counted = m_line;
+            Heading heading;
+            if (kindOf(line, heading) == Kind::Heading) {
+                m_line = counted;
+                settleFront(&heading, lines, i + 1, lastLineOpen);
+                return;
+            }
+            m_line = counted;
+        }
+        if (inParts || !m_front.hold(line)) {
+            settleFront(nullptr, lines, i, lastLineOpen);
+            return;
+        }
+        m_timer.tick();
+    }
+}
+
+// The lines held are the front matter, or the text they were; then the first heading (found,
+// never sought again: the heading rules keep the levels as they go), and the rest of the piece
+// from next on.
+void BookOutput::settleFront(const Heading* heading, const LineList& lines, qsizetype next,
+                             bool lastLineOpen)
+{
+    m_frontOpen = false;
+    std::optional<BookFrontMatter> front;
+    if (heading || m_job.files.size() > 1)
+        front = m_front.decide(heading != nullptr, QLocale().bcp47Name());
+    const LineList held = std::move(m_front).held();
+    m_front = FrontMatter();
+    LineList rest;
+    if (front) {
+        m_line += held.Count();
+        m_book.addFrontMatter(std::move(*front));
+        if (!heading && next >= lines.Count())
+            m_chapterPending = false; // the whole first file was the front matter
+    } else if (heading) {
+        takeText(held, false);
+    } else {
+        rest = held; // the lines from next on follow them
+    }
+    if (heading) {
+        ++m_line;
+        addHeading(*heading);
+    }
+    if (next == 0 && rest.Count() == 0) {
+        takeText(lines, lastLineOpen);
+        return;
+    }
+    for (qsizetype i = next; i < lines.Count(); ++i) {
+        const LineList::Bytes line = lines.storedBytes(i);
+        rest.AddStored(line.data, line.size);
+    }
+    if (rest.Count())
+        takeText(rest, lastLineOpen && next < lines.Count());
+}
+
+void BookOutput::takeText(const LineList& lines, bool lastLineOpen)
 {
     if (m_filter || m_spill)
         takeJudged(lines);
@@ -351,6 +425,10 @@ void BookOutput::addHeading(const Heading& heading)
 
 void BookOutput::fileEnds()
 {
+    // The first file ended before a heading: what it held is its front matter (when it heads
+    // a blurb and more files follow), or its text.
+    if (m_frontOpen)
+        settleFront(nullptr, LineList(), 0, false);
     // A file with no text at all still has its chapter, its title alone.
     if (m_chapterPending)
         addHeading(m_headings.untitledChapter(m_fallbackTitle));

@@ -4,6 +4,7 @@
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/RecordSpool.h"
+#include "FrontMatter.h"
 #include "MergeOutput.h"
 #include "removal/RepeatedLineFilter.h"
 #include "removal/RepeatedLineSpill.h"
@@ -52,6 +53,7 @@ public:
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
+    void takeText(const LineList& lines, bool lastLineOpen);
     // Without the removal, which judges paragraphs whole, a long line comes in parts.
     bool takesLinesInParts() const override { return m_removalBudget == 0; }
     void fileEnds() override;
@@ -67,6 +69,11 @@ private:
     // starts: the paragraph's first part (a long line may come in parts), else one after it.
     void beforeParagraph(const LineList::Bytes& line, bool starts = true);
     void sceneBreak();
+    // The first file's lines before its first heading, while they may be front matter; then
+    // the lines from first on as the book's text.
+    void takeFront(const LineList& lines, bool lastLineOpen);
+    void settleFront(const Heading* heading, const LineList& lines, qsizetype next,
+                     bool lastLineOpen);
     // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
     // paragraph that comes next.
     void mark(bool chapter, int level, const QString& title);
@@ -85,6 +92,9 @@ private:
     bool m_chapterPending = false;
     // The last line taken goes on in the next piece: a paragraph in parts.
     bool m_lineOpen = false;
+    // The first file's lines are held while they may be its front matter (see FrontMatter).
+    bool m_frontOpen = true;
+    FrontMatter m_front;
     QString m_fallbackTitle;
     QString m_fileName;
     qint64 m_line = 0; // of the file, the last one taken

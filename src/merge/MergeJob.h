@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,10 @@ struct MergeJob
     // face in a collection; none when empty.
     QByteArray bookFont;
     unsigned bookFontFace = 0;
+    // What the book's package says of it: a description (else the blurb of its front matter)
+    // and subjects; none when empty.
+    QString bookDescription;
+    QStringList bookSubjects;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

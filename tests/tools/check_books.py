@@ -7,6 +7,7 @@ Usage: check_books.py TXTMERGE_CLI BENCH_FOLDER
 A build for another processor runs the program through $TXTMERGE_TEST_EMULATOR."""
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -400,6 +401,32 @@ with tempfile.TemporaryDirectory() as folder:
                 "url(fonts/book.ttf)" not in css or size > 200_000:
             fail(f"font: {size} bytes, the package says {opf!r}")
         print(f"font: the subset is {size} bytes")
+
+    # A blurb before the first chapter: the front page and the description; calibre's
+    # ebook-meta reads the title, the author, the description, the subjects and a JPEG cover.
+    write(folder, "blurb.txt", "斗破苍穹\n作者：天蚕土豆\n\n【内容简介】：\n　　这里是斗气的世界。\n\n"
+          "第一章 陨落的天才\n正文。\n")
+    book = os.path.join(folder, "blurb.epub")
+    merge(folder, ["blurb.txt"], book, "-e", "UTF-8", "--title", "斗破苍穹", "--author",
+          "天蚕土豆", "--subject", "玄幻", "--subject", "小说")
+    epubcheck(book)
+    blocks = paragraphs(book)
+    if blocks[:4] != ["斗破苍穹", "作者：天蚕土豆", "内容简介", "这里是斗气的世界。"]:
+        fail(f"blurb: pandoc reads {blocks!r}")
+    if contents(book) != [(1, "内容简介"), (1, "第一章 陨落的天才")]:
+        fail(f"blurb: the contents are {contents(book)!r}")
+    if shutil.which("ebook-meta"):
+        cover = os.path.join(folder, "got-cover.jpg")
+        meta = subprocess.run(["ebook-meta", book, "--get-cover", cover], capture_output=True,
+                              text=True).stdout
+        for field, value in (("Title", "斗破苍穹"), ("Author(s)", "天蚕土豆"),
+                             ("Tags", "玄幻, 小说"), ("Comments", "这里是斗气的世界。")):
+            if not any(line.split(":", 1)[0].strip() == field and
+                       line.split(":", 1)[1].strip() == value for line in meta.splitlines()):
+                fail(f"blurb: ebook-meta reads no {field} {value}: {meta!r}")
+        if not os.path.exists(cover) or jpeg_size(open(cover, "rb").read()) != (1200, 1800):
+            fail("blurb: ebook-meta --get-cover gives no JPEG cover of 1200 x 1800")
+        print("blurb: ebook-meta reads it back")
 
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")

@@ -338,6 +338,8 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a face that is no number")
         << QList<QByteArray>{"-o", "b.epub", "--font-index", "-1", "a"}
         << "not a face's number: '-1'";
+    QTest::newRow("an empty subject") << QList<QByteArray>{"-o", "b.epub", "--subject=", "a"}
+                                      << "--subject takes a text";
     QTest::newRow("a layout without a book")
         << QList<QByteArray>{"-o", "b.txt", "--scene-breaks", "a"}
         << "--scene-breaks is for a book (an output ending in .epub, or --epub)";
@@ -421,6 +423,7 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"indent", "1.5"},      {"paragraph-spacing", "0.5"}, {"line-height", "1.8"},
         {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
         {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
+        {"description", "一个故事"}, {"subject", "玄幻"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

@@ -279,6 +279,25 @@ constexpr CommandLineOption table[] = {
      .help = "The book's author.",
      .take = setText<&O::author>,
      .land = carry<&O::author, &J::bookAuthor>},
+    {.name = "description",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "What the book is about, for readers' libraries (dc:description). Default: the "
+             "blurb before the first heading (简介, 内容简介, 文案, 作品简介), if any.",
+     .take = setText<&O::description>,
+     .land = carry<&O::description, &J::bookDescription>},
+    {.name = "subject",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "A subject of the book (dc:subject), such as its genre; may be given again for "
+             "more.",
+     .take = [](O& options, const char* value) {
+         if (!*value)
+             return QStringLiteral("--subject takes a text");
+         options.subjects << QString::fromUtf8(value);
+         return QString();
+     },
+     .land = carry<&O::subjects, &J::bookSubjects>},
     {.name = "cover",
      .valueName = "IMAGE",
      .completion = Completion::Files,

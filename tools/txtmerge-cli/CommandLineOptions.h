@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,8 @@ struct CommandLineOptions
     QByteArray stylesheet;   // --css, a stylesheet checked, as the system's bytes
     QByteArray font;         // --font, as the system's bytes; checked with its face
     unsigned fontFace = 0;   // --font-index
+    QString description;     // --description; empty: the blurb of the text's front matter
+    QStringList subjects;    // --subject, each time it is given
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
