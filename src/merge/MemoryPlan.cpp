@@ -70,8 +70,11 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
             const std::uint64_t fits = room / 4 / (convertedPieceWeight * plan.pieceBytes);
             plan.piecesConverted = int(std::clamp<std::uint64_t>(fits, 1, plan.workers + 1));
         }
+        // A book holds the lines before its first heading (64 KiB at most) and then copies the
+        // rest of that piece once, with them, to take it as text: a piece more.
         const std::uint64_t pieces =
-            (piecesInFlight + convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
+            (piecesInFlight + (needs.book ? 1 : 0) +
+             convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
             plan.pieceBytes;
         // The spill's file buffers take up to a quarter more than its budget.
         plan.removalBudget = std::max((room > pieces ? room - pieces : 0) / 5 * 4,

@@ -51,6 +51,7 @@ private slots:
     void codePointsOfTheText();
     void subsetHoldsTheTextsCharacters_data();
     void subsetHoldsTheTextsCharacters();
+    void fontInAFolderWhoseNameIsNotUtf8();
     void fontsThatCannotBeUsed_data();
     void fontsThatCannotBeUsed();
 
@@ -136,6 +137,19 @@ void TestBookFont::subsetHoldsTheTextsCharacters()
     QVERIFY2(subset.bytes.size() < font->bytes.size() / 10,
              qPrintable(QString::number(subset.bytes.size())));
     QVERIFY(FontSubsetBytes(*font) > 0);
+}
+
+// A name is the system's bytes: a font in a folder whose name is not UTF-8 is read.
+void TestBookFont::fontInAFolderWhoseNameIsNotUtf8()
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/\xD7\xD6\xCC\xE5/"; // GBK 字体
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QVERIFY(writeNative(folder + "font.ttc", readBytes(QString::fromLatin1(collection))));
+    QString error;
+    const std::optional<BookFontFile> font = ReadBookFont(folder + "font.ttc", 1, error);
+    QVERIFY2(font, qPrintable(error));
+    QVERIFY(font->name.contains(u"font.ttc"));
+    QVERIFY(removeNativeTree(folder));
 }
 
 void TestBookFont::fontsThatCannotBeUsed_data()

@@ -256,9 +256,9 @@ constexpr CommandLineOption table[] = {
      .completion = Completion::Words,
      .words = memorySizes,
      .help = "Memory the whole run may use at its peak (32M or more keeps it within 8 MiB of "
-             "SIZE); with --delete-repeat, what does not fit goes on on the disk beside the "
-             "output. Bytes, or with K, M or G (powers of 1024). Default: no limit; the removal "
-             "takes three quarters of the memory available.",
+             "SIZE, 48M or more for a book); with --delete-repeat, what does not fit goes on on "
+             "the disk beside the output. Bytes, or with K, M or G (powers of 1024). Default: no "
+             "limit; the removal takes three quarters of the memory available.",
      .take = takeMemoryLimit,
      .land = carry<&O::memoryLimit, &J::memoryLimit>},
     {.name = "epub",
