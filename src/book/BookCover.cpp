@@ -16,7 +16,6 @@ constexpr std::uint64_t mostCoverBytes = std::uint64_t(32) << 20;
 // The quality of a scaled JPEG cover: no loss a reader's screen shows.
 constexpr int jpegQuality = 90;
 
-
 QString megabytes(std::uint64_t bytes)
 {
     return QString::number((bytes + (1u << 20) - 1) >> 20);
@@ -33,8 +32,8 @@ QByteArray CoverMediaTypeOf(QByteArrayView head)
     return {};
 }
 
-std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error,
-                                       std::uint64_t scalingBytes, bool scale)
+std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error, std::uint64_t scalingBytes,
+                                       bool scale)
 {
     CoverImage cover;
     cover.mediaType = CoverMediaTypeOf(bytes);
@@ -63,7 +62,9 @@ std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error,
     // decoded at no more than twice the scaled size on a side (libjpeg scales as it decodes).
     const QSize scaled = size.scaled(largestCoverSide, largestCoverSide, Qt::KeepAspectRatio)
                              .expandedTo(QSize(1, 1));
-    const auto pixels = [](QSize s) { return std::uint64_t(s.width()) * std::uint64_t(s.height()); };
+    const auto pixels = [](QSize s) {
+        return std::uint64_t(s.width()) * std::uint64_t(s.height());
+    };
     const std::uint64_t decoded = png ? pixels(size) : std::min(pixels(size), 4 * pixels(scaled));
     const std::uint64_t needed = 4 * (decoded + pixels(scaled));
     if (needed > scalingBytes) {

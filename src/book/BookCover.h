@@ -16,8 +16,8 @@ namespace txtmerge {
 struct CoverImage
 {
     QByteArray bytes;
-    QByteArray mediaType;  // image/jpeg or image/png
-    QByteArray extension;  // jpg or png
+    QByteArray mediaType; // image/jpeg or image/png
+    QByteArray extension; // jpg or png
 };
 
 // A cover larger than this on a side is scaled down to it.
@@ -31,9 +31,10 @@ QByteArray CoverMediaTypeOf(QByteArrayView head);
 // An image's bytes as a cover: kept as they are when the image is at most largestCoverSide
 // pixels on a side (only its header is read), else decoded, scaled down to that and encoded
 // again in its own format, holding at most scalingBytes while it does; without scale it is only
-// checked, and the bytes of one that needs scaling are not kept. nullopt with the reason when it is no JPEG or PNG image, its header is
-// damaged, it declares no size, or scaling it would take more than scalingBytes (a PNG that
-// declares 100000 × 100000 pixels is refused before a byte of it is decoded).
+// checked, and the bytes of one that needs scaling are not kept. nullopt with the reason when it is
+// no JPEG or PNG image, its header is damaged, it declares no size, or scaling it would take more
+// than scalingBytes (a PNG that declares 100000 × 100000 pixels is refused before a byte of it is
+// decoded).
 std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error,
                                        std::uint64_t scalingBytes = coverScalingBytes,
                                        bool scale = true);

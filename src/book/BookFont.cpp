@@ -32,8 +32,8 @@ using Input = std::unique_ptr<hb_subset_input_t, InputDeleter>;
 // HarfBuzz reads the bytes where they are; they outlive the blob.
 Blob blobOf(const QByteArray& bytes)
 {
-    return Blob(hb_blob_create(bytes.constData(), unsigned(bytes.size()),
-                               HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    return Blob(hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_READONLY,
+                               nullptr, nullptr));
 }
 
 // The subset's bytes, or empty when HarfBuzz could not cut it.
@@ -136,8 +136,8 @@ EmbeddedFont SubsetFont(const BookFontFile& font, const CodePoints& characters)
 {
     QByteArray bytes = subsetOf(font.bytes, font.face, &characters);
     if (bytes.isEmpty())
-        throw Exception(QStringLiteral("HarfBuzz cannot make a subset of the font \"%1\"")
-                            .arg(font.name));
+        throw Exception(
+            QStringLiteral("HarfBuzz cannot make a subset of the font \"%1\"").arg(font.name));
     const bool cff = bytes.startsWith("OTTO");
     return {std::move(bytes), cff ? "font/otf" : "font/ttf", cff ? "otf" : "ttf"};
 }

@@ -24,8 +24,7 @@ public:
     void add(const QString& text);
     std::size_t count() const;
     // Each code point, in order.
-    template <class Visit>
-    void forEach(Visit visit) const
+    template <class Visit> void forEach(Visit visit) const
     {
         for (std::size_t word = 0; word < m_bits.size(); ++word)
             for (std::uint64_t bits = m_bits[word]; bits; bits &= bits - 1)
@@ -44,8 +43,8 @@ private:
 struct BookFontFile
 {
     QByteArray bytes;
-    unsigned face = 0;   // in a collection; 0 for a single font
-    QString name;        // the file as messages name it
+    unsigned face = 0; // in a collection; 0 for a single font
+    QString name;      // the file as messages name it
 };
 
 // A font embedded in the book: its bytes and how the package lists them.

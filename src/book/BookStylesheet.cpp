@@ -55,12 +55,15 @@ QByteArray Stylesheet(const BookTypography& typography, const QByteArray& extra)
     if (!typography.font.isEmpty())
         css += " font-family: \"book\", serif;";
     css += " }\n";
-    css += "h1 { font-size: 1.4em; text-align: " + headings + "; margin: 2em 0 1.5em; }\n"
+    css += "h1 { font-size: 1.4em; text-align: " + headings +
+           "; margin: 2em 0 1.5em; }\n"
            // A chapter that shares a file begins a page: readers that lay a file out in columns
            // (WebKit's) break at a column, the others at a page.
            "h1.next { page-break-before: always; break-before: column; }\n"
            "h1, h2 { page-break-after: avoid; break-after: avoid; }\n"
-           "h2 { font-size: 1.15em; text-align: " + headings + "; margin: 1.5em 0 1em; }\n"
+           "h2 { font-size: 1.15em; text-align: " +
+           headings +
+           "; margin: 1.5em 0 1em; }\n"
            "nav ol { list-style: none; padding-left: 1em; }\n";
     css += "p {";
     if (typography.firstLineIndent != 0)

@@ -10,7 +10,13 @@
 namespace txtmerge {
 
 // How a block of text lines up: both edges (justified), or one of them, or centred.
-enum class TextAlign { Justify, Left, Center, Right };
+enum class TextAlign
+{
+    Justify,
+    Left,
+    Center,
+    Right
+};
 
 // What the user chose of the book's layout; what is not chosen is the language's own (see
 // TypographyFor). Every field has its default, so that the window and the command line fill in

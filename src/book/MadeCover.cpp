@@ -43,10 +43,10 @@ constexpr std::array<Palette, 8> palettes{{
 // package depends on, then the Noto CJK fonts where they are installed.
 QStringList familiesFor(const QString& language)
 {
-    const QString noto = language.startsWith(u"ja")           ? QStringLiteral("JP")
-                         : language.startsWith(u"ko")         ? QStringLiteral("KR")
-                         : language.startsWith(u"zh-Hant")    ? QStringLiteral("TC")
-                                                              : QStringLiteral("SC");
+    const QString noto = language.startsWith(u"ja")        ? QStringLiteral("JP")
+                         : language.startsWith(u"ko")      ? QStringLiteral("KR")
+                         : language.startsWith(u"zh-Hant") ? QStringLiteral("TC")
+                                                           : QStringLiteral("SC");
     QStringList families{QStringLiteral("Noto Serif CJK ") + noto,
                          QStringLiteral("Noto Sans CJK ") + noto,
                          QStringLiteral("WenQuanYi Micro Hei")};
@@ -71,8 +71,8 @@ QFont fitted(QFont font, const QString& text, const QRect& box, int largest)
 {
     for (int size = largest; size >= smallestTitle; size -= 4) {
         font.setPixelSize(size);
-        const QRect needed = QFontMetrics(font).boundingRect(
-            box, Qt::AlignHCenter | Qt::TextWordWrap, text);
+        const QRect needed =
+            QFontMetrics(font).boundingRect(box, Qt::AlignHCenter | Qt::TextWordWrap, text);
         if (needed.width() <= box.width() && needed.height() <= box.height())
             return font;
     }
@@ -101,8 +101,8 @@ CoverImage MadeCover(const QString& title, const QString& author, const QString&
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(QPen(QColor::fromRgb(colours.frame), 6));
-        painter.drawRect(QRect(margin, margin, madeCoverWidth - 2 * margin,
-                               madeCoverHeight - 2 * margin));
+        painter.drawRect(
+            QRect(margin, margin, madeCoverWidth - 2 * margin, madeCoverHeight - 2 * margin));
         painter.setPen(QPen(QColor::fromRgb(colours.frame), 2));
         painter.drawRect(QRect(margin + 18, margin + 18, madeCoverWidth - 2 * margin - 36,
                                madeCoverHeight - 2 * margin - 36));

@@ -75,11 +75,13 @@ void TestBookCoverImage::madeCoverShowsTheTitle_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("author");
     QTest::addColumn<QString>("part");
-    QTest::newRow("Chinese") << QStringLiteral("斗破苍穹") << QStringLiteral("天蚕土豆") << QString();
-    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\nc\x1F") << QString()
-                                        << QString();
-    QTest::newRow("lone surrogates") << QStringLiteral("x") + QChar(0xD800) + u'y' << QString()
-                                     << QString();
+    QTest::newRow("Chinese") << QStringLiteral("斗破苍穹") << QStringLiteral("天蚕土豆")
+                             << QString();
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\nc\x1F")
+                                        << QString() << QString();
+    QTest::newRow("lone surrogates")
+        << QStringLiteral("x") + QChar(0xD800) + u'y' << QString() << QString();
     QTest::newRow("markup") << QStringLiteral("<b>&amp; \"q\"</b>") << QStringLiteral("<i>")
                             << QString();
     QTest::newRow("beyond the first plane") << QStringLiteral("𠀀😀") << QString() << QString();
@@ -118,8 +120,8 @@ void TestBookCoverImage::madeCoverShowsTheTitle()
 void TestBookCoverImage::madeCoverDrawsTheCharactersThemselves()
 {
     const QRect titleBox(150, 330, 900, 760);
-    for (const auto& [one, other] : {std::pair{u"甲", u"乙"}, std::pair{u"あ", u"ア"},
-                                     std::pair{u"書", u"书"}}) {
+    for (const auto& [one, other] :
+         {std::pair{u"甲", u"乙"}, std::pair{u"あ", u"ア"}, std::pair{u"書", u"书"}}) {
         const QImage a = decoded(MadeCover(QString::fromUtf16(one), {}, {}).bytes);
         const QImage b = decoded(MadeCover(QString::fromUtf16(other), {}, {}).bytes);
         const int inkA = inkIn(a, titleBox), inkB = inkIn(b, titleBox);
@@ -148,12 +150,12 @@ void TestBookCoverImage::givenImage_data()
     const quint64 plenty = coverScalingBytes;
     QTest::newRow("a PNG") << solid(600, 900, "PNG") << plenty << QSize(600, 900) << true
                            << QString();
-    QTest::newRow("a JPEG of 4000 on a side") << solid(4000, 300, "JPG") << plenty
-                                              << QSize(4000, 300) << true << QString();
-    QTest::newRow("a PNG past 4000") << solid(4800, 600, "PNG") << plenty << QSize(4000, 500)
-                                     << false << QString();
-    QTest::newRow("a JPEG past 4000") << solid(3000, 6000, "JPG") << plenty << QSize(2000, 4000)
-                                      << false << QString();
+    QTest::newRow("a JPEG of 4000 on a side")
+        << solid(4000, 300, "JPG") << plenty << QSize(4000, 300) << true << QString();
+    QTest::newRow("a PNG past 4000")
+        << solid(4800, 600, "PNG") << plenty << QSize(4000, 500) << false << QString();
+    QTest::newRow("a JPEG past 4000")
+        << solid(3000, 6000, "JPG") << plenty << QSize(2000, 4000) << false << QString();
     QTest::newRow("past 4000, too little memory to scale")
         << solid(4800, 600, "PNG") << quint64(8) << QSize() << false
         << QStringLiteral("An image of 4800 × 600 pixels, which would take 19 MiB to scale down "
@@ -161,9 +163,9 @@ void TestBookCoverImage::givenImage_data()
     QTest::newRow("a PNG that declares 100000 × 100000 pixels")
         << pngDeclaring(100000, 100000) << plenty << QSize() << false
         << QStringLiteral("An image of 100000 × 100000 pixels, which would take 38209 MiB");
-    QTest::newRow("a PNG that declares no size") << pngDeclaring(0, 10) << plenty << QSize()
-                                                 << false
-                                                 << QStringLiteral("A damaged image: its header");
+    QTest::newRow("a PNG that declares no size")
+        << pngDeclaring(0, 10) << plenty << QSize() << false
+        << QStringLiteral("A damaged image: its header");
     QTest::newRow("a PNG signature and nothing else")
         << QByteArray("\x89PNG\r\n\x1A\n") << plenty << QSize() << false
         << QStringLiteral("A damaged image: its header gives no size");

@@ -47,8 +47,8 @@ QStringList blocksOf(const QByteArray& xhtml)
             continue;
         const QString name = reader.name().toString();
         if (name == u"p" || name == u"h1" || name == u"h2") {
-            const QString kind = reader.attributes().value("class") == u"lead" ? QStringLiteral("lead")
-                                                                               : name;
+            const QString kind =
+                reader.attributes().value("class") == u"lead" ? QStringLiteral("lead") : name;
             blocks << kind + u':' + reader.readElementText();
         }
     }
@@ -98,20 +98,23 @@ void TestFrontMatter::textBeforeTheFirstChapter_data()
     const QString chapter = QStringLiteral("第一章 开始\n正文。\n");
     QTest::newRow("headed, after the title and the author")
         << QStringList{"书.txt=斗破苍穹\n作者：天蚕土豆\n\n【内容简介】：\n　　这里是斗气的世界。\n"
-                       "　　一切以斗气为尊。\n\n" + chapter}
-        << QStringList{"lead:斗破苍穹", "lead:作者：天蚕土豆", "h1:内容简介", "p:这里是斗气的世界。",
-                       "p:一切以斗气为尊。"}
-        << QStringList{"内容简介", "第一章 开始"} << QStringLiteral("这里是斗气的世界。\n一切以斗气为尊。");
+                       "　　一切以斗气为尊。\n\n" +
+                       chapter}
+        << QStringList{"lead:斗破苍穹", "lead:作者：天蚕土豆", "h1:内容简介",
+                       "p:这里是斗气的世界。", "p:一切以斗气为尊。"}
+        << QStringList{"内容简介", "第一章 开始"}
+        << QStringLiteral("这里是斗气的世界。\n一切以斗气为尊。");
     QTest::newRow("the blurb on the heading's line")
         << QStringList{"书.txt=简介：一个少年的故事。\n" + chapter}
         << QStringList{"h1:简介", "p:一个少年的故事。"} << QStringList{"简介", "第一章 开始"}
         << QStringLiteral("一个少年的故事。");
     QTest::newRow("文案, Traditional 作品簡介")
         << QStringList{"書.txt=作品簡介\n一個少年的故事。\n第一章 開始\n正文。\n"}
-        << QStringList{"h1:作品簡介", "p:一個少年的故事。"} << QStringList{"作品簡介", "第一章 開始"}
-        << QStringLiteral("一個少年的故事。");
+        << QStringList{"h1:作品簡介", "p:一個少年的故事。"}
+        << QStringList{"作品簡介", "第一章 開始"} << QStringLiteral("一個少年的故事。");
     QTest::newRow("unheaded but short: headed in its language")
-        << QStringList{"書.txt=一個少年的故事，從山村開始。\n" "第一章 開始\n正文。\n"}
+        << QStringList{"書.txt=一個少年的故事，從山村開始。\n"
+                       "第一章 開始\n正文。\n"}
         << QStringList{"h1:簡介", "p:一個少年的故事，從山村開始。"}
         << QStringList{"簡介", "第一章 開始"} << QStringLiteral("一個少年的故事，從山村開始。");
     QTest::newRow("a file of its own before the chapters")
@@ -122,7 +125,8 @@ void TestFrontMatter::textBeforeTheFirstChapter_data()
         << QStringList{"序.txt=" + QStringLiteral("很长的一段前言。\n").repeated(20) + chapter}
         << QStringList() << QStringList{"序", "第一章 开始"} << QString();
     QTest::newRow("a word of prose is no heading")
-        << QStringList{"序.txt=简介这本书的人很多。\n" + QStringLiteral("又一段。\n").repeated(20) + chapter}
+        << QStringList{"序.txt=简介这本书的人很多。\n" + QStringLiteral("又一段。\n").repeated(20) +
+                       chapter}
         << QStringList() << QStringList{"序", "第一章 开始"} << QString();
     QTest::newRow("a short story without headings stays a chapter")
         << QStringList{"短篇.txt=一个少年的故事。\n"} << QStringList() << QStringList{"短篇"}
@@ -131,8 +135,8 @@ void TestFrontMatter::textBeforeTheFirstChapter_data()
         << QStringList{"序.txt=内容简介\n\n" + chapter} << QStringList()
         << QStringList{"序", "第一章 开始"} << QString();
     QTest::newRow("headed, but past 64 KiB before the chapter")
-        << QStringList{"序.txt=简介\n" + QStringLiteral("一段很长的简介，写了又写。\n").repeated(2000) +
-                       chapter}
+        << QStringList{"序.txt=简介\n" +
+                       QStringLiteral("一段很长的简介，写了又写。\n").repeated(2000) + chapter}
         << QStringList() << QStringList{"序", "第一章 开始"} << QString();
     QTest::newRow("a heading first: no front matter")
         << QStringList{"1.txt=" + chapter} << QStringList() << QStringList{"第一章 开始"}
