@@ -27,6 +27,24 @@ QString textOf(const LineList::Bytes& line)
     return QString::fromUtf8(line.data, qsizetype(line.size)).trimmed();
 }
 
+// A line that says what the book is rather than what it is about: 书名：…, 作者：…, 《书名》.
+bool isDetail(const QString& text)
+{
+    static const QStringList labels = {
+        QStringLiteral("书名"), QStringLiteral("書名"), QStringLiteral("作者"),
+        QStringLiteral("作品"), QStringLiteral("原名"), QStringLiteral("类型"),
+        QStringLiteral("類型"), QStringLiteral("标签"), QStringLiteral("標籤"),
+        QStringLiteral("状态"), QStringLiteral("狀態"), QStringLiteral("字数"),
+        QStringLiteral("字數"), QStringLiteral("Title"), QStringLiteral("Author")};
+    if (text.startsWith(u'《') && text.endsWith(u'》'))
+        return true;
+    for (const QString& label : labels)
+        if (text.startsWith(label) && text.size() > label.size() &&
+            (text[label.size()] == u'：' || text[label.size()] == u':'))
+            return true;
+    return false;
+}
+
 // The word a blurb without a heading of its own is headed by, in its language.
 QString headingFor(const QString& language)
 {
@@ -98,6 +116,11 @@ std::optional<BookFrontMatter> FrontMatter::decide(bool atHeading, const QString
         }
         if (text.isEmpty())
             continue;
+        // Unheaded, the lines that name the book and its author come first, and are no blurb.
+        if (m_marker < 0 && front.blurb.isEmpty() && isDetail(text)) {
+            front.lead.append(text);
+            continue;
+        }
         characters += text.size();
         into->append(text);
     }

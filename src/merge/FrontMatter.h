@@ -15,7 +15,9 @@ namespace txtmerge {
 // there, headed 简介, 内容简介, 文案 or 作品简介 (簡介, 內容簡介, 作品簡介; in brackets, with a
 // colon and the text after it, as they come). Held text is a blurb when such a heading is among
 // it and the first heading or the file's end follows, or, unheaded, when it is short (at most
-// shortLines lines of text and shortCharacters characters) and a heading follows. Past
+// shortLines lines of text and shortCharacters characters) and a heading follows; lines that
+// name the book or its author (书名：…, 作者：…, 《书名》) are then its lead, and alone they are
+// no front matter. Past
 // mostBytes, or on a line longer than a piece, it is no front matter. Which lines are headings
 // is the caller's to tell (the book's heading rules).
 class FrontMatter

@@ -117,6 +117,13 @@ void TestFrontMatter::textBeforeTheFirstChapter_data()
                        "第一章 開始\n正文。\n"}
         << QStringList{"h1:簡介", "p:一個少年的故事，從山村開始。"}
         << QStringList{"簡介", "第一章 開始"} << QStringLiteral("一個少年的故事，從山村開始。");
+    QTest::newRow("unheaded, after the book's name and author")
+        << QStringList{"书.txt=《渡口》\n作者：佚名\n一个少年的故事。\n" + chapter}
+        << QStringList{"lead:《渡口》", "lead:作者：佚名", "h1:简介", "p:一个少年的故事。"}
+        << QStringList{"简介", "第一章 开始"} << QStringLiteral("一个少年的故事。");
+    QTest::newRow("the book's name and author alone stay a chapter")
+        << QStringList{"书.txt=书名：渡口\n作者：佚名\n" + chapter} << QStringList()
+        << QStringList{"书", "第一章 开始"} << QString();
     QTest::newRow("a file of its own before the chapters")
         << QStringList{"0.txt=文案\n他的故事。\n", "1.txt=" + chapter}
         << QStringList{"h1:文案", "p:他的故事。"} << QStringList{"文案", "第一章 开始"}
