@@ -44,6 +44,9 @@ struct BookDetails
     // the front matter's blurb is one.
     QString description;
     QStringList subjects;
+    // The series the book is a part of, and its place there (from 1); none when empty.
+    QString series;
+    int seriesIndex = 0;
 };
 
 } // namespace txtmerge

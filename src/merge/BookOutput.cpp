@@ -96,7 +96,8 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
     // The cover is made before the text is read, so that its pixels are gone when the text's
     // pieces come; its Chinese characters take the forms of the title's own language.
     details.cover = coverOf(job, control, coverScaling);
-    if (!details.cover) {
+    // A series draws each book's cover, with its number, as the book begins.
+    if (!details.cover && job.bookSplit == MergeJob::Split::None) {
         ScriptCount script;
         const QByteArray named = (details.title + u' ' + details.author).toUtf8();
         script.add(named.constData(), std::size_t(named.size()));
@@ -106,6 +107,16 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
     details.modified = QDateTime::currentDateTimeUtc();
     details.modified.setTime(details.modified.time().addMSecs(-details.modified.time().msec()));
     return details;
+}
+
+// The number a made cover shows for a book of a series, in the title's language.
+QString seriesLabel(const QString& language, int number)
+{
+    if (language.startsWith(u"zh"))
+        return QStringLiteral("第 %1 册").arg(number);
+    if (language.startsWith(u"ja"))
+        return QStringLiteral("第 %1 巻").arg(number);
+    return QStringLiteral("Part %1").arg(number);
 }
 
 bool isBlank(const LineList::Bytes& line)
@@ -124,15 +135,18 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 
 } // namespace
 
-BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, std::uint64_t coverScaling,
-                       HeadingFinder& headings, WorkerThreads& workers,
-                       ScriptConversion* conversion, std::optional<BookFontFile> font)
-    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, control, conversion, coverScaling, std::move(font))),
-      m_headings(headings),
+BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook,
+                       const MergeJob& job, MergeControl& control, std::uint64_t removalBudget,
+                       std::uint64_t coverScaling, HeadingFinder& headings,
+                       WorkerThreads& workers, ScriptConversion* conversion,
+                       std::optional<BookFontFile> font)
+    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_openBook(openBook),
+      m_workers(workers),
+      m_details(detailsOf(job, control, conversion, coverScaling, std::move(font))),
+      m_madeCover(!m_details.cover), m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
+    beginBook(1);
     if (removalBudget)
         m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
     m_headings.exceeded = [this](const QString& rule) {
@@ -158,7 +172,7 @@ void BookOutput::beforeParagraph(const LineList::Bytes& line, bool starts)
     } else if (m_partCharacters > longestPart) {
         // A long chapter goes on in a part of its own, from a paragraph's start.
         m_partCharacters = 0;
-        mark(m_lastIsPage, m_lastHeading.level,
+        mark(m_lastIsPage ? 'p' : 's', m_lastHeading.level,
              m_lastHeading.title + QStringLiteral(" (%1)").arg(++m_parts));
     }
     // The paragraph's characters as the book shows them, without the blanks at its ends.
@@ -168,18 +182,64 @@ void BookOutput::beforeParagraph(const LineList::Bytes& line, bool starts)
     m_partCharacters += CharactersOfUtf8(line.data + leading, end - leading);
 }
 
-void BookOutput::mark(bool chapter, int level, const QString& title)
+void BookOutput::mark(char kind, int level, const QString& title)
 {
     if (m_spill) {
         QByteArray record(10, '\0');
         std::memcpy(record.data(), &m_spillPlace, 8);
-        record[8] = chapter ? 'c' : 's';
+        record[8] = kind;
         record[9] = char(level);
         m_marks.append(record + title.toUtf8());
-    } else if (chapter)
-        m_book.beginChapter(title, level);
-    else
-        m_book.addSection(title, level);
+    } else if (kind == 's') {
+        m_book->addSection(title, level);
+    } else {
+        beginPage(kind, level, title);
+    }
+}
+
+// A series goes on in its next book before each volume but the first (what comes before it is
+// the first book's), or before the chapter (or volume) that follows the last of every so many.
+void BookOutput::beginPage(char kind, int level, const QString& title)
+{
+    bool next = false;
+    if (m_job.bookSplit == MergeJob::Split::Volumes)
+        next = kind == 'v' && m_bookVolumes > 0;
+    else if (m_job.bookSplit == MergeJob::Split::Chapters)
+        next = (kind == 'v' || kind == 'c') && m_bookChapters >= m_job.bookSplitChapters;
+    if (next)
+        beginBook(m_seriesBook + 1);
+    m_bookVolumes += kind == 'v';
+    m_bookChapters += kind == 'c';
+    m_book->beginChapter(title, level);
+}
+
+void BookOutput::beginBook(int number)
+{
+    if (m_book) {
+        m_control.checkpoint(MergeStage::Writing);
+        m_book->finish();
+        m_book.reset();
+        m_zip.reset();  // its thread is done
+    }
+    m_seriesBook = number;
+    m_bookVolumes = 0;
+    m_bookChapters = 0;
+    BookDetails details = m_details;
+    if (m_job.bookSplit != MergeJob::Split::None) {
+        details.title = m_details.title + QStringLiteral(" (%1)").arg(number);
+        details.series = m_details.title;
+        details.seriesIndex = number;
+        if (m_madeCover) {
+            ScriptCount script;
+            const QByteArray named = (m_details.title + u' ' + m_details.author).toUtf8();
+            script.add(named.constData(), std::size_t(named.size()));
+            const QString language = LanguageOfText(script, m_details.fallbackLanguage);
+            details.cover = MadeCover(m_details.title, m_details.author, language,
+                                      seriesLabel(language, number));
+        }
+    }
+    m_zip = std::make_unique<ZipWriter>(m_openBook(number), m_workers);
+    m_book = std::make_unique<BookWriter>(*m_zip, std::move(details));
 }
 
 BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, Heading& heading)
@@ -242,7 +302,10 @@ void BookOutput::settleFront(const Heading* heading, const LineList& lines, qsiz
     LineList rest;
     if (front) {
         m_line += held.Count();
-        m_book.addFrontMatter(std::move(*front));
+        // Every book of a series is described by the first one's blurb.
+        if (m_details.description.isEmpty())
+            m_details.description = front->blurb.join(u'\n');
+        m_book->addFrontMatter(std::move(*front));
         if (!heading && next >= lines.Count())
             m_chapterPending = false; // the whole first file was the front matter
     } else if (heading) {
@@ -319,7 +382,7 @@ void BookOutput::takeJudged(const LineList& lines)
             ++m_spillPlace;
         } else if (m_verdicts[paragraph]) {
             const LineList::Bytes line = lines.storedBytes(i);
-            m_book.addParagraph(line.data, line.size);
+            m_book->addParagraph(line.data, line.size);
         }
         ++paragraph;
         m_timer.tick();
@@ -348,17 +411,17 @@ void BookOutput::finishFromDisk()
             if (at > place)
                 return;
             const QString title = QString::fromUtf8(mark.sliced(10));
-            if (mark[8] == 'c')
-                m_book.beginChapter(title, mark[9]);
-            else if (mark[8] == 'b')
-                m_book.addSceneBreak();
+            if (mark[8] == 'b')
+                m_book->addSceneBreak();
+            else if (mark[8] == 's')
+                m_book->addSection(title, mark[9]);
             else
-                m_book.addSection(title, mark[9]);
+                beginPage(mark[8], mark[9], title);
         }
     };
     m_spill->finishInOrder([&](std::uint64_t place, const char* stored, std::size_t size) {
         marksUpTo(place);
-        m_book.addParagraph(stored, size);
+        m_book->addParagraph(stored, size);
     });
     marksUpTo(UINT64_MAX);
 }
@@ -376,7 +439,7 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
             if (!continues)
                 ++m_line;
             beforeParagraph(line, !continues);
-            m_book.addParagraphPart(line.data, line.size, !opens);
+            m_book->addParagraphPart(line.data, line.size, !opens);
             m_timer.tick();
             continue;
         }
@@ -389,7 +452,7 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
             break;
         case Kind::Paragraph:
             beforeParagraph(line);
-            m_book.addParagraph(line.data, line.size);
+            m_book->addParagraph(line.data, line.size);
             break;
         }
         m_timer.tick();
@@ -408,7 +471,7 @@ void BookOutput::sceneBreak()
         record[8] = 'b';
         m_marks.append(record);
     } else {
-        m_book.addSceneBreak();
+        m_book->addSceneBreak();
     }
 }
 
@@ -419,7 +482,10 @@ void BookOutput::addHeading(const Heading& heading)
     m_lastIsPage = heading.kind != HeadingKind::Section;
     m_parts = 1;
     m_partCharacters = 0;
-    mark(m_lastIsPage, heading.level, heading.title);
+    mark(heading.kind == HeadingKind::Volume    ? 'v'
+         : heading.kind == HeadingKind::Section ? 's'
+                                                : 'c',
+         heading.level, heading.title);
     m_chapterPending = false;
 }
 
@@ -439,7 +505,7 @@ void BookOutput::finish()
     if (m_spill)
         finishFromDisk();
     m_control.checkpoint(MergeStage::Writing);
-    m_book.finish();
+    m_book->finish();
 }
 
 } // namespace txtmerge

@@ -11,6 +11,7 @@
 #include "rules/HeadingFinder.h"
 #include "text/LineList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,9 @@ public:
     // converted), null for none. font: embedded in the book, cut to its characters; read by
     // the run before its memory plan.
     // workers: deflate the book's parts; they outlive this.
-    BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
+    // openBook: where the book goes, and the next of a series (number from 1).
+    BookOutput(const std::function<PatchableSink&(int number)>& openBook, const MergeJob& job,
+               MergeControl& control,
                std::uint64_t removalBudget, std::uint64_t coverScaling, HeadingFinder& headings,
                WorkerThreads& workers, ScriptConversion* conversion = nullptr,
                std::optional<BookFontFile> font = std::nullopt);
@@ -76,15 +79,30 @@ private:
                      bool lastLineOpen);
     // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
     // paragraph that comes next.
-    void mark(bool chapter, int level, const QString& title);
+    // kind: 'v' a volume's page, 'c' a chapter's, 'p' a page a long chapter goes on in, 's' a
+    // section.
+    void mark(char kind, int level, const QString& title);
+    // A page begins, in the next book of a series when the split says so.
+    void beginPage(char kind, int level, const QString& title);
+    // The book number of the series (1 for a book alone) begins; the one before is finished.
+    void beginBook(int number);
     void goToDisk();
     void finishFromDisk();
 
     const MergeJob& m_job;
     MergeControl& m_control;
     std::uint64_t m_removalBudget;
-    ZipWriter m_zip;
-    BookWriter m_book;
+    std::function<PatchableSink&(int)> m_openBook;
+    WorkerThreads& m_workers;
+    // What every book of a series says of itself; the cover is drawn for each when none is given.
+    BookDetails m_details;
+    bool m_madeCover = false;
+    std::unique_ptr<ZipWriter> m_zip;
+    std::unique_ptr<BookWriter> m_book;
+    // The book of the series being written, and its volumes and chapters so far.
+    int m_seriesBook = 0;
+    int m_bookVolumes = 0;
+    std::uint64_t m_bookChapters = 0;
     HeadingFinder& m_headings;
     YieldTimer m_timer;
     // The file whose text has had no heading yet: a paragraph before one begins a chapter titled

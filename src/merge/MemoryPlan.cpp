@@ -3,6 +3,7 @@
 #include "base/MemoryBudget.h"
 #include "book/BookCover.h"
 #include "book/BookFont.h"
+#include "book/MadeCover.h"
 #include "MergeJob.h"
 
 #include <algorithm>
@@ -59,7 +60,8 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
         plan.coverBytes = job.memoryLimit > held ? job.memoryLimit - held : 0;
         const std::uint64_t taken =
             programBytes + outputBytes + needs.tableBytes +
-            (needs.book ? bookBytes + guiBytes : 0) + needs.fontBytes + font;
+            (needs.book ? bookBytes + guiBytes : 0) + needs.fontBytes + font +
+            (needs.bookSeries ? madeCoverBytes : 0);
         std::uint64_t room = job.memoryLimit > taken ? job.memoryLimit - taken : 0;
         plan.workers = unsigned(std::clamp<std::uint64_t>(room / roomPerWorker, 1, plan.workers));
         if (needs.book)

@@ -15,6 +15,7 @@ struct MemoryNeeds
     std::uint64_t tableBytes = 0;
     bool conversion = false;
     bool book = false;    // the book's parts are deflated on the workers
+    bool bookSeries = false; // each book of the series draws its cover as the text goes
     // A font embedded in the book: its bytes, held the whole run, and what cutting it at the
     // book's end holds besides (FontSubsetBytes).
     std::uint64_t fontBytes = 0;

@@ -83,6 +83,14 @@ struct MergeJob
     // and subjects; none when empty.
     QString bookDescription;
     QStringList bookSubjects;
+    // A series: one book a volume (the volume headings of the heading rules), or one every
+    // bookSplitChapters chapters, each a complete book of the series (its title with its number,
+    // its own contents and cover), written in turn as "NAME (1).epub", "NAME (2).epub" … beside
+    // the output's name, which itself is not written. The removal of repeated paragraphs runs
+    // over the whole series. Not for a stream (outputDescriptor).
+    enum class Split { None, Volumes, Chapters };
+    Split bookSplit = Split::None;
+    unsigned bookSplitChapters = 0;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

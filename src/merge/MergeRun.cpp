@@ -20,6 +20,7 @@
 #include "TextOutput.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -173,10 +174,12 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         NoOutput nowhere;
         PatchableSink* const patchable = destination ? destination->patchable() : &nowhere;
         CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
-        std::optional<CancellableSink> cancellable;
+        // A book's sinks, one a book of a series: each only looks for a cancel.
+        std::deque<CancellableSink> bookSinks;
         const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
                                 .conversion = conversion != nullptr,
                                 .book = job.book,
+                                .bookSeries = job.book && job.bookSplit != MergeJob::Split::None,
                                 .fontBytes = font ? std::uint64_t(font->bytes.size()) : 0,
                                 .fontSubsetBytes = font ? FontSubsetBytes(*font) : 0,
                                 .workers = WorkerThreads::perCore()};
@@ -195,8 +198,13 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (reportOnly) {
             merged = std::make_unique<RulesReportOutput>(job, control, headings.get());
         } else if (job.book) {
-            cancellable.emplace(*patchable, control);
-            merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
+            const auto openBook = [&](int number) -> PatchableSink& {
+                PatchableSink* to = destination ? destination->seriesBook(number) : &nowhere;
+                if (!to)
+                    throw Exception(QStringLiteral("No book %1 in this output").arg(number));
+                return bookSinks.emplace_back(*to, control);
+            };
+            merged = std::make_unique<BookOutput>(openBook, job, control, plan.removalBudget,
                                                   plan.coverBytes, *headings, *workers,
                                                   conversion.get(), std::move(font));
         } else {

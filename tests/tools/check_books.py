@@ -428,6 +428,27 @@ with tempfile.TemporaryDirectory() as folder:
             fail("blurb: ebook-meta --get-cover gives no JPEG cover of 1200 x 1800")
         print("blurb: ebook-meta reads it back")
 
+    # A series: a book a volume, each epubcheck clean, its series and index read by calibre.
+    series = "楔子\n开头。\n" + "".join(
+        f"第{v}卷 卷名\n" + "".join(f"第{c}章 回目\n正文{c}。\n" for c in range(1, 3))
+        for v in ("一", "二", "三"))
+    write(folder, "series.txt", series)
+    merge(folder, ["series.txt"], os.path.join(folder, "渡口.epub"), "-e", "UTF-8",
+          "--split", "volumes")
+    for number in (1, 2, 3):
+        book = os.path.join(folder, f"渡口 ({number}).epub")
+        if not os.path.exists(book):
+            fail(f"series: no {book}")
+            continue
+        epubcheck(book)
+        if shutil.which("ebook-meta"):
+            meta = subprocess.run(["ebook-meta", book], capture_output=True, text=True).stdout
+            if f"渡口 #{number}" not in meta or f"渡口 ({number})" not in meta:
+                fail(f"series: ebook-meta reads {meta!r}")
+    if os.path.exists(os.path.join(folder, "渡口.epub")):
+        fail("series: the output's own name was written")
+    print("series: three books, epubcheck clean")
+
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")
     merge(folder, ["p.txt"], named, "-e", "UTF-8")

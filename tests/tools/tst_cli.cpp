@@ -1157,6 +1157,8 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::newRow("book, embedded font")
         << "chinese" << QStringList{"--font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}
         << "out.epub" << "48M";
+    QTest::newRow("many headings, a series of six books")
+        << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << "56M";
     QTest::newRow("many headings, book, removal")
         << "headings" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << "32M";
@@ -1169,7 +1171,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
 // every first occurrence in memory, a conversion at 53.8 MB, a book's headings after the
 // removal spilled at 291 MB, and a line of 180 MB at 365 MB. A book runs under a
 // QGuiApplication, whose cover it draws: 10 MiB more that no plan can take back, so its rows
-// are held from 48M.
+// are held from 48M; a series draws each book's cover while the text goes on: from 56M.
 void TestCli::memoryLimitHoldsTheWholeProcess()
 {
     QFETCH(QString, input);
@@ -1195,8 +1197,16 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     const qint64 limitKiB = limit.chopped(1).toLongLong() * 1024;
     QVERIFY2(peakKiB > 0 && peakKiB <= limitKiB + 8 * 1024, qPrintable(QString::number(peakKiB)));
     // The whole text is there.
-    const qint64 written = output.endsWith(".epub") ? textBytesOfBook(path(output))
-                                                    : QFileInfo(path(output)).size();
+    // A series is its books, out (1).epub, out (2).epub …
+    qint64 written = 0;
+    if (options.contains(QStringLiteral("--split-every"))) {
+        for (int book = 1; QFileInfo::exists(path(QStringLiteral("out (%1).epub").arg(book)));
+             ++book)
+            written += textBytesOfBook(path(QStringLiteral("out (%1).epub").arg(book)));
+    } else {
+        written = output.endsWith(".epub") ? textBytesOfBook(path(output))
+                                           : QFileInfo(path(output)).size();
+    }
     QVERIFY2(written > QFileInfo(file).size() / 2, qPrintable(QString::number(written)));
 }
 

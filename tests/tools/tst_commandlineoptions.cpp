@@ -338,6 +338,18 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a face that is no number")
         << QList<QByteArray>{"-o", "b.epub", "--font-index", "-1", "a"}
         << "not a face's number: '-1'";
+    QTest::newRow("a series to standard output")
+        << QList<QByteArray>{"--epub", "-o", "-", "--split", "volumes", "a"}
+        << "a series is several books, which standard output (-o -) cannot take: name an "
+           "output file";
+    QTest::newRow("a series split two ways")
+        << QList<QByteArray>{"-o", "b.epub", "--split=volumes", "--split-every", "10", "a"}
+        << "--split and --split-every: a series is split one way";
+    QTest::newRow("a split of no name") << QList<QByteArray>{"-o", "b.epub", "--split", "parts", "a"}
+                                        << "unknown split 'parts'; one of: volumes";
+    QTest::newRow("no chapters a book")
+        << QList<QByteArray>{"-o", "b.epub", "--split-every", "0", "a"}
+        << "not a number of chapters from 1 to 1000000: '0'";
     QTest::newRow("an empty subject") << QList<QByteArray>{"-o", "b.epub", "--subject=", "a"}
                                       << "--subject takes a text";
     QTest::newRow("a layout without a book")
@@ -424,6 +436,7 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
         {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
         {"description", "一个故事"}, {"subject", "玄幻"},
+        {"split", "volumes"}, {"split-every", "3"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

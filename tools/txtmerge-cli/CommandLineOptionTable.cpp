@@ -368,6 +368,45 @@ constexpr CommandLineOption table[] = {
              "its rules win. What it links to is not put in the book.",
      .take = takeStylesheet,
      .land = carry<&O::stylesheet, &J::bookStylesheet>},
+    {.name = "split",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = [] { return QStringList{QStringLiteral("volumes")}; },
+     .bookOnly = true,
+     .help = "volumes: make a series, a book for each volume (第N卷 and the like), each complete "
+             "and numbered, as \"NAME (1).epub\", \"NAME (2).epub\" … beside the output NAME.epub, "
+             "which is not written. Repeated paragraphs (--delete-repeat) are removed across the "
+             "whole series.",
+     .take = [](O& options, const char* value) {
+         if (qstrcmp(value, "volumes") != 0)
+             return QStringLiteral("unknown split '%1'; one of: volumes").arg(ShownValue(value));
+         options.splitVolumes = true;
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         if (options.splitVolumes)
+             job.bookSplit = MergeJob::Split::Volumes;
+     }},
+    {.name = "split-every",
+     .valueName = "N",
+     .bookOnly = true,
+     .help = "Make a series of books of N chapters each (a volume heading at a book's end opens "
+             "the next), named as --split names them.",
+     .take = [](O& options, const char* value) {
+         bool ok = false;
+         const uint chapters = QByteArray(value).toUInt(&ok);
+         if (!ok || chapters == 0 || chapters > 1'000'000)
+             return QStringLiteral("not a number of chapters from 1 to 1000000: '%1'")
+                 .arg(ShownValue(value));
+         options.splitEvery = chapters;
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         if (options.splitEvery) {
+             job.bookSplit = MergeJob::Split::Chapters;
+             job.bookSplitChapters = options.splitEvery;
+         }
+     }},
     {.name = "font",
      .valueName = "FILE",
      .completion = Completion::Files,

@@ -97,6 +97,11 @@ QString missingPart(const CommandLineOptions& options, const CommandLineOption* 
         return check ? QStringLiteral("no FILE to check") : QStringLiteral("no FILE to merge");
     if (options.files.count("-") > 1)
         return QStringLiteral("standard input (-) given more than once");
+    if (options.splitVolumes && options.splitEvery)
+        return QStringLiteral("--split and --split-every: a series is split one way");
+    if ((options.splitVolumes || options.splitEvery) && options.output == "-")
+        return QStringLiteral("a series is several books, which standard output (-o -) cannot "
+                              "take: name an output file");
     if (options.fontFace && options.font.isEmpty())
         return QStringLiteral("--font-index is the face of a --font");
     if (!options.font.isEmpty() && options.checkFiles) {

@@ -61,6 +61,9 @@ struct CommandLineOptions
     unsigned fontFace = 0;   // --font-index
     QString description;     // --description; empty: the blurb of the text's front matter
     QStringList subjects;    // --subject, each time it is given
+    // --split volumes, --split-every N: a series of books.
+    bool splitVolumes = false;
+    unsigned splitEvery = 0;
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
