@@ -9,6 +9,9 @@ when they cannot be):
   medians: each against the book without rules.
 - Contents: a file of 2,000,000 heading lines (at scale 1) made a book with --chapter-pattern
   '^': the peak memory, which the table of contents must not raise.
+- Fonts: the Traditional collection (11 MB at scale 1) made a book with --font, the package's
+  CJK font (WenQuanYi Micro Hei's collection, 5 MB), against the same book without it, taking
+  turns, medians: the time and the size each, and the font's share in the book.
 - Conversion: the Traditional collection (11 MB at scale 1) merged with --convert t2s and
   --convert tw2sp, beside OpenCC's own command line (`opencc -c NAME.json`) over the same text
   and the merge without conversion, taking turns, medians: throughput in MB/s and the ratio.
@@ -31,7 +34,10 @@ GOALS = {
     "headings": 1.5,       # with legado's heading rules (and cleanup rules) at most 1.5 x none
     "contents_mib": 64,    # 2 million headings: peak memory
     "conversion": 2.0,     # at least 2 x the throughput of OpenCC's command line
+    "font_mb": 1.5,        # an 11 MB novel's subset of a 5 MB CJK font, in the book
+    "font_seconds": 1.0,   # what embedding it adds to the book's time
 }
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
 def timed(argv, stdout=None):
@@ -128,6 +134,28 @@ def run_contents(cli, out, scale):
     verdict("peak MiB", peak / 1024, GOALS["contents_mib"], True)
 
 
+def run_fonts(cli, folder, out, runs):
+    import zipfile
+    files = chapters(folder)
+    text_bytes = sum(os.path.getsize(f) for f in files)
+    plain, embedded = os.path.join(out, "nofont.epub"), os.path.join(out, "font.epub")
+    medians = taking_turns([
+        ("without", [cli, "-q", "-e", "UTF-8", "-o", plain] + files),
+        ("with", [cli, "-q", "-e", "UTF-8", "--font", FONT, "-o", embedded] + files)], runs)
+    with zipfile.ZipFile(embedded) as book:
+        font = book.getinfo("EPUB/fonts/book.ttf")
+    print(f"\nFonts: {len(files)} Traditional chapter files, {text_bytes / 1e6:.1f} MB, made a book "
+          f"with and without {os.path.basename(FONT)} ({os.path.getsize(FONT) / 1e6:.1f} MB)")
+    for name, path in (("without", plain), ("with", embedded)):
+        wall, peak = medians[name]
+        print(f"  {name:<8} {wall:8.3f} s {peak / 1024:7.0f} MiB {os.path.getsize(path) / 1e6:9.2f} MB")
+    print(f"  the subset: {font.file_size / 1e6:.2f} MB, {font.compress_size / 1e6:.2f} MB in the book")
+    verdict("the book's growth, MB", (os.path.getsize(embedded) - os.path.getsize(plain)) / 1e6,
+            GOALS["font_mb"], True)
+    verdict("the time it adds, s", medians["with"][0] - medians["without"][0],
+            GOALS["font_seconds"], True)
+
+
 def run_conversion(cli, folder, out, runs):
     files = chapters(folder)
     joined = os.path.join(out, "traditional.txt")
@@ -169,6 +197,10 @@ def run(cli, work, scale, runs):
         run_books(cli, hans, out, runs)
         run_headings(cli, hans, out, runs)
         run_contents(cli, out, scale)
+        if os.path.exists(FONT):
+            run_fonts(cli, hant, out, runs)
+        else:
+            print(f"\nFonts left out: {FONT} (package fonts-wqy-microhei) is missing")
         if subprocess.run(["sh", "-c", "command -v opencc"], stdout=subprocess.DEVNULL).returncode:
             print("\nConversion left out: OpenCC's command line (package opencc) is missing")
         else:

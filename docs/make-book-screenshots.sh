@@ -5,7 +5,11 @@
 #       files: a chapter, the page after it (the next chapter, from a new page), the contents
 #   docs/book-cover-image.png   the cover taken from a cover.jpg beside the first chapter file
 #   docs/book-cover-made.png    the cover made from the title and author in the output's name
-#   docs/book-vertical.png      Traditional text with --vertical: a page of the first chapter
+#   docs/book-shelf.png         Foliate's library with that book: the made cover on the shelf
+#   docs/book-front.png         the front page: the blurb before the first chapter, under its heading
+#   docs/book-font.png          a chapter set in an embedded font (--font, WenQuanYi Micro Hei)
+#   docs/book-vertical.png      Traditional text with --vertical and the layout options (line
+#       height, indent, justified lines, a scene break): a page of the first chapter
 #   docs/book-long-line.png     a chapter that is one line of 300 KB, then the next chapter
 #   docs/book-large.png         about 100 MB of text (bench/gen_novel.py): its last chapter
 # Before each book is opened, its size, epubcheck's summary and pandoc's reading of it are
@@ -14,7 +18,8 @@
 # Builds nothing; give it a build folder that holds bin/txtmerge-cli. The 100 MB collection is
 # kept in $TMPDIR (else /tmp)/novel100.
 #   docs/make-book-screenshots.sh [build-folder [BOOK...]]   BOOK: chapters cover_image
-#       cover_made vertical long_line large (all when none is given)
+#       cover_made front font vertical long_line large (all when none is given; cover_made
+#       needs chapters' files, and takes the shelf too)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -63,11 +68,18 @@ check_book() {
 
 # Opens the book in a Foliate of its own, with fresh settings and library so that it starts at
 # the book's beginning with Foliate's defaults, and sets $window to its window, titled TITLE.
+# With HOME_FOLDER, Foliate keeps its settings and library there (an empty BOOK opens the
+# library). With PUBLISHER_FONT=yes, Foliate takes the book's fonts and layout, as a reader
+# sets it to (its "use publisher font", off by default, sets the book in its own font).
 open_book() {
     local book=$1 title=$2 wait=${3:-8}
-    local home=$work/foliate-$RANDOM
+    local home=${4:-$work/foliate-$RANDOM}
+    if [ "${PUBLISHER_FONT:-}" = yes ]; then
+        XDG_CONFIG_HOME=$home/config GSETTINGS_BACKEND=keyfile \
+            gsettings set com.github.johnfactotum.Foliate.view use-publisher-font true
+    fi
     XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-        LANG=zh_CN.UTF-8 foliate "$book" >"$home.log" 2>&1 &
+        GSETTINGS_BACKEND=keyfile LANG=zh_CN.UTF-8 foliate ${book:+"$book"} >"$home.log" 2>&1 &
     foliate_pid=$!
     pids+=("$foliate_pid")
     # Foliate's windows come and go while it starts, and the title is the book's once it is
@@ -172,12 +184,48 @@ book_cover_image() {
     close_book
 }
 
-# No image: the cover is made from the title and the author, both taken from the output's name.
+# No image: the cover is made from the title and the author, both taken from the output's name:
+# the book opens on it, and Foliate's library shows it on the shelf.
 book_cover_made() {
     "$cli" -e UTF-8 -o 《渡口》作者：佚名.epub plain/第1章.txt plain/第2章.txt plain/尾声.txt
     check_book 《渡口》作者：佚名.epub
-    open_book "$work/《渡口》作者：佚名.epub" 渡口
+    local home=$work/foliate-shelf
+    open_book "$work/《渡口》作者：佚名.epub" 渡口 8 "$home"
     shoot book-cover-made.png
+    close_book
+    open_book "" Foliate 8 "$home"
+    shoot book-shelf.png
+    close_book
+}
+
+# A novel as it is downloaded: its title, author and blurb before the first chapter. The page
+# after the cover is the front page.
+book_front() {
+    mkdir -p front
+    {
+        printf '渡口\n作者：佚名\n\n【内容简介】\n'
+        printf '　　一条河，一个渡口，一个撑了三十年船的老人。\n'
+        printf '　　一个背着书箱的年轻人在天亮前上了他的船，从此两个人的命运连在了一起。\n\n'
+        sed -n '1,20p' plain/第1章.txt
+    } >front/渡口.txt
+    "$cli" -e UTF-8 -o 《渡口》作者：佚名.epub front/渡口.txt
+    check_book 《渡口》作者：佚名.epub
+    open_book "$work/《渡口》作者：佚名.epub" 渡口
+    keys Right
+    shoot book-front.png
+    close_book
+}
+
+# The text set in a font embedded in the book, cut to its characters: a sans-serif face, where
+# Foliate's own is a serif one.
+book_font() {
+    local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    [ -f "$font" ] || { echo "missing $font (fonts-wqy-microhei)" >&2; exit 1; }
+    "$cli" -e UTF-8 --author 佚名 --font "$font" -o 渡口·黑体.epub plain/第1章.txt plain/第2章.txt
+    check_book 渡口·黑体.epub
+    PUBLISHER_FONT=yes open_book "$work/渡口·黑体.epub" 渡口·黑体
+    keys Right
+    shoot book-font.png
     close_book
 }
 
@@ -193,6 +241,8 @@ book_vertical() {
 　　鄰家的老婦人提著竹籃從門前走過，籃裡是剛採的筍。她說，雨後的筍最嫩，晚一天就老了。
 　　「先生要不要幾枝？」她問。
 　　我說好，便把錢放在她的籃邊。她卻擺擺手，只說明天請我替她寫一封信，寄給山下的兒子。
+
+　　那天夜裡，我把硯台洗淨，又點了一盞燈。
 第二節 寫信
 
 　　信不長。她一句一句地說，我一句一句地寫。說到家裡那頭黃牛生了小牛，她笑了；說到去年冬天屋頂漏雨，她又不說話了。
@@ -205,9 +255,10 @@ TEXT
 　　「到了城裡，別忘了山上的日子。」她說。
 　　我答應著，走了很遠，回頭還看見她站在那棵老槐樹下，像山上的一塊石頭。
 TEXT
-    "$cli" -e UTF-8 --author 佚名 --vertical -o 山居.epub vertical/第一章.txt vertical/第二章.txt
+    "$cli" -e UTF-8 --author 佚名 --vertical --line-height 2 --indent 2 --text-align justify \
+        --scene-breaks -o 山居.epub vertical/第一章.txt vertical/第二章.txt
     check_book 山居.epub
-    open_book "$work/山居.epub" 山居
+    PUBLISHER_FONT=yes open_book "$work/山居.epub" 山居
     keys Left
     shoot book-vertical.png
     close_book
@@ -267,7 +318,7 @@ book_large() {
 if [ $# -gt 1 ]; then
     books=("${@:2}")
 else
-    books=(chapters cover_image cover_made vertical long_line large)
+    books=(chapters cover_image cover_made front font vertical long_line large)
 fi
 for name in "${books[@]}"; do
     "book_$name"

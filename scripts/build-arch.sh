@@ -16,7 +16,8 @@ as_root() {
 
 # The host's tools (cmake, Qt's moc and rcc, lintian), then the target's compiler and libraries.
 bash "$root/scripts/install-deps.sh"
-libraries=(qt6-base-dev qt6-tools-dev libicu-dev libuchardet-dev libxxhash-dev libminizip-dev libdeflate-dev libopencc-dev libxcb1-dev)
+libraries=(qt6-base-dev qt6-tools-dev libicu-dev libuchardet-dev libxxhash-dev libminizip-dev libdeflate-dev libopencc-dev libxcb1-dev
+    libharfbuzz-dev)
 bash "$root/scripts/install-deps.sh" --arch "$arch" dpkg-dev "crossbuild-essential-$arch" \
     "${libraries[@]/%/:$arch}"
 

@@ -34,6 +34,8 @@ REVIEWED = {
         "lists a folder to find the entry a dialog's text stands for; reads no file",
     os.path.join("src", "settings", "IniHelper.cpp"):
         "the settings' own file, read and replaced under its lock",
+    os.path.join("src", "book", "BookCover.cpp"):
+        "Qt's image reader on bytes in memory (a QBuffer) that io read, never on a path",
     os.path.join("src", "removal", "RepeatedLineSpill.cpp"):
         "its own bucket files, made with O_EXCL in the folder it made, and /proc/self/fd",
 }

@@ -15,12 +15,13 @@ if [ ${#packages[@]} -eq 0 ]; then
     packages=(
         cmake g++ make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
         libicu-dev libuchardet-dev libxxhash-dev libminizip-dev libdeflate-dev libopencc-dev libxcb1-dev
+        libharfbuzz-dev
         xvfb openbox x11-utils xdotool fonts-wqy-microhei libxkbcommon-x11-0
         clang-14 libclang-rt-14-dev
         desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
         imagemagick x11-apps python3 mawk time
         groff-base man-db bash-completion ccache
-        epubcheck default-jre-headless pandoc shellcheck opencc
+        epubcheck default-jre-headless pandoc shellcheck opencc calibre foliate
     )
 fi
 

@@ -1,8 +1,11 @@
 #include "BookCover.h"
 
-#include "base/Errors.h"
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 
-#include <QStringList>
+#include <algorithm>
 
 namespace txtmerge {
 
@@ -10,32 +13,12 @@ namespace {
 
 // A cover larger than this is no cover but a mistake: it is refused rather than held.
 constexpr std::uint64_t mostCoverBytes = std::uint64_t(32) << 20;
+// The quality of a scaled JPEG cover: no loss a reader's screen shows.
+constexpr int jpegQuality = 90;
 
-QByteArray svgText(const QString& text)
+QString megabytes(std::uint64_t bytes)
 {
-    return text.toHtmlEscaped().toUtf8();
-}
-
-// The title cut into lines that fit the page in large type: a Chinese, Japanese or Korean
-// character takes about twice the room of a Latin letter.
-QStringList linesOf(const QString& text, int room)
-{
-    QStringList lines;
-    QString line;
-    int used = 0;
-    for (const QChar c : text) {
-        const int width = c.unicode() >= 0x2E80 ? 2 : 1;
-        if (used + width > room && !line.isEmpty()) {
-            lines << line.trimmed();
-            line.clear();
-            used = 0;
-        }
-        line += c;
-        used += width;
-    }
-    if (!line.trimmed().isEmpty())
-        lines << line.trimmed();
-    return lines.mid(0, 6);
+    return QString::number((bytes + (1u << 20) - 1) >> 20);
 }
 
 } // namespace
@@ -49,44 +32,84 @@ QByteArray CoverMediaTypeOf(QByteArrayView head)
     return {};
 }
 
-std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error, FileOrigin origin)
+std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error, std::uint64_t scalingBytes,
+                                       bool scale)
 {
-    std::optional<QByteArray> bytes = ReadWholeFile(path, mostCoverBytes, error, origin);
-    if (!bytes)
-        return std::nullopt;
     CoverImage cover;
-    cover.bytes = std::move(*bytes);
-    cover.mediaType = CoverMediaTypeOf(cover.bytes);
+    cover.mediaType = CoverMediaTypeOf(bytes);
     if (cover.mediaType.isEmpty()) {
         error = QStringLiteral("Not a JPEG or PNG image");
         return std::nullopt;
     }
-    cover.extension = cover.mediaType == "image/png" ? "png" : "jpg";
+    const bool png = cover.mediaType == "image/png";
+    cover.extension = png ? "png" : "jpg";
+    // The size from the header alone: nothing is decoded for an image that is kept as it is,
+    // nor for one too large to decode.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, png ? "png" : "jpeg");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        error = QStringLiteral("A damaged image: its header gives no size");
+        return std::nullopt;
+    }
+    if (std::max(size.width(), size.height()) <= largestCoverSide) {
+        buffer.close();
+        cover.bytes = std::move(bytes);
+        return cover;
+    }
+    // Decoding holds the image in 32-bit pixels, and the scaled one beside it; a JPEG image is
+    // decoded at no more than twice the scaled size on a side (libjpeg scales as it decodes).
+    const QSize scaled = size.scaled(largestCoverSide, largestCoverSide, Qt::KeepAspectRatio)
+                             .expandedTo(QSize(1, 1));
+    const auto pixels = [](QSize s) {
+        return std::uint64_t(s.width()) * std::uint64_t(s.height());
+    };
+    const std::uint64_t decoded = png ? pixels(size) : std::min(pixels(size), 4 * pixels(scaled));
+    const std::uint64_t needed = 4 * (decoded + pixels(scaled));
+    if (needed > scalingBytes) {
+        error = QStringLiteral("An image of %1 × %2 pixels, which would take %3 MiB to scale "
+                               "down to %4 pixels on a side: more than the %5 MiB it may")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(megabytes(needed))
+                    .arg(largestCoverSide)
+                    .arg(megabytes(scalingBytes));
+        return std::nullopt;
+    }
+    if (!scale)
+        return cover; // only checked: the bytes are not wanted
+    if (!png)
+        reader.setScaledSize(scaled);
+    reader.setAllocationLimit(int(std::min<std::uint64_t>((scalingBytes >> 20) + 1, 1 << 20)));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        error = QStringLiteral("A damaged image: ") + reader.errorString();
+        return std::nullopt;
+    }
+    if (image.size() != scaled)
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray encoded;
+    QBuffer out(&encoded);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, png ? "png" : "jpeg");
+    if (!png)
+        writer.setQuality(jpegQuality);
+    if (!writer.write(image)) {
+        error = QStringLiteral("The image cannot be encoded again: ") + writer.errorString();
+        return std::nullopt;
+    }
+    cover.bytes = std::move(encoded);
     return cover;
 }
 
-CoverImage MadeCover(const QString& title, const QString& author)
+std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error, FileOrigin origin,
+                                         std::uint64_t scalingBytes, bool scale)
 {
-    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
-                     "width=\"600\" height=\"900\" viewBox=\"0 0 600 900\">\n"
-                     "<rect width=\"600\" height=\"900\" fill=\"#f4efe6\"/>\n"
-                     "<rect x=\"30\" y=\"30\" width=\"540\" height=\"840\" fill=\"none\" "
-                     "stroke=\"#6b4f3a\" stroke-width=\"4\"/>\n";
-    const QStringList lines = linesOf(title, 16);
-    int y = 420 - (int(lines.size()) - 1) * 40;
-    for (const QString& line : lines) {
-        svg += "<text x=\"300\" y=\"" + QByteArray::number(y) +
-               "\" font-size=\"64\" font-weight=\"bold\" text-anchor=\"middle\" "
-               "fill=\"#2b2118\">" + svgText(line) + "</text>\n";
-        y += 80;
-    }
-    if (!author.isEmpty())
-        svg += "<text x=\"300\" y=\"" + QByteArray::number(y + 60) +
-               "\" font-size=\"36\" text-anchor=\"middle\" fill=\"#4a3a2c\">" + svgText(author) +
-               "</text>\n";
-    svg += "</svg>\n";
-    return {svg, "image/svg+xml", "svg"};
+    std::optional<QByteArray> bytes = ReadWholeFile(path, mostCoverBytes, error, origin);
+    if (!bytes)
+        return std::nullopt;
+    return CoverOfImage(std::move(*bytes), error, scalingBytes, scale);
 }
 
 } // namespace txtmerge

@@ -14,6 +14,9 @@ inline const QByteArray navigation = QByteArrayLiteral("nav.xhtml");
 inline const QByteArray ncx = QByteArrayLiteral("toc.ncx");
 inline const QByteArray stylesheet = QByteArrayLiteral("style.css");
 inline const QByteArray coverPage = QByteArrayLiteral("cover.xhtml");
+inline const QByteArray frontPage = QByteArrayLiteral("text/front.xhtml");
+// The embedded font's name but its extension.
+inline const QByteArray font = QByteArrayLiteral("fonts/book.");
 // The cover image's name but its extension.
 inline const QByteArray coverImage = QByteArrayLiteral("images/cover.");
 

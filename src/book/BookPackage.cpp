@@ -2,6 +2,7 @@
 
 #include "BookXml.h"
 
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -46,6 +47,39 @@ void writeMetadata(QXmlStreamWriter& xml, const BookDetails& details, const QStr
     xml.writeTextElement(QStringLiteral("dc:language"), bookxml::fit(language));
     if (!details.author.isEmpty())
         xml.writeTextElement(QStringLiteral("dc:creator"), bookxml::fit(details.author));
+    if (!details.description.isEmpty()) {
+        // Its paragraphs keep their line breaks, which XML holds.
+        QStringList paragraphs = details.description.split(u'\n');
+        for (QString& paragraph : paragraphs)
+            paragraph = bookxml::fit(paragraph);
+        xml.writeTextElement(QStringLiteral("dc:description"), paragraphs.join(u'\n'));
+    }
+    for (const QString& subject : details.subjects)
+        xml.writeTextElement(QStringLiteral("dc:subject"), bookxml::fit(subject));
+    if (!details.series.isEmpty()) {
+        // EPUB 3's collection, and calibre's own, which calibre and the readers it feeds read.
+        const QString index = QString::number(details.seriesIndex);
+        xml.writeStartElement(QStringLiteral("meta"));
+        xml.writeAttribute(QStringLiteral("property"), QStringLiteral("belongs-to-collection"));
+        xml.writeAttribute(QStringLiteral("id"), QStringLiteral("series"));
+        xml.writeCharacters(bookxml::fit(details.series));
+        xml.writeEndElement();
+        for (const auto& [property, value] :
+             {std::pair{QStringLiteral("collection-type"), QStringLiteral("series")},
+              std::pair{QStringLiteral("group-position"), index}}) {
+            xml.writeStartElement(QStringLiteral("meta"));
+            xml.writeAttribute(QStringLiteral("refines"), QStringLiteral("#series"));
+            xml.writeAttribute(QStringLiteral("property"), property);
+            xml.writeCharacters(value);
+            xml.writeEndElement();
+        }
+        xml.writeEmptyElement(QStringLiteral("meta"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("calibre:series"));
+        xml.writeAttribute(QStringLiteral("content"), bookxml::fit(details.series));
+        xml.writeEmptyElement(QStringLiteral("meta"));
+        xml.writeAttribute(QStringLiteral("name"), QStringLiteral("calibre:series_index"));
+        xml.writeAttribute(QStringLiteral("content"), index);
+    }
     // Readers of the older format find the cover by this.
     const QString cover = idWithProperty(manifest, QByteArrayLiteral("cover-image"));
     if (!cover.isEmpty()) {

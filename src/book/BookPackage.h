@@ -29,9 +29,9 @@ struct BookManifest
     std::vector<Reading> spine; // in reading order
 };
 
-// The package document: the book's metadata (its identifier, title, language, author, time of
-// making, and the cover for readers of the older format), its manifest and its spine, which the
-// NCX heads and which a vertical book turns right to left. Written as it goes, for a book of any
+// The package document: the book's metadata (its identifier, title, language, author, its
+// description and subjects, time of making, and the cover for readers of the older format), its
+// manifest and its spine, which the NCX heads and which a vertical book turns right to left. Written as it goes, for a book of any
 // number of files; a device that fails a write gets no more.
 void WritePackage(QIODevice& device, const BookDetails& details, const QString& language,
                   const QString& identifier, const BookManifest& manifest);

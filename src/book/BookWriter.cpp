@@ -2,9 +2,11 @@
 
 #include "BookCoverPage.h"
 #include "BookFiles.h"
+#include "BookFrontPage.h"
 #include "BookNavigation.h"
 #include "BookStylesheet.h"
 #include "BookXml.h"
+#include "MadeCover.h"
 #include "ZipEntryDevice.h"
 #include "text/BlankBytes.h"
 
@@ -52,6 +54,8 @@ BookWriter::BookWriter(ZipWriter& zip, BookDetails details)
                    QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_language(m_details.fallbackLanguage)
 {
+    if (m_details.font)
+        m_characters.emplace();
     // The mimetype comes first and stored, so that a reader knows the book by its first bytes.
     m_zip.beginEntry("mimetype", ZipWriter::Method::Stored, m_details.modified);
     m_zip.write("application/epub+zip", 20);
@@ -78,6 +82,8 @@ void BookWriter::addEntry(const QByteArray& name, const QByteArray& content)
 void BookWriter::beginChapter(const QString& title, int level)
 {
     m_chapterLevel = level;
+    m_breakPending = false;
+    m_paragraphSinceHeading = false;
     // A title must say something: an empty one would leave an empty entry in the contents. What
     // XML cannot hold is U+FFFD in the contents as in the text.
     m_chapterTitle = title.isEmpty() ? QStringLiteral("…") : bookxml::fit(title);
@@ -111,6 +117,8 @@ void BookWriter::openFile(bool withTitle)
                                  bookfiles::stylesheet + "\"/>\n");
     append(m_out, "<body>\n");
     if (withTitle) {
+        if (m_characters)
+            m_characters->add(m_chapterTitle);
         append(m_out, "<h1>");
         bookxml::appendText(m_out, m_chapterTitle);
         append(m_out, "</h1>\n");
@@ -166,6 +174,28 @@ void BookWriter::flush()
     }
 }
 
+void BookWriter::addFrontMatter(BookFrontMatter front)
+{
+    m_contents.add(true, 1, bookxml::fit(front.heading), bookfiles::frontPage);
+    for (const QStringList* lines : {&front.lead, &front.blurb})
+        for (const QString& line : *lines) {
+            const QByteArray bytes = line.toUtf8();
+            m_language.sample(bytes.constData(), std::size_t(bytes.size()));
+            if (m_characters)
+                m_characters->add(bytes.constData(), std::size_t(bytes.size()));
+        }
+    if (m_characters)
+        m_characters->add(front.heading);
+    if (m_details.description.isEmpty())
+        m_details.description = front.blurb.join(u'\n');
+    m_front = std::move(front);
+}
+
+void BookWriter::addSceneBreak()
+{
+    m_breakPending = m_paragraphSinceHeading;
+}
+
 void BookWriter::addSection(const QString& title, int level)
 {
     if (m_chapters == 0)
@@ -179,6 +209,10 @@ void BookWriter::addSection(const QString& title, int level)
 void BookWriter::addHeading(bool chapter, int level, const QString& title,
                             const QByteArray& anchor)
 {
+    if (m_characters)
+        m_characters->add(title);
+    m_breakPending = false;
+    m_paragraphSinceHeading = false;
     m_contents.add(chapter, level, title, m_file + '#' + anchor);
     const std::size_t before = m_out.size();
     append(m_out, chapter ? "<h1 id=\"" + anchor + "\" class=\"next\">"
@@ -211,9 +245,15 @@ void BookWriter::addParagraphPart(const char* stored, std::size_t size, bool las
                 }
                 beginEntry(true);
             }
+            if (m_breakPending) {
+                append(m_out, "<hr class=\"scene\"/>\n");
+                m_fileBytes += 20;
+                m_breakPending = false;
+            }
             append(m_out, "<p>");
             m_fileBytes += 3;
             m_paragraphOpen = true;
+            m_paragraphSinceHeading = true;
         } else if (m_heldBlanks.size()) {
             appendParagraphText(m_heldBlanks.data(), m_heldBlanks.size());
             m_heldBlanks.clear();
@@ -251,6 +291,8 @@ void BookWriter::appendParagraphText(const char* stored, std::size_t size)
         m_fileBytes += 3;
     }
     m_language.sample(stored, size);
+    if (m_characters)
+        m_characters->add(stored, size);
     const std::size_t before = m_out.size();
     if (bookxml::plainLength(stored, size) == size)
         m_out.append(stored, size); // most text needs no escaping: one copy into the block
@@ -269,15 +311,26 @@ void BookWriter::finish()
     }
     const QString& language = m_language.language();
     const BookManifest::Item coverImage = addCover();
+    if (m_front)
+        addEntry(packageFolder + bookfiles::frontPage,
+                 FrontPage(*m_front, language, "../" + bookfiles::stylesheet));
+    BookTypography typography = TypographyFor(language, m_details.vertical, m_details.layout);
+    std::optional<BookManifest::Item> font;
+    if (m_characters) {
+        font = addFont(language);
+        typography.font = font->href; // the stylesheet is in the package folder too
+    }
     addEntry(packageFolder + bookfiles::stylesheet,
-             Stylesheet(TypographyFor(language, m_details.vertical)));
+             Stylesheet(typography, m_details.extraStylesheet));
     addDocument(bookfiles::navigation, [&](QIODevice& device) {
         WriteNavigation(device, m_contents, m_details.title, language);
     });
     addDocument(bookfiles::ncx, [&](QIODevice& device) {
         WriteNcx(device, m_contents, m_details.title, m_identifier);
     });
-    const BookManifest manifest = takeManifest(coverImage);
+    BookManifest manifest = takeManifest(coverImage);
+    if (font)
+        manifest.items.insert(manifest.items.begin() + 4, *font);
     addDocument(bookfiles::package, [&](QIODevice& device) {
         WritePackage(device, m_details, language, m_identifier, manifest);
     });
@@ -288,18 +341,31 @@ void BookWriter::finish()
 // it is: JPEG and PNG are compressed already. Returns the image's manifest item.
 BookManifest::Item BookWriter::addCover()
 {
-    const CoverImage cover =
-        m_details.cover ? *m_details.cover : MadeCover(m_details.title, m_details.author);
+    const CoverImage cover = m_details.cover ? *m_details.cover
+                                             : MadeCover(m_details.title, m_details.author,
+                                                         m_language.language());
     const QByteArray image = bookfiles::coverImage + cover.extension;
-    m_zip.beginEntry(packageFolder + image,
-                     cover.extension == "svg" ? ZipWriter::Method::Deflated
-                                              : ZipWriter::Method::Stored,
-                     m_details.modified);
+    m_zip.beginEntry(packageFolder + image, ZipWriter::Method::Stored, m_details.modified);
     m_zip.write(cover.bytes.constData(), std::size_t(cover.bytes.size()));
     m_zip.endEntry();
     addEntry(packageFolder + bookfiles::coverPage,
              CoverPage(m_details.title, m_language.language(), image));
     return {"cover-image", image, cover.mediaType, "cover-image"};
+}
+
+// The font cut to the characters of every page it sets: the text, its headings, the contents'
+// heading, and the book's title and author, which its cover page and contents show.
+BookManifest::Item BookWriter::addFont(const QString& language)
+{
+    m_characters->add(m_details.title);
+    m_characters->add(m_details.author);
+    m_characters->add(ContentsHeading(language));
+    m_characters->add(QStringLiteral("…\uFFFD"));
+    const EmbeddedFont font = SubsetFont(*m_details.font, *m_characters);
+    m_characters.reset();
+    const QByteArray name = bookfiles::font + font.extension;
+    addEntry(packageFolder + name, font.bytes);
+    return {"font", name, font.mediaType, {}};
 }
 
 // What the package lists: the documents, the cover, then the chapter files; and the reading
@@ -317,6 +383,10 @@ BookManifest BookWriter::takeManifest(const BookManifest::Item& coverImage)
     manifest.items.reserve(manifest.items.size() + m_chapterFiles.size());
     manifest.spine.reserve(m_chapterFiles.size() + 2);
     manifest.spine.push_back({"cover"});
+    if (m_front) {
+        manifest.items.push_back({"front", bookfiles::frontPage, xhtmlType, {}});
+        manifest.spine.push_back({"front"});
+    }
     for (BookManifest::Item& file : m_chapterFiles) {
         manifest.spine.push_back({file.id});
         manifest.items.push_back(std::move(file));

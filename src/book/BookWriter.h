@@ -3,6 +3,7 @@
 #include "base/PodBuffer.h"
 #include "BookContents.h"
 #include "BookDetails.h"
+#include "BookFont.h"
 #include "BookLanguage.h"
 #include "BookPackage.h"
 #include "ZipWriter.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace txtmerge {
@@ -49,6 +51,13 @@ public:
     // held but blanks that may yet be its end; it stays in one file, which takes zip64 fields
     // before it could pass 4 GiB (the paragraph then goes on in the next file).
     void addParagraphPart(const char* stored, std::size_t size, bool last);
+    // The front matter, before the first chapter: listed first in the contents, and its page
+    // first after the cover, written at the end in the book's language. Its blurb is the
+    // book's description unless the details give one.
+    void addFrontMatter(BookFrontMatter front);
+    // A scene break between the paragraph before and the next one of the same chapter or section
+    // (none after a heading, nor at the end): several in a row are one.
+    void addSceneBreak();
     // Ends the last chapter and writes the parts that need the whole book. Throws what the
     // archive throws, and what reading the contents back throws.
     void finish();
@@ -64,6 +73,7 @@ private:
     void addEntry(const QByteArray& name, const QByteArray& content);
     void addDocument(const QByteArray& name, const std::function<void(QIODevice&)>& write);
     BookManifest::Item addCover();
+    BookManifest::Item addFont(const QString& language);
     BookManifest takeManifest(const BookManifest::Item& coverImage);
 
     ZipWriter& m_zip;
@@ -89,6 +99,11 @@ private:
     // of a part wait, as they may be the paragraph's end.
     bool m_paragraphOpen = false;
     PodBuffer<char> m_heldBlanks;
+    bool m_paragraphSinceHeading = false;
+    bool m_breakPending = false;  // written before the next paragraph
+    std::optional<BookFrontMatter> m_front;
+    // With a font to embed: the characters it must hold.
+    std::optional<CodePoints> m_characters;
 };
 
 } // namespace txtmerge

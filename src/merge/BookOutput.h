@@ -4,12 +4,14 @@
 #include "book/BookWriter.h"
 #include "book/ZipWriter.h"
 #include "io/RecordSpool.h"
+#include "FrontMatter.h"
 #include "MergeOutput.h"
 #include "removal/RepeatedLineFilter.h"
 #include "removal/RepeatedLineSpill.h"
 #include "rules/HeadingFinder.h"
 #include "text/LineList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,17 +40,23 @@ class BookOutput final : public MergeOutput
 {
 public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
-    // the disk; 0 when none goes. conversion: of the book's title and author (the lines come
-    // converted), null for none.
+    // the disk; 0 when none goes. coverScaling: what scaling down a large cover may hold (the
+    // cover is read, scaled or made here, before any text). conversion: of the book's title and author (the lines come
+    // converted), null for none. font: embedded in the book, cut to its characters; read by
+    // the run before its memory plan.
     // workers: deflate the book's parts; they outlive this.
-    BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
-               ScriptConversion* conversion = nullptr);
+    // openBook: where the book goes, and the next of a series (number from 1).
+    BookOutput(const std::function<PatchableSink&(int number)>& openBook, const MergeJob& job,
+               MergeControl& control,
+               std::uint64_t removalBudget, std::uint64_t coverScaling, HeadingFinder& headings,
+               WorkerThreads& workers, ScriptConversion* conversion = nullptr,
+               std::optional<BookFontFile> font = std::nullopt);
 
     static constexpr std::uint64_t longestPart = 50'000;
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
+    void takeText(const LineList& lines, bool lastLineOpen);
     // Without the removal, which judges paragraphs whole, a long line comes in parts.
     bool takesLinesInParts() const override { return m_removalBudget == 0; }
     void fileEnds() override;
@@ -63,17 +71,38 @@ private:
     // Before a paragraph: the chapter a file's name titles, or the next part of a long one.
     // starts: the paragraph's first part (a long line may come in parts), else one after it.
     void beforeParagraph(const LineList::Bytes& line, bool starts = true);
+    void sceneBreak();
+    // The first file's lines before its first heading, while they may be front matter; then
+    // the lines from first on as the book's text.
+    void takeFront(const LineList& lines, bool lastLineOpen);
+    void settleFront(const Heading* heading, const LineList& lines, qsizetype next,
+                     bool lastLineOpen);
     // A chapter or section begins: now, or, once the paragraphs are on the disk, before the
     // paragraph that comes next.
-    void mark(bool chapter, int level, const QString& title);
+    // kind: 'v' a volume's page, 'c' a chapter's, 'p' a page a long chapter goes on in, 's' a
+    // section.
+    void mark(char kind, int level, const QString& title);
+    // A page begins, in the next book of a series when the split says so.
+    void beginPage(char kind, int level, const QString& title);
+    // The book number of the series (1 for a book alone) begins; the one before is finished.
+    void beginBook(int number);
     void goToDisk();
     void finishFromDisk();
 
     const MergeJob& m_job;
     MergeControl& m_control;
     std::uint64_t m_removalBudget;
-    ZipWriter m_zip;
-    BookWriter m_book;
+    std::function<PatchableSink&(int)> m_openBook;
+    WorkerThreads& m_workers;
+    // What every book of a series says of itself; the cover is drawn for each when none is given.
+    BookDetails m_details;
+    bool m_madeCover = false;
+    std::unique_ptr<ZipWriter> m_zip;
+    std::unique_ptr<BookWriter> m_book;
+    // The book of the series being written, and its volumes and chapters so far.
+    int m_seriesBook = 0;
+    int m_bookVolumes = 0;
+    std::uint64_t m_bookChapters = 0;
     HeadingFinder& m_headings;
     YieldTimer m_timer;
     // The file whose text has had no heading yet: a paragraph before one begins a chapter titled
@@ -81,6 +110,9 @@ private:
     bool m_chapterPending = false;
     // The last line taken goes on in the next piece: a paragraph in parts.
     bool m_lineOpen = false;
+    // The first file's lines are held while they may be its front matter (see FrontMatter).
+    bool m_frontOpen = true;
+    FrontMatter m_front;
     QString m_fallbackTitle;
     QString m_fileName;
     qint64 m_line = 0; // of the file, the last one taken

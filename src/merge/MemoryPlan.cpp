@@ -1,6 +1,9 @@
 #include "MemoryPlan.h"
 
 #include "base/MemoryBudget.h"
+#include "book/BookCover.h"
+#include "book/BookFont.h"
+#include "book/MadeCover.h"
 #include "MergeJob.h"
 
 #include <algorithm>
@@ -15,8 +18,12 @@ constexpr std::uint64_t MiB = std::uint64_t(1) << 20;
 constexpr std::uint64_t mostPieceBytes = 4 * MiB;
 constexpr std::uint64_t leastPieceBytes = 2 * MiB;
 constexpr std::uint64_t smallestPieceBytes = 256 << 10;  // under a tight limit
-// What the program holds whatever the job: its code and libraries' data, threads' stacks.
-constexpr std::uint64_t programBytes = 16 * MiB;
+// What the program holds whatever the job: its code and libraries' data, threads' stacks (Qt's
+// GUI module among them, 4.7 MB: a text under --memory-limit 32M peaked at 21.0 MB, 16.2 before).
+constexpr std::uint64_t programBytes = 20 * MiB;
+// A book's cover is drawn with Qt's painter and fonts, under a QGuiApplication and its fonts'
+// configuration (5.7 MB more than a QCoreApplication, drawing included).
+constexpr std::uint64_t guiBytes = 6 * MiB;
 // The output's blocks on their way to the system.
 constexpr std::uint64_t outputBytes = 6 * MiB;
 // A piece in flight holds its raw bytes, its decoded lines and their index: a few times its
@@ -42,9 +49,19 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
 {
     MemoryPlan plan;
     plan.workers = std::max(needs.workers, 1u);
+    plan.coverBytes = coverScalingBytes;
     if (job.memoryLimit) {
+        // The font's bytes are held from the start, and cut at the end with HarfBuzz's tables
+        // beside them; the characters it must hold are counted all along.
+        const std::uint64_t font =
+            needs.fontBytes ? needs.fontSubsetBytes + CodePoints::memoryBytes : 0;
+        const std::uint64_t held =
+            programBytes + needs.tableBytes + (needs.book ? guiBytes : 0) + needs.fontBytes;
+        plan.coverBytes = job.memoryLimit > held ? job.memoryLimit - held : 0;
         const std::uint64_t taken =
-            programBytes + outputBytes + needs.tableBytes + (needs.book ? bookBytes : 0);
+            programBytes + outputBytes + needs.tableBytes +
+            (needs.book ? bookBytes + guiBytes : 0) + needs.fontBytes + font +
+            (needs.bookSeries ? madeCoverBytes : 0);
         std::uint64_t room = job.memoryLimit > taken ? job.memoryLimit - taken : 0;
         plan.workers = unsigned(std::clamp<std::uint64_t>(room / roomPerWorker, 1, plan.workers));
         if (needs.book)
@@ -55,8 +72,11 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
             const std::uint64_t fits = room / 4 / (convertedPieceWeight * plan.pieceBytes);
             plan.piecesConverted = int(std::clamp<std::uint64_t>(fits, 1, plan.workers + 1));
         }
+        // A book holds the lines before its first heading (64 KiB at most) and then copies the
+        // rest of that piece once, with them, to take it as text: a piece more.
         const std::uint64_t pieces =
-            (piecesInFlight + convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
+            (piecesInFlight + (needs.book ? 1 : 0) +
+             convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
             plan.pieceBytes;
         // The spill's file buffers take up to a quarter more than its budget.
         plan.removalBudget = std::max((room > pieces ? room - pieces : 0) / 5 * 4,

@@ -15,6 +15,11 @@ struct MemoryNeeds
     std::uint64_t tableBytes = 0;
     bool conversion = false;
     bool book = false;    // the book's parts are deflated on the workers
+    bool bookSeries = false; // each book of the series draws its cover as the text goes
+    // A font embedded in the book: its bytes, held the whole run, and what cutting it at the
+    // book's end holds besides (FontSubsetBytes).
+    std::uint64_t fontBytes = 0;
+    std::uint64_t fontSubsetBytes = 0;
     unsigned workers = 1; // the most the processors would take (WorkerThreads::perCore)
 };
 
@@ -34,6 +39,9 @@ struct MemoryPlan
     // Pieces the conversion takes at once beyond the one the merge has: each worker's, and one
     // to hand over while they work, unless the limit leaves room for fewer. 0 without one.
     int piecesConverted = 0;
+    // What a book's cover may hold while it is scaled down or made, before any text is read:
+    // under a limit, all of it but the program and a conversion's tables.
+    std::uint64_t coverBytes = 0;
 };
 
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace txtmerge {
@@ -22,12 +24,21 @@ public:
     virtual ByteSink& sink() = 0;
     // Where bytes already written may be rewritten; null for a stream.
     virtual PatchableSink* patchable() = 0;
+    // The sink of a book of a series (number from 1, asked in turn): a file of its own; for
+    // any other destination the first is the output itself, and there is no other.
+    virtual PatchableSink* seriesBook(int number) { return number == 1 ? patchable() : nullptr; }
     // Puts the finished output in its place, after the Replacing checkpoint. Throws EWriteError;
     // the previous output then stays.
     virtual void commit(MergeControl& control) = 0;
 };
 
+// The files of a series: each book of it replaced at the end, all of them once the last is
+// whole, none if the merge fails; made as it begins (EFCreateError when it cannot be).
 // Throws EFCreateError when the output cannot be made.
 std::unique_ptr<MergeDestination> DestinationFor(const MergeJob& job);
+
+// Where the book number of a series goes: beside the output, its name with " (number)" before
+// its extension ("书名.epub" gives "书名 (2).epub"), as the system's bytes.
+QByteArray SeriesBookPath(const QByteArray& output, int number);
 
 } // namespace txtmerge

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/NativePath.h"
+#include "book/BookStylesheet.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +69,28 @@ struct MergeJob
     // file, else one made from the title and the author.
     QByteArray bookCover;
     bool bookVertical = false;  // lines top to bottom, pages turned to the left
+    // The layout chosen for the book (indent, spacing, lines, alignment, scene breaks); what is
+    // not chosen is its language's.
+    BookLayout bookLayout;
+    // A stylesheet of the user's (the system's bytes), added after the book's own; none when
+    // empty.
+    QByteArray bookStylesheet;
+    // A font (the system's bytes) embedded in the book, cut to the characters it uses, and its
+    // face in a collection; none when empty.
+    QByteArray bookFont;
+    unsigned bookFontFace = 0;
+    // What the book's package says of it: a description (else the blurb of its front matter)
+    // and subjects; none when empty.
+    QString bookDescription;
+    QStringList bookSubjects;
+    // A series: one book a volume (the volume headings of the heading rules), or one every
+    // bookSplitChapters chapters, each a complete book of the series (its title with its number,
+    // its own contents and cover), written in turn as "NAME (1).epub", "NAME (2).epub" … beside
+    // the output's name, which itself is not written. The removal of repeated paragraphs runs
+    // over the whole series. Not for a stream (outputDescriptor).
+    enum class Split { None, Volumes, Chapters };
+    Split bookSplit = Split::None;
+    unsigned bookSplitChapters = 0;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

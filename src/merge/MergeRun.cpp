@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "BookOutput.h"
+#include "book/BookFont.h"
 #include "conversion/ScriptConversion.h"
 #include "ConvertedPieces.h"
 #include "HeadingChoice.h"
@@ -14,10 +15,12 @@
 #include "rules/HeadingFinder.h"
 #include "rules/HeadingRulesFile.h"
 #include "RulesReportOutput.h"
+#include "text/FileNameText.h"
 #include "text/LineList.h"
 #include "TextOutput.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -157,15 +160,28 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (!job.conversion.isEmpty())
             conversion = std::make_unique<ScriptConversion>(job.conversion);
 
+        // A font for a book, read before the plan, which counts it.
+        std::optional<BookFontFile> font;
+        if (job.book && !job.bookFont.isEmpty()) {
+            QString error;
+            font = ReadBookFont(job.bookFont, job.bookFontFace, error);
+            if (!font)
+                throw CannotOpenFile(FileNameText(job.bookFont), error);
+        }
+
         // What the merge writes into: the destination through checkpoints (a text), or through
         // a sink that only looks for a cancel (a book, from its zip writer's thread).
         NoOutput nowhere;
         PatchableSink* const patchable = destination ? destination->patchable() : &nowhere;
         CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
-        std::optional<CancellableSink> cancellable;
+        // A book's sinks, one a book of a series: each only looks for a cancel.
+        std::deque<CancellableSink> bookSinks;
         const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
                                 .conversion = conversion != nullptr,
                                 .book = job.book,
+                                .bookSeries = job.book && job.bookSplit != MergeJob::Split::None,
+                                .fontBytes = font ? std::uint64_t(font->bytes.size()) : 0,
+                                .fontSubsetBytes = font ? FontSubsetBytes(*font) : 0,
                                 .workers = WorkerThreads::perCore()};
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total), needs);
         workers.emplace(plan.workers);
@@ -182,9 +198,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         if (reportOnly) {
             merged = std::make_unique<RulesReportOutput>(job, control, headings.get());
         } else if (job.book) {
-            cancellable.emplace(*patchable, control);
-            merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  *headings, *workers, conversion.get());
+            const auto openBook = [&](int number) -> PatchableSink& {
+                PatchableSink* to = destination ? destination->seriesBook(number) : &nowhere;
+                if (!to)
+                    throw Exception(QStringLiteral("No book %1 in this output").arg(number));
+                return bookSinks.emplace_back(*to, control);
+            };
+            merged = std::make_unique<BookOutput>(openBook, job, control, plan.removalBudget,
+                                                  plan.coverBytes, *headings, *workers,
+                                                  conversion.get(), std::move(font));
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
                                                   std::uint64_t(total));

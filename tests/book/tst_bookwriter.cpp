@@ -7,11 +7,13 @@
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
 #include "book/BookWriter.h"
+#include "book/MadeCover.h"
 #include "book/ZipWriter.h"
 #include "io/SafeFileWriter.h"
 
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -20,9 +22,13 @@
 
 #include <functional>
 
+#include <hb.h>
+
 #include <unzip.h>
 
 using namespace txtmerge;
+
+Q_DECLARE_METATYPE(txtmerge::BookLayout)
 
 namespace {
 
@@ -51,10 +57,10 @@ QByteArray entryOf(const QString& archive, const char* name)
 }
 
 // Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
-// starts with '#', which makes it a section.
+// starts with '#', which makes it a section, or is BREAK, a scene break when breaks is set.
 QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters,
                  const QString& userLanguage = QStringLiteral("en"),
-                 const std::function<void(BookDetails&)>& detail = {})
+                 const std::function<void(BookDetails&)>& detail = {}, bool breaks = false)
 {
     const QString archive = folder.filePath("book.epub");
     SafeFileWriter file(archive);
@@ -72,6 +78,8 @@ QString makeBook(const QTemporaryDir& folder, const QList<QStringList>& chapters
         for (const QString& line : chapter.mid(1)) {
             if (line.startsWith(u'#')) {
                 book.addSection(line.mid(1));
+            } else if (breaks && line == u"BREAK") {
+                book.addSceneBreak();
             } else if (line.startsWith(u'|')) { // a paragraph in parts, split at '|'
                 const QStringList parts = line.mid(1).split(u'|');
                 for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -141,6 +149,10 @@ private slots:
     void coverAndLayout();
     void titlesKeepEveryDocumentWellFormed_data();
     void titlesKeepEveryDocumentWellFormed();
+    void layoutAsChosen_data();
+    void layoutAsChosen();
+    void sceneBreaksStandBetweenParagraphs();
+    void embeddedFontHoldsEveryCharacterShown();
     void fullDiskInTheContentsFailsTheBook_data();
     void fullDiskInTheContentsFailsTheBook();
     void paragraphInPartsReadsAsWhole_data();
@@ -465,7 +477,7 @@ void TestBookWriter::languageFollowsTheScriptOfTheText_data()
     QTest::addColumn<QString>("contents");
     // Chinese and Japanese indent a paragraph's first line and leave no space between them.
     QTest::addColumn<QByteArray>("paragraphs");
-    const QByteArray indented = "p { text-indent: 2em; margin: 0; }";
+    const QByteArray indented = "p { text-indent: 2em; margin: 0; text-align: justify; }";
     const QByteArray spaced = "p { margin: 0 0 0.6em; }";
     const QString traditional = QStringLiteral("這一夜無人入睡，城門關閉，遠處傳來鐘聲。");
     const QString simplified = QStringLiteral("这一夜无人入睡，城门关闭，远处传来钟声。");
@@ -540,8 +552,9 @@ void TestBookWriter::coverAndLayout()
                                            image.startsWith('\x89') ? "png" : "jpg"};
             details.vertical = vertical;
         });
-    const QByteArray type = image.isEmpty() ? "image/svg+xml" : CoverMediaTypeOf(image);
-    const QByteArray extension = image.isEmpty() ? "svg" : image.startsWith('\x89') ? "png" : "jpg";
+    // A made cover is a JPEG image, as every reader's shelf shows one.
+    const QByteArray type = image.isEmpty() ? "image/jpeg" : CoverMediaTypeOf(image);
+    const QByteArray extension = image.startsWith('\x89') ? "png" : "jpg";
     const QByteArray opf = entryOf(archive, "EPUB/content.opf");
     QVERIFY2(opf.contains("<item id=\"cover-image\" href=\"images/cover." + extension +
                           "\" media-type=\"" + type + "\" properties=\"cover-image\"/>"),
@@ -553,19 +566,10 @@ void TestBookWriter::coverAndLayout()
     QCOMPARE(opf.mid(spine).startsWith("<spine toc=\"ncx\" page-progression-direction=\"rtl\">"),
              vertical);
     const QByteArray cover = entryOf(archive, "EPUB/images/cover." + extension);
-    if (image.isEmpty()) {
-        // Title and author in large type, escaped.
-        QString error;
-        QXmlStreamReader svg(cover);
-        QStringList texts;
-        while (!svg.atEnd())
-            if (svg.readNext() == QXmlStreamReader::StartElement && svg.name() == u"text")
-                texts << svg.readElementText();
-        QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
-        QCOMPARE(texts, QStringList({QStringLiteral("書名 & <b>"), QStringLiteral("某某")}));
-    } else {
+    if (image.isEmpty())
+        QCOMPARE(QImage::fromData(cover).size(), QSize(madeCoverWidth, madeCoverHeight));
+    else
         QCOMPARE(cover, image);
-    }
     QVERIFY(entryOf(archive, "EPUB/cover.xhtml").contains("src=\"images/cover." + extension));
     QVERIFY(entryOf(archive, "EPUB/nav.xhtml").contains("epub:type=\"cover\" href=\"cover.xhtml\""));
     QCOMPARE(entryOf(archive, "EPUB/style.css").contains("writing-mode: vertical-rl"), vertical);
@@ -625,6 +629,128 @@ void TestBookWriter::titlesKeepEveryDocumentWellFormed()
                  qPrintable(name + QStringLiteral(": ") + reader.errorString()));
         QVERIFY2(found == times, qPrintable(name + QStringLiteral(": %1 times").arg(found)));
     }
+}
+
+void TestBookWriter::layoutAsChosen_data()
+{
+    // The language the text gives, what is chosen, and lines the stylesheet must hold.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<BookLayout>("layout");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    const QString chinese = QStringLiteral("这一夜无人入睡，城门关闭。");
+    const QString english = QStringLiteral("The night was long.");
+    QTest::newRow("Chinese as it comes")
+        << chinese << BookLayout{} << QByteArray()
+        << QList<QByteArray>{"body { margin: 0 5%; line-height: 1.6; }",
+                             "p { text-indent: 2em; margin: 0; text-align: justify; }",
+                             "h2 { font-size: 1.15em; text-align: center; margin: 1.5em 0 1em; }"};
+    QTest::newRow("English as it comes")
+        << english << BookLayout{} << QByteArray()
+        << QList<QByteArray>{"p { margin: 0 0 0.6em; }"};
+    BookLayout chosen;
+    chosen.firstLineIndent = 0;
+    chosen.paragraphSpacing = 0.25;
+    chosen.lineHeight = 2;
+    chosen.textAlign = TextAlign::Left;
+    chosen.headingAlign = TextAlign::Left;
+    QTest::newRow("Chinese, everything chosen")
+        << chinese << chosen << QByteArray("p { color: red; }")
+        << QList<QByteArray>{"body { margin: 0 5%; line-height: 2; }",
+                             "h1 { font-size: 1.4em; text-align: left; margin: 2em 0 1.5em; }",
+                             "p { margin: 0 0 0.25em; }", "hr.scene { border: 0; margin: 0; height: 2em; }",
+                             "p { color: red; }"};
+    BookLayout justified;
+    justified.textAlign = TextAlign::Justify;
+    justified.firstLineIndent = 1.5;
+    QTest::newRow("English, justified and indented")
+        << english << justified << QByteArray()
+        << QList<QByteArray>{"p { text-indent: 1.5em; margin: 0 0 0.6em; text-align: justify; }"};
+}
+
+// The stylesheet says what was chosen and, for the rest, what the language wants; the user's own
+// comes last, so that its rules win.
+void TestBookWriter::layoutAsChosen()
+{
+    QFETCH(QString, text);
+    QFETCH(BookLayout, layout);
+    QFETCH(QByteArray, extra);
+    QFETCH(QList<QByteArray>, lines);
+    QTemporaryDir folder;
+    const QString archive =
+        makeBook(folder, {{QStringLiteral("一"), text}}, QStringLiteral("en"),
+                 [&](BookDetails& details) {
+                     details.layout = layout;
+                     details.extraStylesheet = extra;
+                 });
+    const QList<QByteArray> css = entryOf(archive, "EPUB/style.css").split('\n');
+    for (const QByteArray& line : lines)
+        QVERIFY2(css.contains(line), line.constData());
+    if (!extra.isEmpty())
+        QCOMPARE(css[css.size() - 2], extra);
+}
+
+// A scene break comes between two paragraphs of one chapter or section: not after a heading, not
+// at a chapter's end, and several in a row are one.
+void TestBookWriter::sceneBreaksStandBetweenParagraphs()
+{
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder,
+        {{QStringLiteral("One"), QStringLiteral("BREAK"), QStringLiteral("a"), QStringLiteral("BREAK"),
+          QStringLiteral("BREAK"), QStringLiteral("b"), QStringLiteral("#Section"),
+          QStringLiteral("BREAK"), QStringLiteral("c"), QStringLiteral("BREAK")},
+         {QStringLiteral("Two"), QStringLiteral("d")}},
+        QStringLiteral("en"), {}, true);
+    QByteArray body = entryOf(archive, "EPUB/text/c0001.xhtml");
+    body = body.mid(body.indexOf("<body>"));
+    body.replace("\n", "");
+    QCOMPARE(body, QByteArray("<body><h1>One</h1><p>a</p><hr class=\"scene\"/><p>b</p>"
+                              "<h2 id=\"s1\">Section</h2><p>c</p>"
+                              "<h1 id=\"c2\" class=\"next\">Two</h1><p>d</p></body></html>"));
+}
+
+// An embedded font is in the manifest and the stylesheet, and holds every character its pages
+// show: the text, the headings (in a file's head and further in), the contents' heading, the
+// title on the cover page. One it lacked would show in another font, or as a box.
+void TestBookWriter::embeddedFontHoldsEveryCharacterShown()
+{
+    const QByteArray path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!QFile::exists(QString::fromLatin1(path)))
+        QSKIP("fonts-wqy-microhei is not installed (scripts/install-deps.sh installs it)");
+    QString error;
+    std::optional<BookFontFile> font = ReadBookFont(path, 0, error);
+    QVERIFY2(font, qPrintable(error));
+    QTemporaryDir folder;
+    const QString archive = makeBook(
+        folder,
+        {{QStringLiteral("第一章 甲"), QStringLiteral("乙丙丁。"), QStringLiteral("#第二节 戊"),
+          QStringLiteral("己庚")},
+         {QStringLiteral("第二章 辛"), QStringLiteral("壬癸 ok")}},
+        QStringLiteral("zh-CN"), [&](BookDetails& details) {
+            details.title = QStringLiteral("书名");
+            details.author = QStringLiteral("作者");
+            details.font = font;
+        });
+    const QByteArray opf = entryOf(archive, "EPUB/content.opf");
+    QVERIFY2(opf.contains("<item id=\"font\" href=\"fonts/book.ttf\" media-type=\"font/ttf\"/>"),
+             opf.constData());
+    const QByteArray css = entryOf(archive, "EPUB/style.css");
+    QVERIFY(css.startsWith("@font-face { font-family: \"book\"; src: url(fonts/book.ttf); }\n"));
+    QVERIFY(css.contains("font-family: \"book\", serif;"));
+    const QByteArray subset = entryOf(archive, "EPUB/fonts/book.ttf");
+    hb_blob_t* blob = hb_blob_create(subset.constData(), unsigned(subset.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_set_t* mapped = hb_set_create();
+    hb_face_collect_unicodes(face, mapped);
+    const QString shown = QStringLiteral("第一章甲乙丙丁。第二节戊己庚第二章辛壬癸 ok书名作者目录");
+    for (const char32_t c : shown.toUcs4())
+        QVERIFY2(hb_set_has(mapped, c), qPrintable(QString::number(c, 16)));
+    QVERIFY(hb_set_get_population(mapped) < 60);
+    hb_set_destroy(mapped);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
 }
 
 void TestBookWriter::fullDiskInTheContentsFailsTheBook_data()
@@ -702,5 +828,5 @@ void TestBookWriter::paragraphInPartsReadsAsWhole()
     QCOMPARE(read, QStringList{"before"} + paragraphs + QStringList{"after"});
 }
 
-QTEST_GUILESS_MAIN(TestBookWriter)
+QTEST_MAIN(TestBookWriter)
 #include "tst_bookwriter.moc"

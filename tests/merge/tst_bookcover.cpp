@@ -1,7 +1,8 @@
 // A book's cover: the one the user names, else a cover.jpg or cover.png found beside the first
-// file, else one made from the title. What the merge finds by a name of its own may be
+// file, else one made from the title (a JPEG image). What the merge finds by a name of its own may be
 // anything: a FIFO once hung the run for ever (no signal, no cancel ended it), a link to
-// /dev/zero filled the memory, and a cover in a folder whose name is not UTF-8 was never read.
+// /dev/zero filled the memory, a cover in a folder whose name is not UTF-8 was never read, and
+// an image of a few bytes that declares 100000 × 100000 pixels went into the book as it was.
 // Now such a file is told about and the book gets the next cover there is.
 
 #include "base/Errors.h"
@@ -75,20 +76,28 @@ void TestBookCover::coverFoundBesideTheInputs_data()
     QTest::newRow("an image") << "png" << QString() << "cover.png";
     QTest::newRow("a FIFO") << "fifo"
                             << "Not a regular file"
-                            << "cover.svg";
+                            << "cover.jpg";
     QTest::newRow("a link to /dev/zero") << "zero"
                                          << "Not a regular file"
-                                         << "cover.svg";
+                                         << "cover.jpg";
     QTest::newRow("a folder") << "folder"
                               << "Not a regular file"
-                              << "cover.svg";
+                              << "cover.jpg";
     QTest::newRow("no image") << "text"
                               << "Not a JPEG or PNG image"
-                              << "cover.svg";
+                              << "cover.jpg";
     QTest::newRow("another user's") << "other"
                                     << "Owned by another user"
-                                    << "cover.svg";
+                                    << "cover.jpg";
     QTest::newRow("in a folder whose name is not UTF-8") << "latin1" << QString() << "cover.png";
+    QTest::newRow("a PNG that declares 100000 × 100000 pixels")
+        << "bomb"
+        << "An image of 100000 × 100000 pixels, which would take 38209 MiB to scale down to "
+           "4000 pixels on a side: more than the 512 MiB it may"
+        << "cover.jpg";
+    QTest::newRow("a damaged image") << "damaged"
+                                     << "A damaged image: its header gives no size"
+                                     << "cover.jpg";
 }
 
 void TestBookCover::coverFoundBesideTheInputs()
@@ -116,6 +125,10 @@ void TestBookCover::coverFoundBesideTheInputs()
         QCOMPARE(::mkdir(cover.constData(), 0700), 0);
     } else if (kind == "text") {
         QVERIFY(writeNative(cover, "not an image"));
+    } else if (kind == "bomb") {
+        QVERIFY(writeNative(cover, pngDeclaring(100000, 100000)));
+    } else if (kind == "damaged") {
+        QVERIFY(writeNative(cover, "\xFF\xD8\xFF\xE0 and no more"));
     } else if (kind == "other") {
         if (::getuid() != 0)
             QSKIP("only root can give a file to another user");
@@ -163,5 +176,5 @@ void TestBookCover::namedCoverInAFolderThatIsNotUtf8()
     QVERIFY(removeNativeTree(folder));
 }
 
-QTEST_GUILESS_MAIN(TestBookCover)
+QTEST_MAIN(TestBookCover)
 #include "tst_bookcover.moc"

@@ -1078,5 +1078,5 @@ void TestMergeRun::longLinesComeInPartsWithTheSameBytes()
     QVERIFY(readBytes(path("whole.txt")) == expected);
 }
 
-QTEST_GUILESS_MAIN(TestMergeRun)
+QTEST_MAIN(TestMergeRun)
 #include "tst_mergerun.moc"

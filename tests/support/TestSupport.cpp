@@ -19,6 +19,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include <zlib.h>
+
 namespace txtmerge {
 
 void startBuiltProgram(QProcess& process, const QString& program, const QStringList& arguments)
@@ -234,6 +236,31 @@ AddressSpaceLimit::~AddressSpaceLimit()
 {
     if (m_set)
         ::setrlimit(RLIMIT_AS, &m_old);
+}
+
+QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    const auto chunk = [](const char* kind, const QByteArray& data) {
+        QByteArray bytes;
+        const auto be32 = [&bytes](quint32 value) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char(value >> shift));
+        };
+        be32(quint32(data.size()));
+        const QByteArray body = QByteArray(kind) + data;
+        bytes += body;
+        be32(quint32(
+            crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+        return bytes;
+    };
+    QByteArray header;
+    for (quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char(value >> shift));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    // qCompress puts the length before zlib's stream.
+    return "\x89PNG\r\n\x1A\n" + chunk("IHDR", header) +
+           chunk("IDAT", qCompress(QByteArray(4096, '\0')).mid(4)) + chunk("IEND", {});
 }
 
 } // namespace txtmerge

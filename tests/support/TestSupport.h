@@ -37,6 +37,9 @@ bool removeNativeTree(const QByteArray& path);
 int nonAsciiBytes(const QByteArray& bytes);
 // Parses "61 0D 0A" into bytes.
 QByteArray hexBytes(const char* spaced);
+// A well-formed PNG image whose header declares width × height pixels of 8-bit RGB and that
+// holds the data of a few rows: a few hundred bytes that may claim gigabytes once decoded.
+QByteArray pngDeclaring(quint32 width, quint32 height);
 
 // The lines of a list, and a list of lines.
 QStringList linesOf(const LineList& list);

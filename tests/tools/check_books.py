@@ -7,6 +7,7 @@ Usage: check_books.py TXTMERGE_CLI BENCH_FOLDER
 A build for another processor runs the program through $TXTMERGE_TEST_EMULATOR."""
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -71,6 +72,20 @@ def cover_of(book):
             fail(f"{book}: no cover image in the manifest")
             return None, b""
         return item.get("href"), archive.read("EPUB/" + item.get("href"))
+
+
+def jpeg_size(image):
+    """A JPEG image's width and height from its frame header; None for anything else."""
+    if not image.startswith(b"\xff\xd8"):
+        return None
+    at = 2
+    while at + 9 < len(image) and image[at] == 0xFF:
+        marker, length = image[at + 1], struct.unpack(">H", image[at + 2:at + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            height, width = struct.unpack(">HH", image[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    return None
 
 
 def contents(book):
@@ -335,7 +350,7 @@ with tempfile.TemporaryDirectory() as folder:
     for name, files, options, expected in (
             ("cover-given", ["p.txt"], ["--cover", "given.png"], ("images/cover.png", png)),
             ("cover-beside", [os.path.join("novel", "c1.txt")], [], ("images/cover.png", png)),
-            ("cover-made", ["p.txt"], ["--author", "某某"], ("images/cover.svg", None)),
+            ("cover-made", ["p.txt"], ["--author", "某某"], ("images/cover.jpg", None)),
             ("vertical", [os.path.join("novel", "c1.txt")], ["--vertical"], ("images/cover.png", png))):
         book = os.path.join(folder, name + ".epub")
         merge(folder, files, book, "-e", "UTF-8", *options)
@@ -344,13 +359,95 @@ with tempfile.TemporaryDirectory() as folder:
         href, image = cover_of(book)
         if href != expected[0] or (expected[1] is not None and image != expected[1]):
             fail(f"{name}: the cover is {href}, {len(image)} bytes")
-        if expected[1] is None and "某某".encode() not in image:
-            fail(f"{name}: the made cover does not name the author")
+        if expected[1] is None and jpeg_size(image) != (1200, 1800):
+            fail(f"{name}: the made cover is no JPEG image of 1200 × 1800: {jpeg_size(image)}")
         with zipfile.ZipFile(book) as archive:
             vertical = b"vertical-rl" in archive.read("EPUB/style.css")
         if vertical != (name == "vertical"):
             fail(f"{name}: vertical layout is {vertical}")
         print(f"{name}: the cover is {href}")
+
+    # The layout chosen, scene breaks and a stylesheet of the user's: epubcheck clean, pandoc
+    # reads a rule where the blank lines were, and the user's rules come last.
+    write(folder, "scenes.txt", "第1章 开始\n第一段。\n\n\n第二段。\n")
+    write(folder, "mine.css", "@charset \"UTF-8\";\np { color: #333; }\n")
+    book = os.path.join(folder, "layout.epub")
+    merge(folder, ["scenes.txt"], book, "-e", "UTF-8", "--indent", "1.5", "--line-height", "1.8",
+          "--paragraph-spacing", "0.3", "--text-align", "left", "--heading-align", "right",
+          "--scene-breaks", "--css", "mine.css", "--vertical")
+    epubcheck(book)
+    blocks = paragraphs(book)
+    if blocks[:2] != ["第1章 开始", "第一段。"] or not blocks[2].startswith("----") or \
+            blocks[3] != "第二段。":
+        fail(f"layout: pandoc reads {blocks!r}")
+    with zipfile.ZipFile(book) as archive:
+        css = archive.read("EPUB/style.css").decode()
+    if not css.rstrip().endswith("p { color: #333; }") or "text-indent: 1.5em" not in css:
+        fail(f"layout: the stylesheet is {css!r}")
+
+    # An embedded font: epubcheck takes it, and the package lists it as the stylesheet uses it.
+    font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+    if os.path.exists(font):
+        book = os.path.join(folder, "font.epub")
+        merge(folder, [os.path.join("novel", "c1.txt")], book, "-e", "UTF-8", "--font", font,
+              "--font-index", "1", "--vertical")
+        epubcheck(book)
+        paragraphs(book)
+        with zipfile.ZipFile(book) as archive:
+            opf = archive.read("EPUB/content.opf").decode()
+            css = archive.read("EPUB/style.css").decode()
+            size = archive.getinfo("EPUB/fonts/book.ttf").file_size
+        if 'href="fonts/book.ttf" media-type="font/ttf"' not in opf or \
+                "url(fonts/book.ttf)" not in css or size > 200_000:
+            fail(f"font: {size} bytes, the package says {opf!r}")
+        print(f"font: the subset is {size} bytes")
+
+    # A blurb before the first chapter: the front page and the description; calibre's
+    # ebook-meta reads the title, the author, the description, the subjects and a JPEG cover.
+    write(folder, "blurb.txt", "斗破苍穹\n作者：天蚕土豆\n\n【内容简介】：\n　　这里是斗气的世界。\n\n"
+          "第一章 陨落的天才\n正文。\n")
+    book = os.path.join(folder, "blurb.epub")
+    merge(folder, ["blurb.txt"], book, "-e", "UTF-8", "--title", "斗破苍穹", "--author",
+          "天蚕土豆", "--subject", "玄幻", "--subject", "小说")
+    epubcheck(book)
+    blocks = paragraphs(book)
+    if blocks[:4] != ["斗破苍穹", "作者：天蚕土豆", "内容简介", "这里是斗气的世界。"]:
+        fail(f"blurb: pandoc reads {blocks!r}")
+    if contents(book) != [(1, "内容简介"), (1, "第一章 陨落的天才")]:
+        fail(f"blurb: the contents are {contents(book)!r}")
+    if shutil.which("ebook-meta"):
+        cover = os.path.join(folder, "got-cover.jpg")
+        meta = subprocess.run(["ebook-meta", book, "--get-cover", cover], capture_output=True,
+                              text=True).stdout
+        for field, value in (("Title", "斗破苍穹"), ("Author(s)", "天蚕土豆"),
+                             ("Tags", "玄幻, 小说"), ("Comments", "这里是斗气的世界。")):
+            if not any(line.split(":", 1)[0].strip() == field and
+                       line.split(":", 1)[1].strip() == value for line in meta.splitlines()):
+                fail(f"blurb: ebook-meta reads no {field} {value}: {meta!r}")
+        if not os.path.exists(cover) or jpeg_size(open(cover, "rb").read()) != (1200, 1800):
+            fail("blurb: ebook-meta --get-cover gives no JPEG cover of 1200 x 1800")
+        print("blurb: ebook-meta reads it back")
+
+    # A series: a book a volume, each epubcheck clean, its series and index read by calibre.
+    series = "楔子\n开头。\n" + "".join(
+        f"第{v}卷 卷名\n" + "".join(f"第{c}章 回目\n正文{c}。\n" for c in range(1, 3))
+        for v in ("一", "二", "三"))
+    write(folder, "series.txt", series)
+    merge(folder, ["series.txt"], os.path.join(folder, "渡口.epub"), "-e", "UTF-8",
+          "--split", "volumes")
+    for number in (1, 2, 3):
+        book = os.path.join(folder, f"渡口 ({number}).epub")
+        if not os.path.exists(book):
+            fail(f"series: no {book}")
+            continue
+        epubcheck(book)
+        if shutil.which("ebook-meta"):
+            meta = subprocess.run(["ebook-meta", book], capture_output=True, text=True).stdout
+            if f"渡口 #{number}" not in meta or f"渡口 ({number})" not in meta:
+                fail(f"series: ebook-meta reads {meta!r}")
+    if os.path.exists(os.path.join(folder, "渡口.epub")):
+        fail("series: the output's own name was written")
+    print("series: three books, epubcheck clean")
 
     # A name as novels are shared under gives the title and the author.
     named = os.path.join(folder, "《书名》作者：某某.epub")

@@ -877,7 +877,13 @@ void TestCli::bookForStandardOutputIsSpooledPrivately()
     const QStringList before = spoolEntries();
     const QStringList arguments{"--epub", "-e", "UTF-8", "-o", "-", "a.txt"};
 
-    const CliResult made = runCli(arguments, m_dir.path(), {}, {{"TMPDIR", path("spool")}});
+    // Qt's GUI module, which draws the cover, makes its runtime folder in $TMPDIR when the
+    // session names none: here the session does, as a desktop's does.
+    QVERIFY(QDir(m_dir.path()).mkpath("runtime"));
+    QVERIFY(QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ExeOwner));
+    const CliResult made = runCli(arguments, m_dir.path(), {},
+                                  {{"TMPDIR", path("spool")}, {"XDG_RUNTIME_DIR", path("runtime")}});
 
     QVERIFY(made.finished);
     QCOMPARE(made.err, QByteArray());
@@ -1140,29 +1146,38 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("output");
-    QTest::newRow("text") << "distinct" << QStringList() << "out.txt";
-    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt";
-    QTest::newRow("book") << "distinct" << QStringList() << "out.epub";
-    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub";
-    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt";
-    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt";
-    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub";
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("text") << "distinct" << QStringList() << "out.txt" << "32M";
+    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << "32M";
+    QTest::newRow("book") << "distinct" << QStringList() << "out.epub" << "48M";
+    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
+    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt" << "32M";
+    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt" << "32M";
+    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub" << "48M";
+    QTest::newRow("book, embedded font")
+        << "chinese" << QStringList{"--font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}
+        << "out.epub" << "48M";
+    QTest::newRow("many headings, a series of six books")
+        << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << "56M";
     QTest::newRow("many headings, book, removal")
-        << "headings" << QStringList{"--delete-repeat"} << "out.epub";
-    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt";
-    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub";
-    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub";
+        << "headings" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
+    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << "32M";
+    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << "48M";
+    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << "48M";
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
 // text merge with removal under 32M peaked at 100 MiB, a book at 274 MiB, its removal holding
 // every first occurrence in memory, a conversion at 53.8 MB, a book's headings after the
-// removal spilled at 291 MB, and a line of 180 MB at 365 MB.
+// removal spilled at 291 MB, and a line of 180 MB at 365 MB. A book runs under a
+// QGuiApplication, whose cover it draws: 10 MiB more that no plan can take back, so its rows
+// are held from 48M; a series draws each book's cover while the text goes on: from 56M.
 void TestCli::memoryLimitHoldsTheWholeProcess()
 {
     QFETCH(QString, input);
     QFETCH(QStringList, options);
     QFETCH(QString, output);
+    QFETCH(QString, limit);
     if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
         QSKIP("under qemu-user the peak is the emulator's");
 #ifdef TXTMERGE_ASAN
@@ -1173,16 +1188,25 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     timed.setProcessEnvironment(pinnedEnvironment());
     timed.setWorkingDirectory(m_dir.path());
     QStringList arguments{"-f",  "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit",
-                          "32M", "-o", output,  file};
+                          limit, "-o", output,  file};
     arguments += options;
     timed.start("/usr/bin/time", arguments);
     QVERIFY(timed.waitForFinished(120'000));
     QCOMPARE(timed.exitCode(), 0);
     const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
-    QVERIFY2(peakKiB > 0 && peakKiB <= 40 * 1024, qPrintable(QString::number(peakKiB)));
+    const qint64 limitKiB = limit.chopped(1).toLongLong() * 1024;
+    QVERIFY2(peakKiB > 0 && peakKiB <= limitKiB + 8 * 1024, qPrintable(QString::number(peakKiB)));
     // The whole text is there.
-    const qint64 written = output.endsWith(".epub") ? textBytesOfBook(path(output))
-                                                    : QFileInfo(path(output)).size();
+    // A series is its books, out (1).epub, out (2).epub …
+    qint64 written = 0;
+    if (options.contains(QStringLiteral("--split-every"))) {
+        for (int book = 1; QFileInfo::exists(path(QStringLiteral("out (%1).epub").arg(book)));
+             ++book)
+            written += textBytesOfBook(path(QStringLiteral("out (%1).epub").arg(book)));
+    } else {
+        written = output.endsWith(".epub") ? textBytesOfBook(path(output))
+                                           : QFileInfo(path(output)).size();
+    }
     QVERIFY2(written > QFileInfo(file).size() / 2, qPrintable(QString::number(written)));
 }
 
@@ -1468,5 +1492,5 @@ void TestCli::charactersTheOutputCannotHoldAreCounted()
     QCOMPARE(quiet.err, QByteArray());
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -5,6 +5,7 @@
 #include "CommandLineOption.h"
 #include "CommandLineOptions.h"
 #include "encoding/EncodingList.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -94,7 +95,7 @@ void TestCommandLineOptions::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir::setCurrent(m_dir.path()));
     QFile png(QStringLiteral("cover.png")), text(QStringLiteral("notes.txt"));
-    QVERIFY(png.open(QIODevice::WriteOnly) && png.write("\x89PNG\r\n\x1A\nimage data") > 0);
+    QVERIFY(png.open(QIODevice::WriteOnly) && png.write(pngDeclaring(600, 900)) > 0);
     QVERIFY(text.open(QIODevice::WriteOnly) && text.write("just text\n") > 0);
     // Heading rules files, sound and broken; hostile ones are made by the rows that use them.
     const auto write = [](const QByteArray& name, const QByteArray& bytes) {
@@ -111,6 +112,12 @@ void TestCommandLineOptions::initTestCase()
     QVERIFY(write("huge.json", "[" + QByteArray(5 << 20, ' ') + "]"));
     QVERIFY(::mkfifo("fifo.json", 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QStringLiteral("zero.json")));
+    QFile css(QStringLiteral("style.css")), gbk(QStringLiteral("gbk.css")),
+        large(QStringLiteral("large.css"));
+    QVERIFY(css.open(QIODevice::WriteOnly) && css.write("p { color: #333; }\n") > 0);
+    QVERIFY(gbk.open(QIODevice::WriteOnly) && gbk.write("p::before { content: \"\xC4\xE3\"; }") > 0);
+    QVERIFY(large.open(QIODevice::WriteOnly) &&
+            large.write(QByteArray((1 << 20) + 1, ' ')) == (1 << 20) + 1);
 }
 
 // QTemporaryDir removes what it can name in text: not a name that is no UTF-8.
@@ -292,6 +299,62 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a book's option given empty")
         << QList<QByteArray>{"-o", "b.txt", "--title=", "a"}
         << "--title is for a book (an output ending in .epub, or --epub)";
+    QTest::newRow("an indent that is no number")
+        << QList<QByteArray>{"-o", "b.epub", "--indent", "2em", "a"}
+        << "not a number from 0 to 10: '2em'";
+    QTest::newRow("a number with a comma")
+        << QList<QByteArray>{"-o", "b.epub", "--paragraph-spacing=0,5", "a"}
+        << "not a number from 0 to 5: '0,5'";
+    QTest::newRow("a number past its bounds")
+        << QList<QByteArray>{"-o", "b.epub", "--line-height", "1e300", "a"}
+        << "not a number from 1 to 4: '1e300'";
+    QTest::newRow("a number below them") << QList<QByteArray>{"-o", "b.epub", "--indent=-1", "a"}
+                                         << "not a number from 0 to 10: '-1'";
+    QTest::newRow("not a number at all") << QList<QByteArray>{"-o", "b.epub", "--indent", "nan", "a"}
+                                         << "not a number from 0 to 10: 'nan'";
+    QTest::newRow("an alignment of no name")
+        << QList<QByteArray>{"-o", "b.epub", "--text-align", "Justify", "a"}
+        << "unknown alignment 'Justify'; one of: justify left center right";
+    QTest::newRow("a stylesheet not in UTF-8")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "gbk.css", "a"}
+        << "--css takes a stylesheet: 'gbk.css': Not a stylesheet in UTF-8";
+    QTest::newRow("a stylesheet past a megabyte")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "large.css", "a"}
+        << "--css takes a stylesheet: 'large.css': Larger than 1 MiB";
+    QTest::newRow("a stylesheet that is a device")
+        << QList<QByteArray>{"-o", "b.epub", "--css", "/dev/zero", "a"}
+        << "--css takes a stylesheet: '/dev/zero': Not a regular file";
+    QTest::newRow("a font that is no font")
+        << QList<QByteArray>{"-o", "b.epub", "--font", "notes.txt", "a"}
+        << "--font takes a TrueType or OpenType font: 'notes.txt': Not a TrueType or OpenType "
+           "font";
+    QTest::newRow("a face the collection lacks, given before the font")
+        << QList<QByteArray>{"-o", "b.epub", "--font-index", "2", "--font",
+                             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "a"}
+        << "--font takes a TrueType or OpenType font: "
+           "'/usr/share/fonts/truetype/wqy/wqy-microhei.ttc': Has 2 faces, 0 to 1";
+    QTest::newRow("a face of no font") << QList<QByteArray>{"-o", "b.epub", "--font-index=1", "a"}
+                                       << "--font-index is the face of a --font";
+    QTest::newRow("a face that is no number")
+        << QList<QByteArray>{"-o", "b.epub", "--font-index", "-1", "a"}
+        << "not a face's number: '-1'";
+    QTest::newRow("a series to standard output")
+        << QList<QByteArray>{"--epub", "-o", "-", "--split", "volumes", "a"}
+        << "a series is several books, which standard output (-o -) cannot take: name an "
+           "output file";
+    QTest::newRow("a series split two ways")
+        << QList<QByteArray>{"-o", "b.epub", "--split=volumes", "--split-every", "10", "a"}
+        << "--split and --split-every: a series is split one way";
+    QTest::newRow("a split of no name") << QList<QByteArray>{"-o", "b.epub", "--split", "parts", "a"}
+                                        << "unknown split 'parts'; one of: volumes";
+    QTest::newRow("no chapters a book")
+        << QList<QByteArray>{"-o", "b.epub", "--split-every", "0", "a"}
+        << "not a number of chapters from 1 to 1000000: '0'";
+    QTest::newRow("an empty subject") << QList<QByteArray>{"-o", "b.epub", "--subject=", "a"}
+                                      << "--subject takes a text";
+    QTest::newRow("a layout without a book")
+        << QList<QByteArray>{"-o", "b.txt", "--scene-breaks", "a"}
+        << "--scene-breaks is for a book (an output ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
@@ -369,6 +432,11 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"memory-limit", "1M"},       {"title", "书名"},          {"author", "某某"},
         {"cover", "cover.png"},       {"chapter-pattern", "^=="}, {"heading-rules", "rules.json"},
         {"heading-exclude", "^广告"},
+        {"indent", "1.5"},      {"paragraph-spacing", "0.5"}, {"line-height", "1.8"},
+        {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
+        {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
+        {"description", "一个故事"}, {"subject", "玄幻"},
+        {"split", "volumes"}, {"split-every", "3"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {
@@ -388,10 +456,12 @@ void TestCommandLineOptions::everyOptionIsTaken()
     const CommandLineOption& option = *std::find_if(
         CommandLineOptionTable().begin(), CommandLineOptionTable().end(),
         [&](const CommandLineOption& entry) { return name == entry.name; });
-    const QList<QByteArray> without =
+    QList<QByteArray> without =
         name == "check-chapters"
             ? QList<QByteArray>{"txtmerge-cli", "a"}
             : QList<QByteArray>{"txtmerge-cli", "-o", option.bookOnly ? "b.epub" : "b.txt", "a"};
+    if (name == "font-index") // the face of a font
+        without << "--font" << "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     const auto with = [&](const QList<QByteArray>& spelling) {
         QString error;
         const CommandLineOptions options = ParseCommandLine(without + spelling, error);

@@ -212,6 +212,14 @@ int runMerge(const CommandLineOptions& options)
 
 } // namespace
 
+bool CommandLineMakesBook(const QList<QByteArray>& arguments)
+{
+    QString usageError;
+    const CommandLineOptions options = ParseCommandLine(arguments, usageError, false);
+    return usageError.isEmpty() && options.book &&
+           options.request == CommandLineOptions::Request::Merge;
+}
+
 int RunCommandLine(const QList<QByteArray>& arguments)
 {
     const QString program =

@@ -11,4 +11,8 @@ namespace txtmerge {
 // a QCoreApplication.
 int RunCommandLine(const QList<QByteArray>& arguments);
 
+// Whether the arguments ask for a book, whose cover is drawn with Qt's painter: the program then
+// needs a QGuiApplication rather than a QCoreApplication. Reads no file.
+bool CommandLineMakesBook(const QList<QByteArray>& arguments);
+
 } // namespace txtmerge

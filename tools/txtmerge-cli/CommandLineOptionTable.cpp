@@ -12,6 +12,8 @@
 #include "rules/HeadingRulesFile.h"
 #include "text/FileNameText.h"
 
+#include <cmath>
+
 namespace txtmerge {
 
 namespace {
@@ -114,10 +116,66 @@ QString takeHeadingExclusion(CommandLineOptions& options, const char* value)
 QString takeCover(CommandLineOptions& options, const char* value)
 {
     QString error;
-    if (!ReadCoverImage(QByteArray(value), error))
+    if (options.checkFiles &&
+        !ReadCoverImage(QByteArray(value), error, FileOrigin::Named, coverScalingBytes, false))
         return QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
             .arg(ShownValue(value), error);
     options.cover = QByteArray(value);
+    return {};
+}
+
+// A number of the layout, as C writes it (a point, never a comma), within its bounds.
+template <auto field, int least, int most>
+QString takeMeasure(CommandLineOptions& options, const char* value)
+{
+    bool ok = false;
+    const double number = QByteArray(value).toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < least || number > most)
+        return QStringLiteral("not a number from %1 to %2: '%3'")
+            .arg(least)
+            .arg(most)
+            .arg(ShownValue(value));
+    options.layout.*field = number;
+    return {};
+}
+
+const std::pair<const char*, TextAlign> alignments[] = {
+    {"justify", TextAlign::Justify},
+    {"left", TextAlign::Left},
+    {"center", TextAlign::Center},
+    {"right", TextAlign::Right},
+};
+
+QStringList alignmentWords()
+{
+    QStringList words;
+    for (const auto& [word, align] : alignments)
+        words << QString::fromLatin1(word);
+    return words;
+}
+
+template <bool headings>
+QString takeAlignment(CommandLineOptions& options, const char* value)
+{
+    for (const auto& [word, align] : alignments) {
+        if (qstrcmp(value, word) == 0) {
+            if (headings)
+                options.layout.headingAlign = align;
+            else
+                options.layout.textAlign = align;
+            return {};
+        }
+    }
+    return QStringLiteral("unknown alignment '%1'; one of: %2")
+        .arg(ShownValue(value), alignmentWords().join(u' '));
+}
+
+QString takeStylesheet(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    if (options.checkFiles && !ReadStylesheet(QByteArray(value), error))
+        return QStringLiteral("--css takes a stylesheet: '%1': %2").arg(ShownValue(value), error);
+    options.stylesheet = QByteArray(value);
     return {};
 }
 
@@ -198,9 +256,9 @@ constexpr CommandLineOption table[] = {
      .completion = Completion::Words,
      .words = memorySizes,
      .help = "Memory the whole run may use at its peak (32M or more keeps it within 8 MiB of "
-             "SIZE); with --delete-repeat, what does not fit goes on on the disk beside the "
-             "output. Bytes, or with K, M or G (powers of 1024). Default: no limit; the removal "
-             "takes three quarters of the memory available.",
+             "SIZE, 48M or more for a book); with --delete-repeat, what does not fit goes on on "
+             "the disk beside the output. Bytes, or with K, M or G (powers of 1024). Default: no "
+             "limit; the removal takes three quarters of the memory available.",
      .take = takeMemoryLimit,
      .land = carry<&O::memoryLimit, &J::memoryLimit>},
     {.name = "epub",
@@ -221,6 +279,25 @@ constexpr CommandLineOption table[] = {
      .help = "The book's author.",
      .take = setText<&O::author>,
      .land = carry<&O::author, &J::bookAuthor>},
+    {.name = "description",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "What the book is about, for readers' libraries (dc:description). Default: the "
+             "blurb before the first heading (简介, 内容简介, 文案, 作品简介), if any.",
+     .take = setText<&O::description>,
+     .land = carry<&O::description, &J::bookDescription>},
+    {.name = "subject",
+     .valueName = "TEXT",
+     .bookOnly = true,
+     .help = "A subject of the book (dc:subject), such as its genre; may be given again for "
+             "more.",
+     .take = [](O& options, const char* value) {
+         if (!*value)
+             return QStringLiteral("--subject takes a text");
+         options.subjects << QString::fromUtf8(value);
+         return QString();
+     },
+     .land = carry<&O::subjects, &J::bookSubjects>},
     {.name = "cover",
      .valueName = "IMAGE",
      .completion = Completion::Files,
@@ -235,6 +312,128 @@ constexpr CommandLineOption table[] = {
              "books are.",
      .take = setFlag<&O::vertical>,
      .land = carry<&O::vertical, &J::bookVertical>},
+    {.name = "indent",
+     .valueName = "EM",
+     .bookOnly = true,
+     .help = "Indent the first line of each paragraph by EM (0 to 10, in the font's size). "
+             "Default: 2 for Chinese and Japanese, else 0.",
+     .take = takeMeasure<&BookLayout::firstLineIndent, 0, 10>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "paragraph-spacing",
+     .valueName = "EM",
+     .bookOnly = true,
+     .help = "Leave EM (0 to 5) below each paragraph. Default: 0 for Chinese and Japanese, else "
+             "0.6.",
+     .take = takeMeasure<&BookLayout::paragraphSpacing, 0, 5>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "line-height",
+     .valueName = "TIMES",
+     .bookOnly = true,
+     .help = "The height of a line, in times the font's size (1 to 4). Default: 1.6.",
+     .take = takeMeasure<&BookLayout::lineHeight, 1, 4>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "text-align",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = alignmentWords,
+     .bookOnly = true,
+     .help = "How the lines of a paragraph line up: %1. Default: justify for Chinese and "
+             "Japanese, else left (in a vertical book, left is the top).",
+     .listed = alignmentWords,
+     .take = takeAlignment<false>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "heading-align",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = alignmentWords,
+     .bookOnly = true,
+     .help = "How the headings line up: %1. Default: center.",
+     .listed = alignmentWords,
+     .take = takeAlignment<true>,
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "scene-breaks",
+     .bookOnly = true,
+     .help = "Keep blank lines between two paragraphs as a scene break, a blank line's room "
+             "(several in a row are one). Default: blank lines are dropped.",
+     .take = [](O& options, const char*) {
+         options.layout.sceneBreaks = true;
+         return QString();
+     },
+     .land = carry<&O::layout, &J::bookLayout>},
+    {.name = "css",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "Add the stylesheet FILE (UTF-8 CSS, at most 1 MiB) after the book's own, so that "
+             "its rules win. What it links to is not put in the book.",
+     .take = takeStylesheet,
+     .land = carry<&O::stylesheet, &J::bookStylesheet>},
+    {.name = "split",
+     .valueName = "WORD",
+     .completion = Completion::Words,
+     .words = [] { return QStringList{QStringLiteral("volumes")}; },
+     .bookOnly = true,
+     .help = "volumes: make a series, a book for each volume (第N卷 and the like), each complete "
+             "and numbered, as \"NAME (1).epub\", \"NAME (2).epub\" … beside the output NAME.epub, "
+             "which is not written. Repeated paragraphs (--delete-repeat) are removed across the "
+             "whole series.",
+     .take = [](O& options, const char* value) {
+         if (qstrcmp(value, "volumes") != 0)
+             return QStringLiteral("unknown split '%1'; one of: volumes").arg(ShownValue(value));
+         options.splitVolumes = true;
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         if (options.splitVolumes)
+             job.bookSplit = MergeJob::Split::Volumes;
+     }},
+    {.name = "split-every",
+     .valueName = "N",
+     .bookOnly = true,
+     .help = "Make a series of books of N chapters each (a volume heading at a book's end opens "
+             "the next), named as --split names them.",
+     .take = [](O& options, const char* value) {
+         bool ok = false;
+         const uint chapters = QByteArray(value).toUInt(&ok);
+         if (!ok || chapters == 0 || chapters > 1'000'000)
+             return QStringLiteral("not a number of chapters from 1 to 1000000: '%1'")
+                 .arg(ShownValue(value));
+         options.splitEvery = chapters;
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         if (options.splitEvery) {
+             job.bookSplit = MergeJob::Split::Chapters;
+             job.bookSplitChapters = options.splitEvery;
+         }
+     }},
+    {.name = "font",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .bookOnly = true,
+     .help = "Set the text in the font FILE (TrueType or OpenType, or a collection of them: see "
+             "--font-index), embedded in the book cut down to the characters it uses, as readers "
+             "show a CJK book in their own font otherwise.",
+     .take = [](O& options, const char* value) {
+         options.font = QByteArray(value);
+         return QString();
+     },
+     .land = [](const O& options, J& job) {
+         job.bookFont = options.font;
+         job.bookFontFace = options.fontFace;
+     }},
+    {.name = "font-index",
+     .valueName = "N",
+     .bookOnly = true,
+     .help = "The face of a font collection (.ttc) that --font takes, from 0. Default: 0.",
+     .take = [](O& options, const char* value) {
+         bool ok = false;
+         const uint face = QByteArray(value).toUInt(&ok);
+         if (!ok || face > 9999)
+             return QStringLiteral("not a face's number: '%1'").arg(ShownValue(value));
+         options.fontFace = face;
+         return QString();
+     }},
     {.name = "chapter-pattern",
      .valueName = "REGEX",
      .bookOnly = true,

@@ -2,6 +2,8 @@
 
 #include "CommandLineOption.h"
 
+#include "book/BookFont.h"
+
 #include <getopt.h>
 
 #include <vector>
@@ -95,6 +97,20 @@ QString missingPart(const CommandLineOptions& options, const CommandLineOption* 
         return check ? QStringLiteral("no FILE to check") : QStringLiteral("no FILE to merge");
     if (options.files.count("-") > 1)
         return QStringLiteral("standard input (-) given more than once");
+    if (options.splitVolumes && options.splitEvery)
+        return QStringLiteral("--split and --split-every: a series is split one way");
+    if ((options.splitVolumes || options.splitEvery) && options.output == "-")
+        return QStringLiteral("a series is several books, which standard output (-o -) cannot "
+                              "take: name an output file");
+    if (options.fontFace && options.font.isEmpty())
+        return QStringLiteral("--font-index is the face of a --font");
+    if (!options.font.isEmpty() && options.checkFiles) {
+        // The face is checked once both options are taken, in whichever order they came.
+        QString error;
+        if (!ReadBookFont(options.font, options.fontFace, error))
+            return QStringLiteral("--font takes a TrueType or OpenType font: '%1': %2")
+                .arg(ShownValue(options.font.constData()), error);
+    }
     if (!options.book && bookOption)
         return QStringLiteral("--%1 is for a book (an output ending in .epub, or --epub)")
             .arg(QLatin1String(bookOption->name));
@@ -103,9 +119,11 @@ QString missingPart(const CommandLineOptions& options, const CommandLineOption* 
 
 } // namespace
 
-CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError)
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError,
+                                    bool checkFiles)
 {
     CommandLineOptions options;
+    options.checkFiles = checkFiles;
     usageError.clear();
     // getopt_long permutes the pointers, never the bytes; it gets copies it may reorder.
     QList<QByteArray> copies = arguments;

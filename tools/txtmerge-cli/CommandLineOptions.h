@@ -1,9 +1,11 @@
 #pragma once
 
+#include "book/BookStylesheet.h"
 #include "encoding/EncodingList.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,20 @@ struct CommandLineOptions
     QStringList headingExclusions;   // --heading-exclude, each checked, in the order given
     QByteArray cover;        // --cover, an image checked, as the system's bytes
     bool vertical = false;   // --vertical
+    // --indent, --paragraph-spacing, --line-height, --text-align, --heading-align,
+    // --scene-breaks; unset: the book's language's.
+    BookLayout layout;
+    QByteArray stylesheet;   // --css, a stylesheet checked, as the system's bytes
+    QByteArray font;         // --font, as the system's bytes; checked with its face
+    unsigned fontFace = 0;   // --font-index
+    QString description;     // --description; empty: the blurb of the text's front matter
+    QStringList subjects;    // --subject, each time it is given
+    // --split volumes, --split-every N: a series of books.
+    bool splitVolumes = false;
+    unsigned splitEvery = 0;
+    // Whether the files that options name (a cover, a font) are read and checked as they are
+    // taken: not when the arguments are only looked at to start the program.
+    bool checkFiles = true;
 
     bool operator==(const CommandLineOptions&) const = default;
 };
@@ -60,6 +76,7 @@ struct CommandLineOptions
 // as well as -o PATH, and a long option may be shortened while it stays unambiguous. On a usage
 // error, usageError says what is wrong (for "txtmerge-cli: REASON") and the options are not to
 // be used.
-CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError);
+CommandLineOptions ParseCommandLine(const QList<QByteArray>& arguments, QString& usageError,
+                                    bool checkFiles = true);
 
 } // namespace txtmerge
