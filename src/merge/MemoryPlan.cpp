@@ -32,6 +32,10 @@ constexpr std::uint64_t bookBytes = 6 * MiB + 8 * MiB;
 constexpr std::uint64_t bookWorkerBytes = 2 * MiB;
 // Under a limit, a worker for each this much of the room.
 constexpr std::uint64_t roomPerWorker = 8 * MiB;
+// A worker's address space: its stack and, in a 64-bit process, the arena the allocator reserves
+// for the thread (64 MiB, little of it ever used). Under a limit on the address space (ulimit -v)
+// fewer workers start, so that their reservations leave the room the budgets count on.
+constexpr std::uint64_t workerAddressSpace = (sizeof(void*) >= 8 ? 72 : 9) * MiB;
 // Without a limit: memory besides the removal's, and the share of what is free it may take.
 constexpr std::uint64_t otherMemory = 128 * MiB;
 constexpr std::uint64_t leastRemovalBudget = 64 << 10;
@@ -41,7 +45,8 @@ constexpr std::uint64_t leastRemovalBudget = 64 << 10;
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs)
 {
     MemoryPlan plan;
-    plan.workers = std::max(needs.workers, 1u);
+    plan.workers = unsigned(std::clamp<std::uint64_t>(
+        AvailableAddressSpace() / workerAddressSpace, 1, std::max(needs.workers, 1u)));
     if (job.memoryLimit) {
         const std::uint64_t taken =
             programBytes + outputBytes + needs.tableBytes + (needs.book ? bookBytes : 0);
@@ -70,8 +75,11 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
     }
     if (job.removalBudget)
         plan.removalBudget = job.removalBudget;
-    if (!job.deleteRepeat)
+    plan.removalShards = job.removalShards ? job.removalShards : plan.workers;
+    if (!job.deleteRepeat) {
         plan.removalBudget = 0;
+        plan.removalShards = 1;
+    }
     return plan;
 }
 
