@@ -99,13 +99,13 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                        std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
-                       ScriptConversion* conversion)
+                       ScriptConversion* conversion, unsigned removalShards)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
       m_book(m_zip, detailsOf(job, control, conversion)), m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)
-        m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
+        m_distinct = std::make_unique<RepeatedLineShards>(removalShards, &workers);
     m_headings.exceeded = [this](const QString& rule) {
         if (m_control.ruleExceeded)
             m_control.ruleExceeded(rule, m_fileName, m_line);
@@ -167,7 +167,7 @@ BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, Heading& headin
 
 void BookOutput::take(const LineList& lines, bool lastLineOpen)
 {
-    if (m_filter || m_spill)
+    if (m_distinct || m_spill)
         takeJudged(lines);
     else
         takeInOrder(lines, lastLineOpen);
@@ -193,13 +193,13 @@ void BookOutput::takeJudged(const LineList& lines)
         m_timer.tick();
     }
     m_verdicts.clear();
-    if (m_filter && !m_filter->hasRoomFor(m_paragraphs))
+    if (m_distinct && !m_distinct->hasRoomFor(m_paragraphs))
         goToDisk();
     if (m_spill) {
         m_spill->add(m_paragraphs);  // judged at the end: here each only takes its place
     } else {
         m_control.checkpoint(MergeStage::RemovalInMemory);
-        m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+        m_distinct->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
     }
     m_control.checkpoint(MergeStage::Reading);
     std::size_t paragraph = 0, heading = 0;
@@ -221,16 +221,15 @@ void BookOutput::takeJudged(const LineList& lines)
         ++paragraph;
         m_timer.tick();
     }
-    if (m_filter && m_distinct.memoryUsed() + m_filter->memoryUsed() > m_removalBudget)
+    if (m_distinct && m_distinct->memoryUsed() > m_removalBudget)
         goToDisk();
 }
 
 void BookOutput::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, m_distinct);
-    m_spillPlace = std::uint64_t(m_distinct.count());
-    m_filter.reset();
-    m_distinct = FirstOccurrences();
+    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, *m_distinct);
+    m_spillPlace = m_spill->linesGiven();
+    m_distinct.reset();
 }
 
 void BookOutput::finishFromDisk()

@@ -5,7 +5,7 @@
 #include "book/ZipWriter.h"
 #include "io/RecordSpool.h"
 #include "MergeOutput.h"
-#include "removal/RepeatedLineFilter.h"
+#include "removal/RepeatedLineShards.h"
 #include "removal/RepeatedLineSpill.h"
 #include "rules/HeadingFinder.h"
 #include "text/LineList.h"
@@ -40,10 +40,11 @@ public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
     // the disk; 0 when none goes. conversion: of the book's title and author (the lines come
     // converted), null for none.
-    // workers: deflate the book's parts; they outlive this.
+    // workers: deflate the book's parts, and judge its paragraphs in removalShards shards side
+    // by side; they outlive this.
     BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
-               ScriptConversion* conversion = nullptr);
+               ScriptConversion* conversion = nullptr, unsigned removalShards = 1);
 
     static constexpr std::uint64_t longestPart = 50'000;
 
@@ -92,8 +93,7 @@ private:
     std::uint64_t m_partCharacters = 0;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
-    FirstOccurrences m_distinct;
-    std::unique_ptr<RepeatedLineFilter> m_filter;
+    std::unique_ptr<RepeatedLineShards> m_distinct;
     LineList m_paragraphs;
     PodBuffer<std::uint8_t> m_verdicts;
     std::vector<Kind> m_kinds;

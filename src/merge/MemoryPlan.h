@@ -34,6 +34,10 @@ struct MemoryPlan
     // Pieces the conversion takes at once beyond the one the merge has: each worker's, and one
     // to hand over while they work, unless the limit leaves room for fewer. 0 without one.
     int piecesConverted = 0;
+    // The shards the removal of repeated lines judges side by side, and the buckets its spill
+    // judges at once: one a worker (the merge's own thread takes one of them), sharing the
+    // removal's budget. 1 without removal.
+    unsigned removalShards = 1;
 };
 
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs = {});

@@ -184,10 +184,12 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         } else if (job.book) {
             cancellable.emplace(*patchable, control);
             merged = std::make_unique<BookOutput>(*cancellable, job, control, plan.removalBudget,
-                                                  *headings, *workers, conversion.get());
+                                                  *headings, *workers, conversion.get(),
+                                                  plan.removalShards);
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
-                                                  std::uint64_t(total));
+                                                  std::uint64_t(total), *workers,
+                                                  plan.removalShards);
         }
 
         // A line longer than a piece comes in parts where the output takes them and nothing

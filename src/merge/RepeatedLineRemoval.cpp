@@ -23,31 +23,33 @@ std::size_t faultAheadFor(std::uint64_t inputBytes, std::uint64_t budget)
 } // namespace
 
 DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
-                                     std::uint64_t budget, std::uint64_t inputBytes)
-    : m_job(job), m_control(control), m_budget(budget),
-      m_faultAhead(faultAheadFor(inputBytes, budget)),
-      m_filter(std::make_unique<RepeatedLineFilter>(m_distinct))
+                                     std::uint64_t budget, std::uint64_t inputBytes,
+                                     WorkerThreads& workers, unsigned shards)
+    : m_job(job), m_control(control), m_budget(budget), m_workers(workers),
+      m_distinct(std::make_unique<RepeatedLineShards>(shards, &workers)),
+      m_faultAhead(faultAheadFor(inputBytes, budget))
 {
 }
 
 void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
 {
-    if (!m_spill && !m_filter->hasRoomFor(lines))
+    if (!m_spill && !m_distinct->hasRoomFor(lines))
         goToDisk();
     if (m_spill) {
         m_spill->add(lines);
         return;
     }
-    if (m_distinct.reserveMoves(lines))
-        m_faultAhead.stop();  // the records are about to grow, and may move
-    m_distinct.reserveFor(lines);
-    m_faultAhead.follow(m_distinct.records(), m_distinct.recordBytes(),
-                        m_distinct.recordCapacity());
+    if (FirstOccurrences* store = m_distinct->onlyStore()) {
+        if (store->reserveMoves(lines))
+            m_faultAhead.stop();  // the records are about to grow, and may move
+        store->reserveFor(lines);
+        m_faultAhead.follow(store->records(), store->recordBytes(), store->recordCapacity());
+    }
     m_control.checkpoint(MergeStage::RemovalInMemory);
     m_verdicts.clear();
-    m_filter->judgeIncoming(lines, timer, &m_verdicts);
+    m_distinct->judgeIncoming(lines, timer, &m_verdicts);
     writeKept(lines, writer, timer);
-    if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
+    if (m_distinct->memoryUsed() > m_budget)
         goToDisk();
 }
 
@@ -116,24 +118,23 @@ void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 
 void DeleteRepeatLines::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_budget, m_distinct);
+    m_spill = GoOnOnDisk(m_job, m_control, m_budget, *m_distinct);
     // The lines of the file under way from here on go to the disk too.
     m_fileStarts.emplace_back(m_spill->linesGiven(), m_file);
-    m_filter.reset();
     m_faultAhead.stop();
-    m_distinct = FirstOccurrences();
+    m_distinct.reset();
 }
 
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
                                               std::uint64_t budget,
-                                              const FirstOccurrences& known)
+                                              const RepeatedLineShards& known)
 {
     // About how many bytes of lines will come: those known and half as much again as the
     // bytes of the inputs left to read, for their decoding and the spill's records.
     const std::int64_t left = std::max<std::int64_t>(control.bytesTotal() - control.bytesDone(), 0);
     auto spill = std::make_unique<RepeatedLineSpill>(
         job.outputDescriptor >= 0 ? QByteArray("-") : job.outputToWrite(), budget,
-        std::uint64_t(known.recordBytes()) + std::uint64_t(left) * 3 / 2,
+        known.keptBytes() + std::uint64_t(left) * 3 / 2,
         control.removalProgress());
     spill->addKnown(known);
     return spill;

@@ -10,12 +10,13 @@ const QString separatorLine = QStringLiteral("  ");
 } // namespace
 
 TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, std::uint64_t inputBytes)
+                       std::uint64_t removalBudget, std::uint64_t inputBytes,
+                       WorkerThreads& workers, unsigned removalShards)
     : m_job(job), m_writer(sink, *job.encoding, false),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)
-        m_removal.emplace(job, control, removalBudget, inputBytes);
+        m_removal.emplace(job, control, removalBudget, inputBytes, workers, removalShards);
 }
 
 void TextOutput::put(const LineList& lines, bool lastLineOpen)

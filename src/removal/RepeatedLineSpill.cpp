@@ -6,6 +6,7 @@
 #include "base/YieldTimer.h"
 #include "FirstOccurrences.h"
 #include "RepeatedLineFilter.h"
+#include "RepeatedLineShards.h"
 #include "text/LineHash.h"
 #include "text/LineList.h"
 
@@ -265,9 +266,11 @@ RepeatedLineSpill::makeBuckets(std::size_t count)
     return buckets;
 }
 
-void RepeatedLineSpill::addKnown(const FirstOccurrences& lines)
+void RepeatedLineSpill::addKnown(const RepeatedLineShards& lines)
 {
-    lines.forEach([this](const LineList::Bytes& line) { addLine(line.data, line.size); });
+    for (unsigned shard = 0; shard < lines.count(); ++shard)
+        lines.keptIn(shard).forEach(
+            [this](const LineList::Bytes& line) { addLine(line.data, line.size); });
     m_firstNew = m_nextPlace;
 }
 

@@ -14,8 +14,8 @@
 
 namespace txtmerge {
 
-class FirstOccurrences;
 class LineList;
+class RepeatedLineShards;
 
 // The removal of repeated lines once their first occurrences no longer fit in the memory allowed:
 // it goes on on the disk, in a folder of its own beside the output (not in a /tmp that may live
@@ -40,8 +40,9 @@ public:
     RepeatedLineSpill& operator=(const RepeatedLineSpill&) = delete;
 
     // Lines already judged as first occurrences and written: a later equal line is a repeat.
-    // All of them come before any line given to add().
-    void addKnown(const FirstOccurrences& lines);
+    // All of them come before any line given to add(), shard after shard: as they all differ
+    // and none is written again, their order among themselves does not matter.
+    void addKnown(const RepeatedLineShards& lines);
     // The next lines of the merge, to be judged. Throws EWriteError, naming the file.
     void add(const LineList& lines);
     // Judges what add() was given and hands its first occurrences, in order, as stored text with

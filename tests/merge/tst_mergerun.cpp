@@ -660,17 +660,24 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory_data()
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("budgetKiB");
-    QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256;
-    QTest::newRow("UTF-8, buckets split again") << "UTF-8" << 2u << 64;
-    QTest::newRow("Unicode") << "Unicode" << 3u << 128;
-    QTest::newRow("UTF-7") << "UTF-7" << 4u << 96;
+    QTest::addColumn<int>("shards");
+    QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256 << 1;
+    QTest::newRow("UTF-8, buckets split again") << "UTF-8" << 2u << 64 << 1;
+    QTest::newRow("Unicode") << "Unicode" << 3u << 128 << 1;
+    QTest::newRow("UTF-7") << "UTF-7" << 4u << 96 << 1;
+    for (int shards : {2, 3, 8})
+        QTest::addRow("UTF-8, %d shards", shards) << "UTF-8" << 5u << 256 << shards;
+    QTest::newRow("UTF-8, 3 shards, buckets split again") << "UTF-8" << 6u << 64 << 3;
 }
 
+// Whatever the shards side by side and whatever the budget, the bytes are those of one shard in
+// memory.
 void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
 {
     QFETCH(QString, encoding);
     QFETCH(quint32, seed);
     QFETCH(int, budgetKiB);
+    QFETCH(int, shards);
     const TextEncoding& text = EncodingForListText(encoding);
     const QStringList lines = randomLines(seed, 60000);
     QStringList names;
@@ -683,8 +690,16 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
     merge.addFileName = true;
     merge.addBlankLine = true;
     merge.deleteRepeat = true;
+    merge.removalShards = 1;
     QCOMPARE(runMerge(merge).error, QString());
 
+    merge.removalShards = unsigned(shards);
+    if (shards > 1) {
+        merge.outputPath = path("shards.txt");
+        QCOMPARE(runMerge(merge).error, QString());
+        QCOMPARE(readBytes(path("shards.txt")), readBytes(path("memory.txt")));
+        QVERIFY(QFile::remove(path("shards.txt")));
+    }
     merge.outputPath = path("disk.txt");
     merge.removalBudget = std::size_t(budgetKiB) << 10;
     MergeStage deepest = MergeStage::Reading;
@@ -732,6 +747,7 @@ void TestMergeRun::cancelAtEachStageLeavesNothing()
     const QStringList before = folderEntries();
     MergeJob merge = job({"a.txt", "b.txt"}, path(output));
     merge.deleteRepeat = true;
+    merge.removalShards = 3;  // side by side on the workers, whatever the processors
     merge.book = book;
     if (stage == MergeStage::RemovalOnDisk)
         merge.removalBudget = 64 << 10;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "base/PodBuffer.h"
+#include "FirstOccurrences.h"
+#include "RepeatedLineFilter.h"
+#include "text/LineList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace txtmerge {
+
+class WorkerThreads;
+class YieldTimer;
+
+// The removal's judge shared out by hash, so that several processors wait on memory at once: a
+// line goes to the shard the lower half of its keyed hash names (the upper half is its tag in
+// that shard's table), so that equal lines always meet in one shard. Each shard has its own
+// table, its own fallback for lines built to share a hash (CrowdedLines) and its own first
+// occurrences, and judges its lines in their order; so a line is kept exactly when it equals no
+// earlier line, as with one filter, and the verdicts come back in the order of the lines.
+//
+// A batch is judged in two rounds side by side (SideBySide): its lines are hashed in equal
+// parts, then each shard judges its own; the caller's thread takes a part and a shard, and runs
+// its yield while it waits. A small batch is judged on the caller's thread alone. With one shard
+// this is the filter alone, on the caller's thread.
+class RepeatedLineShards
+{
+public:
+    // The most shards: a line's shard is kept in a byte.
+    static constexpr unsigned mostShards = 64;
+
+    // shards: how many, 1 to mostShards. workers: where the shards other than the caller's run,
+    // outliving this; none is needed for one shard. key: the line hash's key.
+    RepeatedLineShards(unsigned shards, WorkerThreads* workers,
+                       std::uint64_t key = RepeatedLineFilter::randomHashKey());
+    ~RepeatedLineShards();
+    RepeatedLineShards(const RepeatedLineShards&) = delete;
+    RepeatedLineShards& operator=(const RepeatedLineShards&) = delete;
+
+    // Whether the lines of incoming can be judged, as RepeatedLineFilter::hasRoomFor.
+    bool hasRoomFor(const LineList& incoming) const;
+    // As RepeatedLineFilter::judgeIncoming. The timer is only ticked on this thread. Throws
+    // what the timer's yield throws and EOutOfMemory, once no shard is at work any more; the
+    // shards are then in no state to go on.
+    void judgeIncoming(const LineList& incoming, YieldTimer& timer,
+                       PodBuffer<std::uint8_t>* verdicts = nullptr);
+
+    unsigned count() const { return unsigned(m_shards.size()); }
+    // Lines kept so far, and the bytes of their records.
+    std::size_t kept() const;
+    std::uint64_t keptBytes() const;
+    // Bytes of memory held: the first occurrences, the tables and the batch's hashes.
+    std::size_t memoryUsed() const;
+    // The first occurrences of one shard, in their order.
+    const FirstOccurrences& keptIn(unsigned shard) const { return m_shards[shard]->kept; }
+    // With one shard its first occurrences, for whoever looks after their pages (see
+    // PageFaultAhead); null with more, whose stores grow on their own threads.
+    FirstOccurrences* onlyStore() { return m_shards.size() == 1 ? &m_shards[0]->kept : nullptr; }
+    // Lines kept in the shards' second tables and ordered sets (see CrowdedLines).
+    std::size_t inSecondTable() const;
+    std::size_t overflowed() const;
+
+    // For tests and benchmarks: every line gets this hash, and so one shard
+    // (see RepeatedLineFilter::useConstantHashForTesting).
+    void useConstantHashForTesting(std::uint64_t hash, bool alsoSecond = false);
+
+private:
+    struct Shard
+    {
+        explicit Shard(std::uint64_t key) : filter(kept, key) {}
+        FirstOccurrences kept;
+        RepeatedLineFilter filter;
+    };
+    // Lines of one part of a batch that go to one shard, and their stored bytes.
+    struct Share
+    {
+        std::size_t lines = 0;
+        std::uint64_t bytes = 0;
+    };
+
+    std::uint8_t ownerOf(std::uint64_t hash) const
+    {
+        return std::uint8_t(((hash & 0xffffffffu) * m_shards.size()) >> 32);
+    }
+    // Hashes the lines of the part-th of parts equal parts of incoming.
+    void hashPart(const LineList& incoming, std::size_t part, std::size_t parts, YieldTimer& timer);
+    void judgeShard(const LineList& incoming, std::size_t shard, std::size_t parts,
+                    YieldTimer& timer, std::uint8_t* flags);
+
+    std::vector<std::unique_ptr<Shard>> m_shards;
+    WorkerThreads* m_workers;
+    // Of the batch being judged: each line's tag and shard, and each part's shares.
+    PodBuffer<std::uint32_t> m_tags;
+    PodBuffer<std::uint8_t> m_owners;
+    PodBuffer<std::uint8_t> m_flags; // the verdicts, when the caller wants none
+    std::vector<Share> m_shares;     // part by part, shard by shard
+};
+
+} // namespace txtmerge
