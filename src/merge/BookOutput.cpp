@@ -100,8 +100,9 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
 BookOutput::BookOutput(PatchableSink& sink, const MergeJob& job, MergeControl& control,
                        std::uint64_t removalBudget, HeadingFinder& headings, WorkerThreads& workers,
                        ScriptConversion* conversion, unsigned removalShards)
-    : m_job(job), m_control(control), m_removalBudget(removalBudget), m_zip(sink, workers),
-      m_book(m_zip, detailsOf(job, control, conversion)), m_headings(headings),
+    : m_job(job), m_control(control), m_workers(workers), m_removalBudget(removalBudget),
+      m_zip(sink, workers), m_book(m_zip, detailsOf(job, control, conversion)),
+      m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)
@@ -227,9 +228,8 @@ void BookOutput::takeJudged(const LineList& lines)
 
 void BookOutput::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, *m_distinct);
+    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, std::move(m_distinct), m_workers);
     m_spillPlace = m_spill->linesGiven();
-    m_distinct.reset();
 }
 
 void BookOutput::finishFromDisk()

@@ -72,6 +72,7 @@ private:
 
     const MergeJob& m_job;
     MergeControl& m_control;
+    WorkerThreads& m_workers;
     std::uint64_t m_removalBudget;
     ZipWriter m_zip;
     BookWriter m_book;

@@ -118,26 +118,25 @@ void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 
 void DeleteRepeatLines::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_budget, *m_distinct);
+    m_faultAhead.stop();
+    m_spill = GoOnOnDisk(m_job, m_control, m_budget, std::move(m_distinct), m_workers);
     // The lines of the file under way from here on go to the disk too.
     m_fileStarts.emplace_back(m_spill->linesGiven(), m_file);
-    m_faultAhead.stop();
-    m_distinct.reset();
 }
 
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
                                               std::uint64_t budget,
-                                              const RepeatedLineShards& known)
+                                              std::unique_ptr<RepeatedLineShards> known,
+                                              WorkerThreads& workers)
 {
-    // About how many bytes of lines will come: those known and half as much again as the
-    // bytes of the inputs left to read, for their decoding and the spill's records.
+    // About how many bytes of lines will come: half as much again as the bytes of the inputs
+    // left to read, for their decoding and the spill's records.
     const std::int64_t left = std::max<std::int64_t>(control.bytesTotal() - control.bytesDone(), 0);
-    auto spill = std::make_unique<RepeatedLineSpill>(
+    const unsigned shards = known->count();
+    return std::make_unique<RepeatedLineSpill>(
         job.outputDescriptor >= 0 ? QByteArray("-") : job.outputToWrite(), budget,
-        known.keptBytes() + std::uint64_t(left) * 3 / 2,
-        control.removalProgress());
-    spill->addKnown(known);
-    return spill;
+        std::uint64_t(left) * 3 / 2, control.removalProgress(), std::move(known), &workers,
+        shards);
 }
 
 } // namespace txtmerge

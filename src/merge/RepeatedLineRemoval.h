@@ -74,10 +74,11 @@ private:
     std::vector<std::uint64_t> m_unencodableLater;
 };
 
-// The removal goes on on the disk, for the job's output: the spill, with the first occurrences
-// known so far already given to it.
+// The removal goes on on the disk, for the job's output: the spill, which takes the first
+// occurrences known so far and their shards, and judges on workers as they did.
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
                                               std::uint64_t budget,
-                                              const RepeatedLineShards& known);
+                                              std::unique_ptr<RepeatedLineShards> known,
+                                              WorkerThreads& workers);
 
 } // namespace txtmerge

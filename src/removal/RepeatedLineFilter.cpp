@@ -5,6 +5,8 @@
 #include "base/YieldTimer.h"
 #include "text/LineHash.h"
 
+#include <cstring>
+
 namespace txtmerge {
 
 namespace {
@@ -182,9 +184,49 @@ void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& tim
     makeRoomFor(m_table.capacity() ? count : 4 * count, timer);
     std::uint8_t* const flags = verdicts ? verdicts->appendSpace(count) : nullptr;
     AllLines lines(*this, incoming);
-    judgeInPipeline(incoming, lines, count, timer, flags);
+    judgeInPipeline<true>(incoming, lines, count, timer, flags);
     if (verdicts)
         verdicts->commit(count);
+}
+
+void RepeatedLineFilter::lookUpIncoming(const LineList& incoming, YieldTimer& timer,
+                                        std::uint8_t* flags)
+{
+    if (m_table.capacity() == 0) {  // nothing kept yet
+        std::memset(flags, 1, std::size_t(incoming.Count()));
+        return;
+    }
+    AllLines lines(*this, incoming);
+    judgeInPipeline<false>(incoming, lines, std::size_t(incoming.Count()), timer, flags);
+}
+
+void RepeatedLineFilter::lookUpShare(const LineList& incoming, const Share& share,
+                                     YieldTimer& timer, std::uint8_t* flags)
+{
+    ShareLines lines(share);
+    if (m_table.capacity() == 0) {
+        for (std::size_t step = 0; step < share.count; ++step) {
+            std::uint32_t tag;
+            flags[lines.enter(step, tag)] = 1;
+        }
+        return;
+    }
+    judgeInPipeline<false>(incoming, lines, share.count, timer, flags);
+}
+
+bool RepeatedLineFilter::contains(const LineList::Bytes& line, std::uint32_t tag,
+                                  const std::uint32_t* knownSecondTag) const
+{
+    std::size_t at;
+    switch (m_table.probe(tag, &line, m_kept, at)) {
+    case Table::Probe::Found:
+        return true;
+    case Table::Probe::Empty:
+        return false;
+    case Table::Probe::Crowded:
+        break;
+    }
+    return m_crowded.contains(line, knownSecondTag);
 }
 
 void RepeatedLineFilter::judgeShare(const LineList& incoming, const Share& share,
@@ -195,10 +237,10 @@ void RepeatedLineFilter::judgeShare(const LineList& incoming, const Share& share
     m_kept.reserveFor(share.count, share.storedBytes);
     makeRoomFor(m_table.capacity() ? share.count : 4 * share.count, timer);
     ShareLines lines(share);
-    judgeInPipeline(incoming, lines, share.count, timer, flags);
+    judgeInPipeline<true>(incoming, lines, share.count, timer, flags);
 }
 
-template <typename Source>
+template <bool keep, typename Source>
 void RepeatedLineFilter::judgeInPipeline(const LineList& incoming, Source& source,
                                          std::size_t count, YieldTimer& timer,
                                          std::uint8_t* flags)
@@ -230,14 +272,19 @@ void RepeatedLineFilter::judgeInPipeline(const LineList& incoming, Source& sourc
         const InFlight& judged = ring[judgedStep % ringSize];
         const std::size_t i = source.lineAt(judgedStep);
         const LineList::Bytes line = lineAt(i);
-        // A kept line takes the next place among the first occurrences, where the set will look
-        // for it.
-        const bool keep = insert(line, m_kept.nextRef(), judged.tag,
-                                 judged.hasSecondTag ? &judged.secondTag : nullptr);
-        if (keep)
-            m_kept.add(line.data, line.size);
+        const std::uint32_t* const secondTag = judged.hasSecondTag ? &judged.secondTag : nullptr;
+        bool first;
+        if constexpr (keep) {
+            // A kept line takes the next place among the first occurrences, where the set will
+            // look for it.
+            first = insert(line, m_kept.nextRef(), judged.tag, secondTag);
+            if (first)
+                m_kept.add(line.data, line.size);
+        } else {
+            first = !contains(line, judged.tag, secondTag);
+        }
         if (flags)
-            flags[i] = keep ? 1 : 0;
+            flags[i] = first ? 1 : 0;
         timer.tick();
     }
 }

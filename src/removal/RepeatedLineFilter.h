@@ -56,6 +56,13 @@ public:
     // The caller has checked that there is room (hasRoomFor). Throws EOutOfMemory.
     void judgeShare(const LineList& incoming, const Share& share, YieldTimer& timer,
                     std::uint8_t* flags);
+    // Looks the lines of incoming (or of the share) up among the first occurrences, taking none
+    // in: flags[i] is 1 for a line i that equals none of them, else 0. The first occurrences
+    // stay as they are, so that a later line is judged against them alone (see
+    // RepeatedLineSpill).
+    void lookUpIncoming(const LineList& incoming, YieldTimer& timer, std::uint8_t* flags);
+    void lookUpShare(const LineList& incoming, const Share& share, YieldTimer& timer,
+                     std::uint8_t* flags);
     // The keyed hash of a line, whose upper half is its tag; the lower half is free for the
     // caller, to share lines out by.
     std::uint64_t hashOf(const LineList::Bytes& line) const;
@@ -83,10 +90,13 @@ private:
     using Table = LineTable<Slot>;
 
     // Judges count lines that source names one by one (see the sources in the .cpp), setting
-    // their flags when flags is given.
-    template <typename Source>
+    // their flags when flags is given; with keep false, only looks them up (lookUpIncoming).
+    template <bool keep, typename Source>
     void judgeInPipeline(const LineList& incoming, Source& source, std::size_t count,
                          YieldTimer& timer, std::uint8_t* flags);
+    // Whether a line equal to line is in the set.
+    bool contains(const LineList::Bytes& line, std::uint32_t tag,
+                  const std::uint32_t* knownSecondTag) const;
     // Makes room in the table for lines more.
     void makeRoomFor(std::size_t lines, YieldTimer& timer);
     // Takes in line at place unless an equal line is in the set; true when taken.

@@ -54,6 +54,35 @@ void RepeatedLineShards::judgeIncoming(const LineList& incoming, YieldTimer& tim
         m_flags.resize(count);
         flags = m_flags.data();
     }
+    shareOut(incoming, timer,
+             [&](std::size_t shard, const RepeatedLineFilter::Share& share, YieldTimer& own) {
+                 m_shards[shard]->filter.judgeShare(incoming, share, own, flags);
+             });
+    if (verdicts)
+        verdicts->commit(count);
+}
+
+void RepeatedLineShards::lookUpIncoming(const LineList& incoming, YieldTimer& timer,
+                                        std::uint8_t* flags, const AfterLookUp& then)
+{
+    if (m_shards.size() == 1) {
+        m_shards[0]->filter.lookUpIncoming(incoming, timer, flags);
+        then(0, nullptr, timer);
+        return;
+    }
+    if (incoming.Count() == 0)
+        return;
+    shareOut(incoming, timer,
+             [&](std::size_t shard, const RepeatedLineFilter::Share& share, YieldTimer& own) {
+                 m_shards[shard]->filter.lookUpShare(incoming, share, own, flags);
+                 then(unsigned(shard), share.owners, own);
+             });
+}
+
+void RepeatedLineShards::shareOut(const LineList& incoming, YieldTimer& timer,
+                                  const ShareWork& work)
+{
+    const std::size_t count = std::size_t(incoming.Count());
     m_tags.resize(count);
     m_owners.resize(count);
     const std::size_t shards = m_shards.size();
@@ -63,23 +92,19 @@ void RepeatedLineShards::judgeIncoming(const LineList& incoming, YieldTimer& tim
     if (!aside) {
         hashPart(incoming, 0, 1, timer);
         for (std::size_t shard = 0; shard < shards; ++shard)
-            judgeShard(incoming, shard, 1, timer, flags);
-    } else {
-        // Two rounds, each waited for whole: every shard needs every part's hashes.
-        const auto round = [&](const std::function<void(std::size_t, YieldTimer&)>& work) {
-            SideBySide together(*m_workers);
-            for (std::size_t i = 1; i < shards; ++i)
-                together.post([&work, i](YieldTimer& own) { work(i, own); });
-            together.runHere([&work](YieldTimer& own) { work(0, own); }, timer);
-            together.waitUntil(0, timer);
-        };
-        round([&](std::size_t part, YieldTimer& own) { hashPart(incoming, part, parts, own); });
-        round([&](std::size_t shard, YieldTimer& own) {
-            judgeShard(incoming, shard, parts, own, flags);
-        });
+            work(shard, shareOf(shard, 1), timer);
+        return;
     }
-    if (verdicts)
-        verdicts->commit(count);
+    // Two rounds, each waited for whole: every shard needs every part's hashes.
+    const auto round = [&](const std::function<void(std::size_t, YieldTimer&)>& each) {
+        SideBySide together(*m_workers);
+        for (std::size_t i = 1; i < shards; ++i)
+            together.post([&each, i](YieldTimer& own) { each(i, own); });
+        together.runHere([&each](YieldTimer& own) { each(0, own); }, timer);
+        together.waitUntil(0, timer);
+    };
+    round([&](std::size_t part, YieldTimer& own) { hashPart(incoming, part, parts, own); });
+    round([&](std::size_t shard, YieldTimer& own) { work(shard, shareOf(shard, parts), own); });
 }
 
 void RepeatedLineShards::hashPart(const LineList& incoming, std::size_t part, std::size_t parts,
@@ -101,15 +126,14 @@ void RepeatedLineShards::hashPart(const LineList& incoming, std::size_t part, st
     }
 }
 
-void RepeatedLineShards::judgeShard(const LineList& incoming, std::size_t shard, std::size_t parts,
-                                    YieldTimer& timer, std::uint8_t* flags)
+RepeatedLineFilter::Share RepeatedLineShards::shareOf(std::size_t shard, std::size_t parts) const
 {
     RepeatedLineFilter::Share share{m_tags.data(), m_owners.data(), std::uint8_t(shard), 0, 0};
     for (std::size_t part = 0; part < parts; ++part) {
         share.count += m_shares[part * m_shards.size() + shard].lines;
         share.storedBytes += m_shares[part * m_shards.size() + shard].bytes;
     }
-    m_shards[shard]->filter.judgeShare(incoming, share, timer, flags);
+    return share;
 }
 
 std::size_t RepeatedLineShards::kept() const

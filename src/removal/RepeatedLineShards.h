@@ -6,6 +6,7 @@
 #include "text/LineList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,9 @@ class YieldTimer;
 class RepeatedLineShards
 {
 public:
-    // The most shards: a line's shard is kept in a byte.
-    static constexpr unsigned mostShards = 64;
+    // The most shards: at least as many bucket files as shards can be open for the spill, which
+    // writes each shard's lines apart (see RepeatedLineSpill).
+    static constexpr unsigned mostShards = 8;
 
     // shards: how many, 1 to mostShards. workers: where the shards other than the caller's run,
     // outliving this; none is needed for one shard. key: the line hash's key.
@@ -46,6 +48,18 @@ public:
     // shards are then in no state to go on.
     void judgeIncoming(const LineList& incoming, YieldTimer& timer,
                        PodBuffer<std::uint8_t>* verdicts = nullptr);
+
+    // What a shard does with its lines once they are looked up: on the thread its shard was
+    // looked up on, with that thread's timer. owners names the shard of each line of the batch
+    // (null: with one shard, all of them are its own).
+    using AfterLookUp =
+        std::function<void(unsigned shard, const std::uint8_t* owners, YieldTimer& timer)>;
+    // Looks the lines of incoming up among the first occurrences, taking none in (see
+    // RepeatedLineFilter::lookUpIncoming), shards side by side as judgeIncoming judges them:
+    // flags[i] is 1 for a line i none of them equals, else 0. Then each shard runs then, which
+    // may change the flags of its own lines.
+    void lookUpIncoming(const LineList& incoming, YieldTimer& timer, std::uint8_t* flags,
+                        const AfterLookUp& then);
 
     unsigned count() const { return unsigned(m_shards.size()); }
     // Lines kept so far, and the bytes of their records.
@@ -86,8 +100,12 @@ private:
     }
     // Hashes the lines of the part-th of parts equal parts of incoming.
     void hashPart(const LineList& incoming, std::size_t part, std::size_t parts, YieldTimer& timer);
-    void judgeShard(const LineList& incoming, std::size_t shard, std::size_t parts,
-                    YieldTimer& timer, std::uint8_t* flags);
+    // Hashes the batch and then has each shard do work on its share, side by side when the batch
+    // is large enough.
+    using ShareWork =
+        std::function<void(std::size_t shard, const RepeatedLineFilter::Share&, YieldTimer&)>;
+    void shareOut(const LineList& incoming, YieldTimer& timer, const ShareWork& work);
+    RepeatedLineFilter::Share shareOf(std::size_t shard, std::size_t parts) const;
 
     std::vector<std::unique_ptr<Shard>> m_shards;
     WorkerThreads* m_workers;

@@ -662,12 +662,12 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory_data()
     QTest::addColumn<int>("budgetKiB");
     QTest::addColumn<int>("shards");
     QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256 << 1;
-    QTest::newRow("UTF-8, buckets split again") << "UTF-8" << 2u << 64 << 1;
+    QTest::newRow("UTF-8, 64 KiB") << "UTF-8" << 2u << 64 << 1;
     QTest::newRow("Unicode") << "Unicode" << 3u << 128 << 1;
     QTest::newRow("UTF-7") << "UTF-7" << 4u << 96 << 1;
     for (int shards : {2, 3, 8})
         QTest::addRow("UTF-8, %d shards", shards) << "UTF-8" << 5u << 256 << shards;
-    QTest::newRow("UTF-8, 3 shards, buckets split again") << "UTF-8" << 6u << 64 << 3;
+    QTest::newRow("UTF-8, 3 shards, 64 KiB") << "UTF-8" << 6u << 64 << 3;
 }
 
 // Whatever the shards side by side and whatever the budget, the bytes are those of one shard in
@@ -724,23 +724,32 @@ void TestMergeRun::cancelAtEachStageLeavesNothing_data()
 {
     QTest::addColumn<MergeStage>("stage");
     QTest::addColumn<bool>("book");
-    QTest::newRow("reading") << MergeStage::Reading << false;
-    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory << false;
-    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk << false;
-    QTest::newRow("writing") << MergeStage::Writing << false;
-    QTest::newRow("just before the rename") << MergeStage::Replacing << false;
-    QTest::newRow("book, reading") << MergeStage::Reading << true;
-    QTest::newRow("book, removal in memory") << MergeStage::RemovalInMemory << true;
-    QTest::newRow("book, writing") << MergeStage::Writing << true;
-    QTest::newRow("book, just before the rename") << MergeStage::Replacing << true;
+    // Once every input is read: the removal on the disk judges its buckets on the workers.
+    QTest::addColumn<bool>("late");
+    QTest::newRow("reading") << MergeStage::Reading << false << false;
+    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory << false << false;
+    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk << false << false;
+    QTest::newRow("removal on disk, buckets judged") << MergeStage::RemovalOnDisk << false << true;
+    QTest::newRow("writing") << MergeStage::Writing << false << false;
+    QTest::newRow("just before the rename") << MergeStage::Replacing << false << false;
+    QTest::newRow("book, reading") << MergeStage::Reading << true << false;
+    QTest::newRow("book, removal in memory") << MergeStage::RemovalInMemory << true << false;
+    QTest::newRow("book, removal on disk, buckets judged")
+        << MergeStage::RemovalOnDisk << true << true;
+    QTest::newRow("book, writing") << MergeStage::Writing << true << false;
+    QTest::newRow("book, just before the rename") << MergeStage::Replacing << true << false;
 }
 
 void TestMergeRun::cancelAtEachStageLeavesNothing()
 {
     QFETCH(MergeStage, stage);
     QFETCH(bool, book);
-    const QStringList lines = randomLines(7, 40000);
+    QFETCH(bool, late);
+    QStringList lines = randomLines(7, 40000);
     writeLines("a.txt", lines.join(u'\n').toUtf8());
+    // Lines new to those of a.txt, which a removal on the disk keeps in memory.
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("line %1 of b.txt alone").arg(i);
     writeLines("b.txt", lines.mid(100).join(u'\n').toUtf8());
     const QString output = book ? "out.epub" : "out.txt";
     writeLines(output, "previous");
@@ -757,10 +766,12 @@ void TestMergeRun::cancelAtEachStageLeavesNothing()
         bool reached = false;
         std::atomic<bool> elsewhere{false};
         const MergeResult result = runMerge(merge, [&](MergeControl& control) {
-            control.atCheckpoint = [&, stage](MergeStage at) {
+            const std::int64_t inputs = QFileInfo(path("a.txt")).size() +
+                                        QFileInfo(path("b.txt")).size();
+            control.atCheckpoint = [&, stage, late, inputs](MergeStage at) {
                 if (QThread::currentThread() != thread())
                     elsewhere = true;
-                if (at == stage && !reached) {
+                if (at == stage && !reached && (!late || control.bytesDone() > inputs)) {
                     reached = true;
                     control.cancel();
                 }
