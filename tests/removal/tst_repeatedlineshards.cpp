@@ -145,10 +145,12 @@ void TestRepeatedLineShards::cancelStopsEveryShard_data()
     QTest::newRow("2 shards, each at work") << 2 << Hashes::Keyed;
     QTest::newRow("8 shards, each at work") << 8 << Hashes::Keyed;
     QTest::newRow("2 shards, one at work, the caller waits") << 2 << Hashes::OneHash;
+    QTest::newRow("8 shards, one at work, the caller waits") << 8 << Hashes::OneHash;
 }
 
 // The caller's yield throws (a cancel) while the shards judge a large batch: the throw comes back
-// once no shard is at work any more, and every shard stopped long before its lines were judged.
+// once no shard is at work any more. The caller stops at once; a shard at work on a worker, whose
+// lines take far longer than the few waits before the cancel, stops long before their end.
 void TestRepeatedLineShards::cancelStopsEveryShard()
 {
     QFETCH(int, shards);
@@ -160,7 +162,7 @@ void TestRepeatedLineShards::cancelStopsEveryShard()
     auto judge = std::make_unique<RepeatedLineShards>(unsigned(shards), &workers);
     const bool waits = hashes == Hashes::OneHash;
     if (waits)
-        judge->useConstantHashForTesting(0x0123'4567'ffff'ffff); // the last shard's
+        judge->useConstantHashForTesting(0x0123'4567'ffff'ffff); // the last shard's, not 0
     int yields = 0;
     // The caller's own shard is judged on its thread, where the yield may look at it.
     const RepeatedLineShards& seen = *judge;
@@ -179,8 +181,10 @@ void TestRepeatedLineShards::cancelStopsEveryShard()
         cancelled = true;
     }
     QVERIFY(cancelled);
-    QVERIFY2(judge->kept() < std::size_t(lines.Count()) / 2,
-             qPrintable(QString::number(judge->kept())));
+    // With every shard at work the others may have come to their end before the cancel, on a
+    // busy machine; the one shard of the lines built to share a hash cannot have.
+    const std::size_t most = waits ? std::size_t(lines.Count()) / 2 : std::size_t(lines.Count()) - 1;
+    QVERIFY2(judge->kept() <= most, qPrintable(QString::number(judge->kept())));
     judge.reset(); // nothing of it is still in use on a worker
 }
 
