@@ -141,6 +141,8 @@ RepeatedLineSpill::RepeatedLineSpill(const QByteArray& outputPath, std::uint64_t
     for (std::size_t i = 0; i < shards * m_bucketsPerShard; ++i)
         m_buckets.push_back(std::make_unique<spillfiles::Writer>(nextFileName(), m_bufferSize));
     m_order = std::make_unique<spillfiles::Writer>(nextFileName(), m_bufferSize);
+    // The segments read back at once, with the lines they hand on, take about half the budget.
+    m_segmentBytes = std::max<std::uint64_t>(m_budget / 4 / m_atOnce, 64 << 10);
     m_nextPlace = m_firstNew = m_known ? m_known->kept() : 0;
     // Each byte on the disk is read twice more, to judge it and to put it in order: counted now
     // from the estimate, so that the progress does not stall when the spill begins, and set
@@ -177,12 +179,25 @@ void RepeatedLineSpill::tell()
     m_toldTotal = total;
 }
 
+void RepeatedLineSpill::beginSegment()
+{
+    m_segments.push_back(m_order->bytes());
+    for (const auto& bucket : m_buckets) {
+        m_segments.push_back(bucket->bytes());
+        m_segments.push_back(bucket->records());
+    }
+}
+
 void RepeatedLineSpill::add(const LineList& lines)
 {
     m_progress.checkpoint();
     const std::size_t count = std::size_t(lines.Count());
     if (count == 0)
         return;
+    if (const std::uint64_t spilled = spilledBytes(); spilled - m_lastSegment >= m_segmentBytes) {
+        beginSegment();
+        m_lastSegment = spilled;
+    }
     m_flags.resize(count);
     const std::uint64_t firstPlace = m_nextPlace;
     if (m_known) {
@@ -246,7 +261,10 @@ void RepeatedLineSpill::finishInOrder(const Take& take)
                           std::int64_t(m_expectedDiskBytes));
     const std::vector<Leaf> leaves = judgeBuckets();
     m_timer.check();
-    takeInOrder(leaves, take);
+    if (m_workers && m_atOnce > 1)
+        takeSegments(leaves, take);
+    else
+        takeInOrder(leaves, take);
     tell();
 }
 
@@ -442,10 +460,7 @@ void RepeatedLineSpill::takeInOrder(const std::vector<Leaf>& leaves, const Take&
     for (std::size_t i = 0; i < leaves.size(); ++i)
         if (leaves[i].records)
             readers[i] = std::make_unique<spillfiles::Reader>(leaves[i].path, m_bufferSize);
-    const auto cutShort = [](const QByteArray& path) {
-        return CannotReadFile(QFile::decodeName(path),
-                              QStringLiteral("The file ends inside a record"));
-    };
+    using spillfiles::cutShort;
     std::uint64_t counted = 0, records = 0;
     const auto countRead = [&] {
         std::uint64_t read = order.bytesRead();
@@ -471,6 +486,104 @@ void RepeatedLineSpill::takeInOrder(const std::vector<Leaf>& leaves, const Take&
         }
     }
     countRead();
+}
+
+// A segment's lines are read from where the index says they begin in the file of bytes and in
+// each bucket, on the workers, a few segments ahead; the first occurrences of each, as records,
+// come back whole to this thread, which hands them on in order.
+void RepeatedLineSpill::takeSegments(const std::vector<Leaf>& leaves, const Take& take)
+{
+    const std::size_t buckets = leaves.size();
+    const std::size_t stride = 1 + 2 * buckets;
+    // The end of the last segment is the end of every file.
+    std::vector<std::uint64_t> starts = m_segments;
+    if (starts.empty() || starts[starts.size() - stride] != 0)
+        starts.insert(starts.begin(), stride, 0);
+    starts.push_back(m_order->bytes());
+    for (const Leaf& leaf : leaves) {
+        starts.push_back(leaf.bytes);
+        starts.push_back(leaf.records);
+    }
+    const std::size_t segments = starts.size() / stride - 1;
+    const spillfiles::Positioned order(m_order->path());
+    std::vector<std::unique_ptr<spillfiles::Positioned>> files(buckets);
+    for (std::size_t i = 0; i < buckets; ++i)
+        if (leaves[i].records)
+            files[i] = std::make_unique<spillfiles::Positioned>(leaves[i].path);
+
+    // A segment is read into the buffers of slot s % m_atOnce, which the segment m_atOnce
+    // before it left (it is posted once that one was handed on): their pages are taken once.
+    struct Slot
+    {
+        PodBuffer<char> bytes;    // of the file of bytes
+        PodBuffer<char> records;  // of the buckets, one after another
+        PodBuffer<char> kept;     // the first occurrences, as records
+        std::atomic<bool> ready{false};
+    };
+    std::vector<Slot> inFlight(m_atOnce);
+    const auto readSegment = [&](std::size_t s, YieldTimer& timer) {
+        const std::uint64_t* const from = starts.data() + s * stride;
+        const std::uint64_t* const to = from + stride;
+        Slot& slot = inFlight[s % inFlight.size()];
+        slot.bytes.resize(std::size_t(to[0] - from[0]));
+        order.readAt(from[0], slot.bytes.data(), slot.bytes.size());
+        struct Cursor
+        {
+            std::size_t at = 0, end = 0;  // in the slot's records
+            std::uint64_t index = 0;      // of the record at at, in its bucket
+        };
+        std::vector<Cursor> cursors(buckets);
+        slot.records.clear();
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const auto size = std::size_t(to[1 + 2 * b] - from[1 + 2 * b]);
+            cursors[b] = {slot.records.size(), slot.records.size() + size, from[2 + 2 * b]};
+            if (size == 0)
+                continue;
+            files[b]->readAt(from[1 + 2 * b], slot.records.appendSpace(size), size);
+            slot.records.commit(size);
+        }
+        const char* const records = slot.records.data();
+        slot.kept.clear();
+        for (const char byte : slot.bytes) {
+            const auto b = std::size_t(std::uint8_t(byte));
+            Cursor* const cursor = b < buckets ? &cursors[b] : nullptr;
+            std::uint32_t size = 0;
+            if (!cursor || cursor->end - cursor->at < headerSize)
+                throw spillfiles::cutShort(cursor ? leaves[b].path : m_order->path());
+            std::memcpy(&size, records + cursor->at + 8, 4);
+            if (cursor->end - cursor->at - headerSize < size)
+                throw spillfiles::cutShort(leaves[b].path);
+            if (leaves[b].keeps(cursor->index++))
+                slot.kept.append(records + cursor->at, headerSize + size);
+            cursor->at += headerSize + size;
+            timer.tick();
+        }
+        m_tally.done.fetch_add(std::int64_t(slot.bytes.size() + slot.records.size()),
+                               std::memory_order_relaxed);
+        // What the slot holds is this thread's until the flag, which hands it over.
+        slot.ready.store(true, std::memory_order_release);
+    };
+
+    SideBySide together(*m_workers);
+    std::size_t posted = 0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        for (; posted < segments && posted < s + m_atOnce; ++posted)
+            together.post([&readSegment, posted](YieldTimer& timer) { readSegment(posted, timer); });
+        Slot& slot = inFlight[s % inFlight.size()];
+        while (!slot.ready.load(std::memory_order_acquire))
+            together.waitUntil(together.running() - 1, m_timer);
+        slot.ready.store(false, std::memory_order_relaxed);
+        const PodBuffer<char>& kept = slot.kept;
+        for (std::size_t at = 0; at < kept.size();) {
+            std::uint64_t place;
+            std::uint32_t size;
+            std::memcpy(&place, kept.data() + at, 8);
+            std::memcpy(&size, kept.data() + at + 8, 4);
+            take(place, kept.data() + at + headerSize, size);
+            at += headerSize + size;
+        }
+        m_timer.check();
+    }
 }
 
 } // namespace txtmerge

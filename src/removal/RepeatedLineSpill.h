@@ -104,8 +104,12 @@ private:
     // One leaf of the records of parts, in the order of their places; their files go.
     Leaf join(const std::vector<Leaf>& parts, YieldTimer& timer);
     QByteArray nextFileName();
-    // Hands the first occurrences of the leaves to take in merge order.
+    // Hands the first occurrences of the leaves to take in merge order: read as they come on
+    // this thread, or segment by segment side by side.
     void takeInOrder(const std::vector<Leaf>& leaves, const Take& take);
+    void takeSegments(const std::vector<Leaf>& leaves, const Take& take);
+    // Begins a segment before the lines add() is given next.
+    void beginSegment();
     // Tells the progress what the jobs did since it was last told.
     void tell();
 
@@ -126,6 +130,11 @@ private:
     std::vector<std::unique_ptr<spillfiles::Writer>> m_buckets;  // shard after shard
     std::unique_ptr<spillfiles::Writer> m_order;  // each spilled line's bucket, in order
     PodBuffer<std::uint8_t> m_flags;  // of the lines being added: their bucket plus one, or 0
+    // Where each segment of the spilled lines begins: the bytes of the file of bytes before it,
+    // then each bucket's bytes and records before it. The first segment begins at 0.
+    std::vector<std::uint64_t> m_segments;
+    std::uint64_t m_segmentBytes = 0;  // of spilled lines a segment holds, about
+    std::uint64_t m_lastSegment = 0;   // spilled bytes when the last one began
     std::uint64_t m_nextPlace = 0;
     std::uint64_t m_firstNew = 0;  // places below are known lines
     std::uint64_t m_spilled = 0;   // once the buckets are closed

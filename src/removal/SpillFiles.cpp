@@ -100,6 +100,11 @@ Reader::Reader(QByteArray path, std::size_t bufferSize)
 Reader::~Reader() { ::close(m_fd); }
 
 // What was written whole comes back whole: a shorter file lost bytes on the disk.
+EReadError cutShort(const QByteArray& path)
+{
+    return CannotReadFile(nameOf(path), QStringLiteral("The file ends inside a record"));
+}
+
 bool Reader::nextRecord(std::uint64_t& place, const char*& bytes, std::uint32_t& size)
 {
     if (!fill(headerSize))
@@ -107,7 +112,7 @@ bool Reader::nextRecord(std::uint64_t& place, const char*& bytes, std::uint32_t&
     std::memcpy(&place, m_buffer.data() + m_at, 8);
     std::memcpy(&size, m_buffer.data() + m_at + 8, 4);
     if (!fill(headerSize + size))
-        throw CannotReadFile(nameOf(m_path), QStringLiteral("The file ends inside a record"));
+        throw cutShort(m_path);
     bytes = m_buffer.data() + m_at + headerSize;
     m_at += headerSize + size;
     m_read += headerSize + size;
@@ -143,10 +148,35 @@ bool Reader::fill(std::size_t size)
         if (got == 0) {
             if (m_buffer.size() == m_at)
                 return false;
-            throw CannotReadFile(nameOf(m_path), QStringLiteral("The file ends inside a record"));
+            throw cutShort(m_path);
         }
     }
     return true;
+}
+
+Positioned::Positioned(QByteArray path)
+    : m_path(std::move(path)), m_fd(::open(m_path.constData(), O_RDONLY | O_CLOEXEC))
+{
+    if (m_fd < 0)
+        throw CannotReadFile(nameOf(m_path), SystemReason(errno));
+}
+
+Positioned::~Positioned() { ::close(m_fd); }
+
+void Positioned::readAt(std::uint64_t offset, char* into, std::size_t size) const
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(m_fd, into, size, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw CannotReadFile(nameOf(m_path), SystemReason(errno));
+        if (got == 0)
+            throw cutShort(m_path);
+        into += got;
+        offset += std::uint64_t(got);
+        size -= std::size_t(got);
+    }
 }
 
 } // namespace spillfiles

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Errors.h"
 #include "base/PodBuffer.h"
 
 #include <QByteArray>
@@ -73,6 +74,27 @@ private:
     std::size_t m_at = 0;
     std::uint64_t m_read = 0;
 };
+
+// A file open for reading at chosen offsets, from several threads at once.
+class Positioned
+{
+public:
+    explicit Positioned(QByteArray path);
+    ~Positioned();
+    Positioned(const Positioned&) = delete;
+    Positioned& operator=(const Positioned&) = delete;
+
+    // Reads the size bytes at offset into into, all of them.
+    void readAt(std::uint64_t offset, char* into, std::size_t size) const;
+    const QByteArray& path() const { return m_path; }
+
+private:
+    QByteArray m_path;
+    int m_fd;
+};
+
+// The error of a file that ends inside a record, or holds less than it was written with.
+EReadError cutShort(const QByteArray& path);
 
 } // namespace spillfiles
 
