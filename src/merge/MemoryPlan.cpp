@@ -75,7 +75,9 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
     }
     if (job.removalBudget)
         plan.removalBudget = job.removalBudget;
-    plan.removalShards = job.removalShards ? job.removalShards : plan.workers;
+    plan.removalShards =
+        job.removalShards ? job.removalShards
+                          : std::clamp(needs.processors, 2u, plan.workers + 1) - 1;
     if (!job.deleteRepeat) {
         plan.removalBudget = 0;
         plan.removalShards = 1;

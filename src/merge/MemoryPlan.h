@@ -16,6 +16,7 @@ struct MemoryNeeds
     bool conversion = false;
     bool book = false;    // the book's parts are deflated on the workers
     unsigned workers = 1; // the most the processors would take (WorkerThreads::perCore)
+    unsigned processors = 1; // those this process may use (UsableProcessors)
 };
 
 // How a merge shares out the memory it may use: the size of the pieces read ahead, how many of
@@ -36,7 +37,8 @@ struct MemoryPlan
     int piecesConverted = 0;
     // The shards the removal of repeated lines judges side by side, and the buckets its spill
     // judges at once: one a worker (the merge's own thread takes one of them), sharing the
-    // removal's budget. 1 without removal.
+    // removal's budget, and one a processor but one, which the reading and the writing of the
+    // merge keep busy: with two processors, one shard on the merge's thread. 1 without removal.
     unsigned removalShards = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "MergeRun.h"
 
 #include "base/Errors.h"
+#include "base/UsableProcessors.h"
 #include "BookOutput.h"
 #include "conversion/ScriptConversion.h"
 #include "ConvertedPieces.h"
@@ -166,7 +167,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
                                 .conversion = conversion != nullptr,
                                 .book = job.book,
-                                .workers = WorkerThreads::perCore()};
+                                .workers = WorkerThreads::perCore(),
+                                .processors = UsableProcessors()};
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total), needs);
         workers.emplace(plan.workers);
         if (!destination)
