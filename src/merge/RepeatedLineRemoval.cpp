@@ -33,8 +33,10 @@ DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
 
 void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
 {
-    if (!m_spill && !m_distinct->hasRoomFor(lines))
+    if (!m_spill && !m_distinct->hasRoomFor(lines)) {
+        writeWaiting(writer, timer);
         goToDisk();
+    }
     if (m_spill) {
         m_spill->add(lines);
         return;
@@ -47,15 +49,34 @@ void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, Yi
     }
     m_control.checkpoint(MergeStage::RemovalInMemory);
     m_verdicts.clear();
-    m_distinct->judgeIncoming(lines, timer, &m_verdicts);
-    writeKept(lines, writer, timer);
-    if (m_distinct->memoryUsed() > m_budget)
+    if (m_distinct->count() == 1) {
+        m_distinct->judgeIncoming(lines, timer, &m_verdicts);
+        gatherKept(lines);
+        writer.add(m_keptText.data(), m_keptText.size(), &timer);
+    } else {
+        // The merge's thread writes the lines kept before while the shards judge these: the
+        // writer waits on the system, the shards on memory.
+        m_distinct->judgeIncoming(lines, timer, &m_verdicts,
+                                  [&] { writeWaiting(writer, timer); });
+        gatherKept(lines);
+        m_keptText.swap(m_waiting);
+    }
+    if (m_distinct->memoryUsed() > m_budget) {
+        writeWaiting(writer, timer);
         goToDisk();
+    }
+}
+
+void DeleteRepeatLines::writeWaiting(StoredTextWriter& writer, YieldTimer& timer)
+{
+    if (m_waiting.empty())
+        return;
+    writer.add(m_waiting.data(), m_waiting.size(), &timer);
+    m_waiting.clear();
 }
 
 // The runs of first occurrences are gathered first: a writer that encodes pays for each call.
-void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& writer,
-                                  YieldTimer& timer)
+void DeleteRepeatLines::gatherKept(const LineList& lines)
 {
     m_keptText.clear();
     const std::size_t count = m_verdicts.size();
@@ -71,7 +92,6 @@ void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& write
         m_keptText.append(from, std::size_t(lines.storedText(qsizetype(end)) - from));
         first = end;
     }
-    writer.add(m_keptText.data(), m_keptText.size(), &timer);
 }
 
 void DeleteRepeatLines::fileBegins(std::size_t file)
@@ -86,6 +106,7 @@ void DeleteRepeatLines::fileBegins(std::size_t file)
 // counted for the file they are in.
 void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 {
+    writeWaiting(writer, timer);
     if (!m_spill)
         return;
     constexpr std::size_t block = std::size_t(4) << 20;

@@ -40,6 +40,8 @@ public:
     void fileBegins(std::size_t file);
     // Judges the next lines of the merge, writing the first occurrences it can tell at once.
     void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
+    // The file begun last has ended: its first occurrences judged so far are written now.
+    void fileEnds(StoredTextWriter& writer, YieldTimer& timer) { writeWaiting(writer, timer); }
     // Writes the first occurrences not written yet.
     void finish(StoredTextWriter& writer, YieldTimer& timer);
     // Whether it has gone on on the disk: the lines taken since are written by finish().
@@ -52,8 +54,9 @@ public:
 
 private:
     void goToDisk();
-    // Writes the lines judged first occurrences, each run of them at once.
-    void writeKept(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
+    // Gathers the lines judged first occurrences into m_keptText, each run of them at once.
+    void gatherKept(const LineList& lines);
+    void writeWaiting(StoredTextWriter& writer, YieldTimer& timer);
 
     const MergeJob& m_job;
     MergeControl& m_control;
@@ -61,6 +64,9 @@ private:
     WorkerThreads& m_workers;
     PodBuffer<std::uint8_t> m_verdicts;  // of the lines taken last: 1 for a first occurrence
     PodBuffer<char> m_keptText;          // their first occurrences, as they are written
+    // With shards side by side, those of the lines taken before, written while the shards
+    // judge the next ones (and at a file's end).
+    PodBuffer<char> m_waiting;
     // The first occurrences so far, all written, and their judge.
     std::unique_ptr<RepeatedLineShards> m_distinct;
     // Faults in the pages of a single shard's store as it is about to fill them; gone before

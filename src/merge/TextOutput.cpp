@@ -51,11 +51,14 @@ void TextOutput::take(const LineList& lines, bool lastLineOpen)
 
 void TextOutput::fileEnds()
 {
-    if (!m_job.addBlankLine)
-        return;
-    m_extra.Clear();
-    m_extra.Add(separatorLine);
-    put(m_extra);
+    if (m_job.addBlankLine) {
+        m_extra.Clear();
+        m_extra.Add(separatorLine);
+        put(m_extra);
+    }
+    // Whatever the file has written is counted for it once it ends.
+    if (m_removal)
+        m_removal->fileEnds(m_writer, m_timer);
 }
 
 void TextOutput::finish()

@@ -36,17 +36,23 @@ bool RepeatedLineShards::hasRoomFor(const LineList& incoming) const
 }
 
 void RepeatedLineShards::judgeIncoming(const LineList& incoming, YieldTimer& timer,
-                                       PodBuffer<std::uint8_t>* verdicts)
+                                       PodBuffer<std::uint8_t>* verdicts,
+                                       const std::function<void()>& meanwhile)
 {
     if (m_shards.size() == 1) {
+        if (meanwhile)
+            meanwhile();
         m_shards[0]->filter.judgeIncoming(incoming, timer, verdicts);
         return;
     }
     if (!hasRoomFor(incoming))
         throw OutOfMemory();
     const std::size_t count = std::size_t(incoming.Count());
-    if (count == 0)
+    if (count == 0) {
+        if (meanwhile)
+            meanwhile();
         return;
+    }
     std::uint8_t* flags;
     if (verdicts) {
         flags = verdicts->appendSpace(count);
@@ -57,7 +63,8 @@ void RepeatedLineShards::judgeIncoming(const LineList& incoming, YieldTimer& tim
     shareOut(incoming, timer,
              [&](std::size_t shard, const RepeatedLineFilter::Share& share, YieldTimer& own) {
                  m_shards[shard]->filter.judgeShare(incoming, share, own, flags);
-             });
+             },
+             meanwhile);
     if (verdicts)
         verdicts->commit(count);
 }
@@ -80,7 +87,7 @@ void RepeatedLineShards::lookUpIncoming(const LineList& incoming, YieldTimer& ti
 }
 
 void RepeatedLineShards::shareOut(const LineList& incoming, YieldTimer& timer,
-                                  const ShareWork& work)
+                                  const ShareWork& work, const std::function<void()>& meanwhile)
 {
     const std::size_t count = std::size_t(incoming.Count());
     m_tags.resize(count);
@@ -90,21 +97,29 @@ void RepeatedLineShards::shareOut(const LineList& incoming, YieldTimer& timer,
     const std::size_t parts = aside ? shards : 1;
     m_shares.assign(parts * shards, Share());
     if (!aside) {
+        if (meanwhile)
+            meanwhile();
         hashPart(incoming, 0, 1, timer);
         for (std::size_t shard = 0; shard < shards; ++shard)
             work(shard, shareOf(shard, 1), timer);
         return;
     }
-    // Two rounds, each waited for whole: every shard needs every part's hashes.
-    const auto round = [&](const std::function<void(std::size_t, YieldTimer&)>& each) {
+    // Two rounds, each waited for whole: every shard needs every part's hashes. This thread
+    // takes a part and a shard, or, in the second round, does what is to be done meanwhile.
+    const auto round = [&](const std::function<void(std::size_t, YieldTimer&)>& each,
+                           const std::function<void()>& instead) {
         SideBySide together(*m_workers);
-        for (std::size_t i = 1; i < shards; ++i)
+        for (std::size_t i = instead ? 0 : 1; i < shards; ++i)
             together.post([&each, i](YieldTimer& own) { each(i, own); });
-        together.runHere([&each](YieldTimer& own) { each(0, own); }, timer);
+        if (instead)
+            together.runHere([&instead](YieldTimer&) { instead(); }, timer);
+        else
+            together.runHere([&each](YieldTimer& own) { each(0, own); }, timer);
         together.waitUntil(0, timer);
     };
-    round([&](std::size_t part, YieldTimer& own) { hashPart(incoming, part, parts, own); });
-    round([&](std::size_t shard, YieldTimer& own) { work(shard, shareOf(shard, parts), own); });
+    round([&](std::size_t part, YieldTimer& own) { hashPart(incoming, part, parts, own); }, {});
+    round([&](std::size_t shard, YieldTimer& own) { work(shard, shareOf(shard, parts), own); },
+          meanwhile);
 }
 
 void RepeatedLineShards::hashPart(const LineList& incoming, std::size_t part, std::size_t parts,

@@ -43,11 +43,14 @@ public:
 
     // Whether the lines of incoming can be judged, as RepeatedLineFilter::hasRoomFor.
     bool hasRoomFor(const LineList& incoming) const;
-    // As RepeatedLineFilter::judgeIncoming. The timer is only ticked on this thread. Throws
-    // what the timer's yield throws and EOutOfMemory, once no shard is at work any more; the
-    // shards are then in no state to go on.
+    // As RepeatedLineFilter::judgeIncoming. The timer is only ticked on this thread. meanwhile,
+    // if given, runs on this thread while the shards judge on the workers (before, when they
+    // do not), in place of a shard of its own. Throws what the timer's yield and meanwhile throw
+    // and EOutOfMemory, once no shard is at work any more; the shards are then in no state to go
+    // on.
     void judgeIncoming(const LineList& incoming, YieldTimer& timer,
-                       PodBuffer<std::uint8_t>* verdicts = nullptr);
+                       PodBuffer<std::uint8_t>* verdicts = nullptr,
+                       const std::function<void()>& meanwhile = {});
 
     // What a shard does with its lines once they are looked up: on the thread its shard was
     // looked up on, with that thread's timer. owners names the shard of each line of the batch
@@ -104,7 +107,8 @@ private:
     // is large enough.
     using ShareWork =
         std::function<void(std::size_t shard, const RepeatedLineFilter::Share&, YieldTimer&)>;
-    void shareOut(const LineList& incoming, YieldTimer& timer, const ShareWork& work);
+    void shareOut(const LineList& incoming, YieldTimer& timer, const ShareWork& work,
+                  const std::function<void()>& meanwhile = {});
     RepeatedLineFilter::Share shareOf(std::size_t shard, std::size_t parts) const;
 
     std::vector<std::unique_ptr<Shard>> m_shards;

@@ -1044,11 +1044,15 @@ void TestMergeRun::perFileCountsHoldAfterASpill()
         writeLines(names.last(), text);
         kept << own;
     }
+    // With shards side by side a piece's first occurrences are written while the next piece is
+    // judged: still counted for their own file.
+    for (const unsigned shards : {1u, 3u})
     for (const std::uint64_t budget : {std::uint64_t(1) << 30, std::uint64_t(64) << 10}) {
         MergeJob merge = job(names, path("out.txt"), QStringLiteral("ASCII"));
         merge.detectEncodings = true; // read as the UTF-8 they are, written in ASCII
         merge.deleteRepeat = true;
         merge.removalBudget = budget;
+        merge.removalShards = shards;
         QList<int> counts(3, -1);
         bool spilled = false;
         const MergeResult result = runMerge(merge, [&](MergeControl& control) {
