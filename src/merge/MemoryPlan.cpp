@@ -30,6 +30,8 @@ constexpr std::uint64_t convertedPieceWeight = 3;
 // 512,000 characters, each a character at the least, with their ends and breaks.
 constexpr std::uint64_t bookBytes = 6 * MiB + 8 * MiB;
 constexpr std::uint64_t bookWorkerBytes = 2 * MiB;
+// What a shard of the removal holds beyond its share of the budget (see PlanMemory).
+constexpr std::uint64_t shardBytes = 3 * MiB;
 // Under a limit, a worker for each this much of the room.
 constexpr std::uint64_t roomPerWorker = 8 * MiB;
 // A worker's address space: its stack and, in a 64-bit process, the arena the allocator reserves
@@ -63,6 +65,11 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
         const std::uint64_t pieces =
             (piecesInFlight + convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
             plan.pieceBytes;
+        // Each shard beyond the first: its thread's allocator keeps the blocks its small table
+        // and store left when they grew on their own, and its table grows with the others'.
+        const std::uint64_t shards = (std::clamp(needs.processors, 2u, plan.workers + 1) - 2) *
+                                     shardBytes;
+        room -= std::min(room / 2, shards);
         // The spill's file buffers take up to a quarter more than its budget.
         plan.removalBudget = std::max((room > pieces ? room - pieces : 0) / 5 * 4,
                                       leastRemovalBudget);

@@ -511,8 +511,19 @@ void RepeatedLineSpill::takeSegments(const std::vector<Leaf>& leaves, const Take
         if (leaves[i].records)
             files[i] = std::make_unique<spillfiles::Positioned>(leaves[i].path);
 
-    // A segment is read into the buffers of slot s % m_atOnce, which the segment m_atOnce
-    // before it left (it is posted once that one was handed on): their pages are taken once.
+    // A segment is read into the buffers of slot s % slotCount, which the segment that many before
+    // it left (it is posted once that one was handed on): their pages are taken once. A slot
+    // holds a segment's bytes twice at the most (read, and its first occurrences), and a
+    // segment is at least a batch of add(): as many slots as the budget holds of the largest.
+    std::uint64_t largest = 1;
+    for (std::size_t s = 0; s < segments; ++s) {
+        std::uint64_t bytes = starts[(s + 1) * stride] - starts[s * stride];
+        for (std::size_t b = 0; b < buckets; ++b)
+            bytes += starts[(s + 1) * stride + 1 + 2 * b] - starts[s * stride + 1 + 2 * b];
+        largest = std::max(largest, bytes);
+    }
+    const auto slotCount =
+        std::size_t(std::clamp<std::uint64_t>(m_budget / (2 * largest), 1, m_atOnce));
     struct Slot
     {
         PodBuffer<char> bytes;    // of the file of bytes
@@ -520,7 +531,7 @@ void RepeatedLineSpill::takeSegments(const std::vector<Leaf>& leaves, const Take
         PodBuffer<char> kept;     // the first occurrences, as records
         std::atomic<bool> ready{false};
     };
-    std::vector<Slot> inFlight(m_atOnce);
+    std::vector<Slot> inFlight(slotCount);
     const auto readSegment = [&](std::size_t s, YieldTimer& timer) {
         const std::uint64_t* const from = starts.data() + s * stride;
         const std::uint64_t* const to = from + stride;
@@ -567,7 +578,7 @@ void RepeatedLineSpill::takeSegments(const std::vector<Leaf>& leaves, const Take
     SideBySide together(*m_workers);
     std::size_t posted = 0;
     for (std::size_t s = 0; s < segments; ++s) {
-        for (; posted < segments && posted < s + m_atOnce; ++posted)
+        for (; posted < segments && posted < s + slotCount; ++posted)
             together.post([&readSegment, posted](YieldTimer& timer) { readSegment(posted, timer); });
         Slot& slot = inFlight[s % inFlight.size()];
         while (!slot.ready.load(std::memory_order_acquire))

@@ -1140,18 +1140,25 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("output");
-    QTest::newRow("text") << "distinct" << QStringList() << "out.txt";
-    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt";
-    QTest::newRow("book") << "distinct" << QStringList() << "out.epub";
-    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub";
-    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt";
-    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt";
-    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub";
+    QTest::addColumn<int>("limitMiB");
+    QTest::newRow("text") << "distinct" << QStringList() << "out.txt" << 32;
+    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << 32;
+    QTest::newRow("book") << "distinct" << QStringList() << "out.epub" << 32;
+    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << 32;
+    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt" << 32;
+    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt" << 32;
+    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub" << 32;
     QTest::newRow("many headings, book, removal")
-        << "headings" << QStringList{"--delete-repeat"} << "out.epub";
-    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt";
-    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub";
-    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub";
+        << "headings" << QStringList{"--delete-repeat"} << "out.epub" << 32;
+    // Room for a worker a shard: the removal's shards side by side, their spill's buckets
+    // judged at once and read back in segments (with three processors or more).
+    QTest::newRow("text, removal, shards side by side")
+        << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << 96;
+    QTest::newRow("book, removal, shards side by side")
+        << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << 96;
+    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << 32;
+    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << 32;
+    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << 32;
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
@@ -1163,6 +1170,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     QFETCH(QString, input);
     QFETCH(QStringList, options);
     QFETCH(QString, output);
+    QFETCH(int, limitMiB);
     if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
         QSKIP("under qemu-user the peak is the emulator's");
 #ifdef TXTMERGE_ASAN
@@ -1173,13 +1181,13 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     timed.setProcessEnvironment(pinnedEnvironment());
     timed.setWorkingDirectory(m_dir.path());
     QStringList arguments{"-f",  "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit",
-                          "32M", "-o", output,  file};
+                          QStringLiteral("%1M").arg(limitMiB), "-o", output,  file};
     arguments += options;
     timed.start("/usr/bin/time", arguments);
     QVERIFY(timed.waitForFinished(120'000));
     QCOMPARE(timed.exitCode(), 0);
     const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
-    QVERIFY2(peakKiB > 0 && peakKiB <= 40 * 1024, qPrintable(QString::number(peakKiB)));
+    QVERIFY2(peakKiB > 0 && peakKiB <= (limitMiB + 8) * 1024, qPrintable(QString::number(peakKiB)));
     // The whole text is there.
     const qint64 written = output.endsWith(".epub") ? textBytesOfBook(path(output))
                                                     : QFileInfo(path(output)).size();
