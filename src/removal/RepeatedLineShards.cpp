@@ -153,43 +153,25 @@ RepeatedLineFilter::Share RepeatedLineShards::shareOf(std::size_t shard, std::si
 
 std::size_t RepeatedLineShards::kept() const
 {
-    std::size_t kept = 0;
-    for (const auto& shard : m_shards)
-        kept += shard->kept.count();
-    return kept;
-}
-
-std::uint64_t RepeatedLineShards::keptBytes() const
-{
-    std::uint64_t bytes = 0;
-    for (const auto& shard : m_shards)
-        bytes += shard->kept.recordBytes();
-    return bytes;
+    return sumOver([](const Shard& shard) { return shard.kept.count(); });
 }
 
 std::size_t RepeatedLineShards::memoryUsed() const
 {
-    std::size_t bytes = m_tags.capacity() * sizeof(std::uint32_t) + m_owners.capacity() +
-                        m_flags.capacity() + m_shares.capacity() * sizeof(Share);
-    for (const auto& shard : m_shards)
-        bytes += shard->kept.memoryUsed() + shard->filter.memoryUsed();
-    return bytes;
+    return m_tags.capacity() * sizeof(std::uint32_t) + m_owners.capacity() + m_flags.capacity() +
+           m_shares.capacity() * sizeof(Share) + sumOver([](const Shard& shard) {
+               return shard.kept.memoryUsed() + shard.filter.memoryUsed();
+           });
 }
 
 std::size_t RepeatedLineShards::inSecondTable() const
 {
-    std::size_t lines = 0;
-    for (const auto& shard : m_shards)
-        lines += shard->filter.inSecondTable();
-    return lines;
+    return sumOver([](const Shard& shard) { return shard.filter.inSecondTable(); });
 }
 
 std::size_t RepeatedLineShards::overflowed() const
 {
-    std::size_t lines = 0;
-    for (const auto& shard : m_shards)
-        lines += shard->filter.overflowed();
-    return lines;
+    return sumOver([](const Shard& shard) { return shard.filter.overflowed(); });
 }
 
 void RepeatedLineShards::useConstantHashForTesting(std::uint64_t hash, bool alsoSecond)

@@ -65,9 +65,8 @@ public:
                         const AfterLookUp& then);
 
     unsigned count() const { return unsigned(m_shards.size()); }
-    // Lines kept so far, and the bytes of their records.
+    // Lines kept so far.
     std::size_t kept() const;
-    std::uint64_t keptBytes() const;
     // Bytes of memory held: the first occurrences, the tables and the batch's hashes.
     std::size_t memoryUsed() const;
     // The first occurrences of one shard, in their order.
@@ -110,6 +109,14 @@ private:
     void shareOut(const LineList& incoming, YieldTimer& timer, const ShareWork& work,
                   const std::function<void()>& meanwhile = {});
     RepeatedLineFilter::Share shareOf(std::size_t shard, std::size_t parts) const;
+
+    template <typename Of> std::size_t sumOver(Of of) const
+    {
+        std::size_t sum = 0;
+        for (const auto& shard : m_shards)
+            sum += of(*shard);
+        return sum;
+    }
 
     std::vector<std::unique_ptr<Shard>> m_shards;
     WorkerThreads* m_workers;
