@@ -60,11 +60,12 @@ void RepeatedLineShards::judgeIncoming(const LineList& incoming, YieldTimer& tim
         m_flags.resize(count);
         flags = m_flags.data();
     }
-    shareOut(incoming, timer,
-             [&](std::size_t shard, const RepeatedLineFilter::Share& share, YieldTimer& own) {
-                 m_shards[shard]->filter.judgeShare(incoming, share, own, flags);
-             },
-             meanwhile);
+    shareOut(
+        incoming, timer,
+        [&](std::size_t shard, const RepeatedLineFilter::Share& share, YieldTimer& own) {
+            m_shards[shard]->filter.judgeShare(incoming, share, own, flags);
+        },
+        meanwhile);
     if (verdicts)
         verdicts->commit(count);
 }

@@ -16,7 +16,10 @@ namespace spillfiles {
 
 namespace {
 
-QString nameOf(const QByteArray& path) { return QFile::decodeName(path); }
+QString nameOf(const QByteArray& path)
+{
+    return QFile::decodeName(path);
+}
 
 void writeAll(int fd, const char* data, std::size_t size, const QByteArray& path)
 {
@@ -97,7 +100,10 @@ Reader::Reader(QByteArray path, std::size_t bufferSize)
         throw CannotReadFile(nameOf(m_path), SystemReason(errno));
 }
 
-Reader::~Reader() { ::close(m_fd); }
+Reader::~Reader()
+{
+    ::close(m_fd);
+}
 
 // What was written whole comes back whole: a shorter file lost bytes on the disk.
 EReadError cutShort(const QByteArray& path)
@@ -161,7 +167,10 @@ Positioned::Positioned(QByteArray path)
         throw CannotReadFile(nameOf(m_path), SystemReason(errno));
 }
 
-Positioned::~Positioned() { ::close(m_fd); }
+Positioned::~Positioned()
+{
+    ::close(m_fd);
+}
 
 void Positioned::readAt(std::uint64_t offset, char* into, std::size_t size) const
 {

@@ -183,7 +183,8 @@ void TestRepeatedLineShards::cancelStopsEveryShard()
     QVERIFY(cancelled);
     // With every shard at work the others may have come to their end before the cancel, on a
     // busy machine; the one shard of the lines built to share a hash cannot have.
-    const std::size_t most = waits ? std::size_t(lines.Count()) / 2 : std::size_t(lines.Count()) - 1;
+    const std::size_t most =
+        waits ? std::size_t(lines.Count()) / 2 : std::size_t(lines.Count()) - 1;
     QVERIFY2(judge->kept() <= most, qPrintable(QString::number(judge->kept())));
     judge.reset(); // nothing of it is still in use on a worker
 }
