@@ -495,10 +495,10 @@ void RepeatedLineSpill::takeSegments(const std::vector<Leaf>& leaves, const Take
 {
     const std::size_t buckets = leaves.size();
     const std::size_t stride = 1 + 2 * buckets;
-    // The end of the last segment is the end of every file.
-    std::vector<std::uint64_t> starts = m_segments;
-    if (starts.empty() || starts[starts.size() - stride] != 0)
-        starts.insert(starts.begin(), stride, 0);
+    // The first segment begins where every file does (a later one only once lines were
+    // spilled), and the end of the last is the end of every file.
+    std::vector<std::uint64_t> starts(stride, 0);
+    starts.insert(starts.end(), m_segments.begin(), m_segments.end());
     starts.push_back(m_order->bytes());
     for (const Leaf& leaf : leaves) {
         starts.push_back(leaf.bytes);
