@@ -146,17 +146,22 @@ std::uint64_t AvailableMemory(const MemorySources& sources)
     else if (const long pages = ::sysconf(_SC_AVPHYS_PAGES); pages > 0)
         available = std::uint64_t(pages) * std::uint64_t(::sysconf(_SC_PAGESIZE));
     available = std::min(available, cgroupHeadroom(sources));
-    std::uint64_t addressSpace = softLimit(RLIMIT_AS);
-    if constexpr (sizeof(void*) < 8)
-        addressSpace = std::min(addressSpace, std::uint64_t(3) << 30); // a 32-bit process's
-    if (addressSpace != unlimited)
-        available =
-            std::min(available, addressHeadroom(addressSpace, mappedBytes(sources.selfMaps)));
+    available = std::min(available, AvailableAddressSpace(sources));
     if (const std::uint64_t data = softLimit(RLIMIT_DATA); data != unlimited) {
         const std::uint64_t used = numberIn(sources.selfStatus, "VmData:").value_or(0) * 1024;
         available = std::min(available, addressHeadroom(data, used));
     }
     return available;
+}
+
+std::uint64_t AvailableAddressSpace(const MemorySources& sources)
+{
+    std::uint64_t addressSpace = softLimit(RLIMIT_AS);
+    if constexpr (sizeof(void*) < 8)
+        addressSpace = std::min(addressSpace, std::uint64_t(3) << 30); // a 32-bit process's
+    if (addressSpace == unlimited)
+        return unlimited;
+    return addressHeadroom(addressSpace, mappedBytes(sources.selfMaps));
 }
 
 std::optional<std::uint64_t> ParseMemorySize(const QString& text)

@@ -26,6 +26,9 @@ struct MemorySources
 // buffer that grows holds its old and its new range at once for a moment, so of the address space
 // left only a third is counted.
 std::uint64_t AvailableMemory(const MemorySources& sources = {});
+// The part of that figure the address space alone leaves (ulimit -v, a 32-bit process's own):
+// a third of what is left; UINT64_MAX without a limit.
+std::uint64_t AvailableAddressSpace(const MemorySources& sources = {});
 
 // A size as a user writes it: bytes, or a number with the suffix K, M or G (powers of 1024), as
 // in "512M". Nothing for anything else, zero included.

@@ -139,7 +139,7 @@ BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook
                        const MergeJob& job, MergeControl& control, std::uint64_t removalBudget,
                        std::uint64_t coverScaling, HeadingFinder& headings,
                        WorkerThreads& workers, ScriptConversion* conversion,
-                       std::optional<BookFontFile> font)
+                       std::optional<BookFontFile> font, unsigned removalShards)
     : m_job(job), m_control(control), m_removalBudget(removalBudget), m_openBook(openBook),
       m_workers(workers),
       m_details(detailsOf(job, control, conversion, coverScaling, std::move(font))),
@@ -148,7 +148,7 @@ BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook
 {
     beginBook(1);
     if (removalBudget)
-        m_filter = std::make_unique<RepeatedLineFilter>(m_distinct);
+        m_distinct = std::make_unique<RepeatedLineShards>(removalShards, &workers);
     m_headings.exceeded = [this](const QString& rule) {
         if (m_control.ruleExceeded)
             m_control.ruleExceeded(rule, m_fileName, m_line);
@@ -331,7 +331,7 @@ void BookOutput::settleFront(const Heading* heading, const LineList& lines, qsiz
 
 void BookOutput::takeText(const LineList& lines, bool lastLineOpen)
 {
-    if (m_filter || m_spill)
+    if (m_distinct || m_spill)
         takeJudged(lines);
     else
         takeInOrder(lines, lastLineOpen);
@@ -357,13 +357,13 @@ void BookOutput::takeJudged(const LineList& lines)
         m_timer.tick();
     }
     m_verdicts.clear();
-    if (m_filter && !m_filter->hasRoomFor(m_paragraphs))
+    if (m_distinct && !m_distinct->hasRoomFor(m_paragraphs))
         goToDisk();
     if (m_spill) {
         m_spill->add(m_paragraphs);  // judged at the end: here each only takes its place
     } else {
         m_control.checkpoint(MergeStage::RemovalInMemory);
-        m_filter->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
+        m_distinct->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
     }
     m_control.checkpoint(MergeStage::Reading);
     std::size_t paragraph = 0, heading = 0;
@@ -387,16 +387,14 @@ void BookOutput::takeJudged(const LineList& lines)
         ++paragraph;
         m_timer.tick();
     }
-    if (m_filter && m_distinct.memoryUsed() + m_filter->memoryUsed() > m_removalBudget)
+    if (m_distinct && m_distinct->memoryUsed() > m_removalBudget)
         goToDisk();
 }
 
 void BookOutput::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, m_distinct);
-    m_spillPlace = std::uint64_t(m_distinct.count());
-    m_filter.reset();
-    m_distinct = FirstOccurrences();
+    m_spill = GoOnOnDisk(m_job, m_control, m_removalBudget, std::move(m_distinct), m_workers);
+    m_spillPlace = m_spill->linesGiven();
 }
 
 void BookOutput::finishFromDisk()

@@ -6,7 +6,7 @@
 #include "io/RecordSpool.h"
 #include "FrontMatter.h"
 #include "MergeOutput.h"
-#include "removal/RepeatedLineFilter.h"
+#include "removal/RepeatedLineShards.h"
 #include "removal/RepeatedLineSpill.h"
 #include "rules/HeadingFinder.h"
 #include "text/LineList.h"
@@ -41,16 +41,17 @@ class BookOutput final : public MergeOutput
 public:
     // removalBudget: the memory the removal of repeated paragraphs may hold before it goes on on
     // the disk; 0 when none goes. coverScaling: what scaling down a large cover may hold (the
-    // cover is read, scaled or made here, before any text). conversion: of the book's title and author (the lines come
-    // converted), null for none. font: embedded in the book, cut to its characters; read by
-    // the run before its memory plan.
-    // workers: deflate the book's parts; they outlive this.
+    // cover is read, scaled or made here, before any text). conversion: of the book's title and
+    // author (the lines come converted), null for none. font: embedded in the book, cut to its
+    // characters; read by the run before its memory plan.
+    // workers: deflate the book's parts, and judge its paragraphs in removalShards shards side
+    // by side; they outlive this.
     // openBook: where the book goes, and the next of a series (number from 1).
     BookOutput(const std::function<PatchableSink&(int number)>& openBook, const MergeJob& job,
-               MergeControl& control,
-               std::uint64_t removalBudget, std::uint64_t coverScaling, HeadingFinder& headings,
-               WorkerThreads& workers, ScriptConversion* conversion = nullptr,
-               std::optional<BookFontFile> font = std::nullopt);
+               MergeControl& control, std::uint64_t removalBudget, std::uint64_t coverScaling,
+               HeadingFinder& headings, WorkerThreads& workers,
+               ScriptConversion* conversion = nullptr,
+               std::optional<BookFontFile> font = std::nullopt, unsigned removalShards = 1);
 
     static constexpr std::uint64_t longestPart = 50'000;
 
@@ -124,8 +125,7 @@ private:
     std::uint64_t m_partCharacters = 0;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
-    FirstOccurrences m_distinct;
-    std::unique_ptr<RepeatedLineFilter> m_filter;
+    std::unique_ptr<RepeatedLineShards> m_distinct;
     LineList m_paragraphs;
     PodBuffer<std::uint8_t> m_verdicts;
     std::vector<Kind> m_kinds;

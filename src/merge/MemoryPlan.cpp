@@ -37,8 +37,14 @@ constexpr std::uint64_t convertedPieceWeight = 3;
 // 512,000 characters, each a character at the least, with their ends and breaks.
 constexpr std::uint64_t bookBytes = 6 * MiB + 8 * MiB;
 constexpr std::uint64_t bookWorkerBytes = 2 * MiB;
+// What a shard of the removal holds beyond its share of the budget (see PlanMemory).
+constexpr std::uint64_t shardBytes = 3 * MiB;
 // Under a limit, a worker for each this much of the room.
 constexpr std::uint64_t roomPerWorker = 8 * MiB;
+// A worker's address space: its stack and, in a 64-bit process, the arena the allocator reserves
+// for the thread (64 MiB, little of it ever used). Under a limit on the address space (ulimit -v)
+// fewer workers start, so that their reservations leave the room the budgets count on.
+constexpr std::uint64_t workerAddressSpace = (sizeof(void*) >= 8 ? 72 : 9) * MiB;
 // Without a limit: memory besides the removal's, and the share of what is free it may take.
 constexpr std::uint64_t otherMemory = 128 * MiB;
 constexpr std::uint64_t leastRemovalBudget = 64 << 10;
@@ -48,7 +54,8 @@ constexpr std::uint64_t leastRemovalBudget = 64 << 10;
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs)
 {
     MemoryPlan plan;
-    plan.workers = std::max(needs.workers, 1u);
+    plan.workers = unsigned(std::clamp<std::uint64_t>(
+        AvailableAddressSpace() / workerAddressSpace, 1, std::max(needs.workers, 1u)));
     plan.coverBytes = coverScalingBytes;
     if (job.memoryLimit) {
         // The font's bytes are held from the start, and cut at the end with HarfBuzz's tables
@@ -78,6 +85,11 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
             (piecesInFlight + (needs.book ? 1 : 0) +
              convertedPieceWeight * std::uint64_t(plan.piecesConverted)) *
             plan.pieceBytes;
+        // Each shard beyond the first: its thread's allocator keeps the blocks its small table
+        // and store left when they grew on their own, and its table grows with the others'.
+        const std::uint64_t shards = (std::clamp(needs.processors, 2u, plan.workers + 1) - 2) *
+                                     shardBytes;
+        room -= std::min(room / 2, shards);
         // The spill's file buffers take up to a quarter more than its budget.
         plan.removalBudget = std::max((room > pieces ? room - pieces : 0) / 5 * 4,
                                       leastRemovalBudget);
@@ -90,8 +102,13 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
     }
     if (job.removalBudget)
         plan.removalBudget = job.removalBudget;
-    if (!job.deleteRepeat)
+    plan.removalShards =
+        job.removalShards ? job.removalShards
+                          : std::clamp(needs.processors, 2u, plan.workers + 1) - 1;
+    if (!job.deleteRepeat) {
         plan.removalBudget = 0;
+        plan.removalShards = 1;
+    }
     return plan;
 }
 

@@ -21,6 +21,7 @@ struct MemoryNeeds
     std::uint64_t fontBytes = 0;
     std::uint64_t fontSubsetBytes = 0;
     unsigned workers = 1; // the most the processors would take (WorkerThreads::perCore)
+    unsigned processors = 1; // those this process may use (UsableProcessors)
 };
 
 // How a merge shares out the memory it may use: the size of the pieces read ahead, how many of
@@ -42,6 +43,11 @@ struct MemoryPlan
     // What a book's cover may hold while it is scaled down or made, before any text is read:
     // under a limit, all of it but the program and a conversion's tables.
     std::uint64_t coverBytes = 0;
+    // The shards the removal of repeated lines judges side by side, and the buckets its spill
+    // judges at once: one a worker (the merge's own thread takes one of them), sharing the
+    // removal's budget, and one a processor but one, which the reading and the writing of the
+    // merge keep busy: with two processors, one shard on the merge's thread. 1 without removal.
+    unsigned removalShards = 1;
 };
 
 MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const MemoryNeeds& needs = {});

@@ -58,6 +58,9 @@ struct MergeJob
     // Bytes the removal of repeated lines may hold before it goes on on the disk, whatever the
     // plan would give it; 0 to leave it to the plan.
     std::uint64_t removalBudget = 0;
+    // Shards the removal judges side by side, whatever the plan would give it (see MemoryPlan);
+    // 0 to leave it to the plan.
+    unsigned removalShards = 0;
 
     // A book (EPUB) instead of a text file: one chapter per file, the lines as paragraphs, the
     // headings in a table of contents (see BookOutput). The file-name and separator lines do not

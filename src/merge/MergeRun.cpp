@@ -1,6 +1,7 @@
 #include "MergeRun.h"
 
 #include "base/Errors.h"
+#include "base/UsableProcessors.h"
 #include "BookOutput.h"
 #include "book/BookFont.h"
 #include "conversion/ScriptConversion.h"
@@ -182,7 +183,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                                 .bookSeries = job.book && job.bookSplit != MergeJob::Split::None,
                                 .fontBytes = font ? std::uint64_t(font->bytes.size()) : 0,
                                 .fontSubsetBytes = font ? FontSubsetBytes(*font) : 0,
-                                .workers = WorkerThreads::perCore()};
+                                .workers = WorkerThreads::perCore(),
+                                .processors = UsableProcessors()};
         MemoryPlan plan = PlanMemory(job, std::uint64_t(total), needs);
         workers.emplace(plan.workers);
         if (!destination)
@@ -206,10 +208,12 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             };
             merged = std::make_unique<BookOutput>(openBook, job, control, plan.removalBudget,
                                                   plan.coverBytes, *headings, *workers,
-                                                  conversion.get(), std::move(font));
+                                                  conversion.get(), std::move(font),
+                                                  plan.removalShards);
         } else {
             merged = std::make_unique<TextOutput>(checked, job, control, plan.removalBudget,
-                                                  std::uint64_t(total));
+                                                  std::uint64_t(total), *workers,
+                                                  plan.removalShards);
         }
 
         // A line longer than a piece comes in parts where the output takes them and nothing

@@ -23,37 +23,60 @@ std::size_t faultAheadFor(std::uint64_t inputBytes, std::uint64_t budget)
 } // namespace
 
 DeleteRepeatLines::DeleteRepeatLines(const MergeJob& job, MergeControl& control,
-                                     std::uint64_t budget, std::uint64_t inputBytes)
-    : m_job(job), m_control(control), m_budget(budget),
-      m_faultAhead(faultAheadFor(inputBytes, budget)),
-      m_filter(std::make_unique<RepeatedLineFilter>(m_distinct))
+                                     std::uint64_t budget, std::uint64_t inputBytes,
+                                     WorkerThreads& workers, unsigned shards)
+    : m_job(job), m_control(control), m_budget(budget), m_workers(workers),
+      m_distinct(std::make_unique<RepeatedLineShards>(shards, &workers)),
+      m_faultAhead(faultAheadFor(inputBytes, budget))
 {
 }
 
 void DeleteRepeatLines::take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer)
 {
-    if (!m_spill && !m_filter->hasRoomFor(lines))
+    if (!m_spill && !m_distinct->hasRoomFor(lines)) {
+        writeWaiting(writer, timer);
         goToDisk();
+    }
     if (m_spill) {
         m_spill->add(lines);
         return;
     }
-    if (m_distinct.reserveMoves(lines))
-        m_faultAhead.stop();  // the records are about to grow, and may move
-    m_distinct.reserveFor(lines);
-    m_faultAhead.follow(m_distinct.records(), m_distinct.recordBytes(),
-                        m_distinct.recordCapacity());
+    if (FirstOccurrences* store = m_distinct->onlyStore()) {
+        if (store->reserveMoves(lines))
+            m_faultAhead.stop();  // the records are about to grow, and may move
+        store->reserveFor(lines);
+        m_faultAhead.follow(store->records(), store->recordBytes(), store->recordCapacity());
+    }
     m_control.checkpoint(MergeStage::RemovalInMemory);
     m_verdicts.clear();
-    m_filter->judgeIncoming(lines, timer, &m_verdicts);
-    writeKept(lines, writer, timer);
-    if (m_distinct.memoryUsed() + m_filter->memoryUsed() > m_budget)
+    if (m_distinct->count() == 1) {
+        m_distinct->judgeIncoming(lines, timer, &m_verdicts);
+        gatherKept(lines);
+        writer.add(m_keptText.data(), m_keptText.size(), &timer);
+    } else {
+        // The merge's thread writes the lines kept before while the shards judge these: the
+        // writer waits on the system, the shards on memory.
+        m_distinct->judgeIncoming(lines, timer, &m_verdicts,
+                                  [&] { writeWaiting(writer, timer); });
+        gatherKept(lines);
+        m_keptText.swap(m_waiting);
+    }
+    if (m_distinct->memoryUsed() > m_budget) {
+        writeWaiting(writer, timer);
         goToDisk();
+    }
+}
+
+void DeleteRepeatLines::writeWaiting(StoredTextWriter& writer, YieldTimer& timer)
+{
+    if (m_waiting.empty())
+        return;
+    writer.add(m_waiting.data(), m_waiting.size(), &timer);
+    m_waiting.clear();
 }
 
 // The runs of first occurrences are gathered first: a writer that encodes pays for each call.
-void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& writer,
-                                  YieldTimer& timer)
+void DeleteRepeatLines::gatherKept(const LineList& lines)
 {
     m_keptText.clear();
     const std::size_t count = m_verdicts.size();
@@ -69,7 +92,6 @@ void DeleteRepeatLines::writeKept(const LineList& lines, StoredTextWriter& write
         m_keptText.append(from, std::size_t(lines.storedText(qsizetype(end)) - from));
         first = end;
     }
-    writer.add(m_keptText.data(), m_keptText.size(), &timer);
 }
 
 void DeleteRepeatLines::fileBegins(std::size_t file)
@@ -84,6 +106,7 @@ void DeleteRepeatLines::fileBegins(std::size_t file)
 // counted for the file they are in.
 void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 {
+    writeWaiting(writer, timer);
     if (!m_spill)
         return;
     constexpr std::size_t block = std::size_t(4) << 20;
@@ -116,27 +139,25 @@ void DeleteRepeatLines::finish(StoredTextWriter& writer, YieldTimer& timer)
 
 void DeleteRepeatLines::goToDisk()
 {
-    m_spill = GoOnOnDisk(m_job, m_control, m_budget, m_distinct);
+    m_faultAhead.stop();
+    m_spill = GoOnOnDisk(m_job, m_control, m_budget, std::move(m_distinct), m_workers);
     // The lines of the file under way from here on go to the disk too.
     m_fileStarts.emplace_back(m_spill->linesGiven(), m_file);
-    m_filter.reset();
-    m_faultAhead.stop();
-    m_distinct = FirstOccurrences();
 }
 
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
                                               std::uint64_t budget,
-                                              const FirstOccurrences& known)
+                                              std::unique_ptr<RepeatedLineShards> known,
+                                              WorkerThreads& workers)
 {
-    // About how many bytes of lines will come: those known and half as much again as the
-    // bytes of the inputs left to read, for their decoding and the spill's records.
+    // About how many bytes of lines will come: half as much again as the bytes of the inputs
+    // left to read, for their decoding and the spill's records.
     const std::int64_t left = std::max<std::int64_t>(control.bytesTotal() - control.bytesDone(), 0);
-    auto spill = std::make_unique<RepeatedLineSpill>(
+    const unsigned shards = known->count();
+    return std::make_unique<RepeatedLineSpill>(
         job.outputDescriptor >= 0 ? QByteArray("-") : job.outputToWrite(), budget,
-        std::uint64_t(known.recordBytes()) + std::uint64_t(left) * 3 / 2,
-        control.removalProgress());
-    spill->addKnown(known);
-    return spill;
+        std::uint64_t(left) * 3 / 2, control.removalProgress(), std::move(known), &workers,
+        shards);
 }
 
 } // namespace txtmerge

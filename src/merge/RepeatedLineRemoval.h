@@ -2,8 +2,7 @@
 
 #include "base/PageFaultAhead.h"
 #include "base/PodBuffer.h"
-#include "removal/FirstOccurrences.h"
-#include "removal/RepeatedLineFilter.h"
+#include "removal/RepeatedLineShards.h"
 #include "removal/RepeatedLineSpill.h"
 #include "text/LineList.h"
 
@@ -17,20 +16,23 @@ namespace txtmerge {
 class MergeControl;
 struct MergeJob;
 class StoredTextWriter;
+class WorkerThreads;
 class YieldTimer;
 
 // The removal of repeated lines as a merge runs: every line that equals an earlier line, code
 // unit for code unit (no trimming, no case folding), is left out, so the first occurrence of each
 // stays and the order is kept. The lines are judged piece by piece as the files are read, and the
-// first occurrences are written at once. They are held in memory while they fit the job's budget;
-// past it, the removal goes on on the disk (RepeatedLineSpill), with the same result.
+// first occurrences are written at once. They are held in memory while they fit the job's budget,
+// judged by shards side by side on the merge's workers (RepeatedLineShards); past it, the removal
+// goes on on the disk (RepeatedLineSpill), with the same result.
 class DeleteRepeatLines
 {
 public:
     // budget: the memory it may hold before it goes on on the disk. inputBytes: the size of the
-    // job's inputs, which bounds how far the store of first occurrences can grow.
+    // job's inputs, which bounds how far the store of first occurrences can grow. shards: how
+    // many judge side by side (see MemoryPlan), on workers, which outlive this.
     DeleteRepeatLines(const MergeJob& job, MergeControl& control, std::uint64_t budget,
-                      std::uint64_t inputBytes);
+                      std::uint64_t inputBytes, WorkerThreads& workers, unsigned shards);
     DeleteRepeatLines(const DeleteRepeatLines&) = delete;
     DeleteRepeatLines& operator=(const DeleteRepeatLines&) = delete;
 
@@ -38,6 +40,8 @@ public:
     void fileBegins(std::size_t file);
     // Judges the next lines of the merge, writing the first occurrences it can tell at once.
     void take(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
+    // The file begun last has ended: its first occurrences judged so far are written now.
+    void fileEnds(StoredTextWriter& writer, YieldTimer& timer) { writeWaiting(writer, timer); }
     // Writes the first occurrences not written yet.
     void finish(StoredTextWriter& writer, YieldTimer& timer);
     // Whether it has gone on on the disk: the lines taken since are written by finish().
@@ -50,18 +54,24 @@ public:
 
 private:
     void goToDisk();
-    // Writes the lines judged first occurrences, each run of them at once.
-    void writeKept(const LineList& lines, StoredTextWriter& writer, YieldTimer& timer);
+    // Gathers the lines judged first occurrences into m_keptText, each run of them at once.
+    void gatherKept(const LineList& lines);
+    void writeWaiting(StoredTextWriter& writer, YieldTimer& timer);
 
     const MergeJob& m_job;
     MergeControl& m_control;
     std::uint64_t m_budget;
-    FirstOccurrences m_distinct;         // the first occurrences so far, all written
+    WorkerThreads& m_workers;
     PodBuffer<std::uint8_t> m_verdicts;  // of the lines taken last: 1 for a first occurrence
     PodBuffer<char> m_keptText;          // their first occurrences, as they are written
-    // Faults in the pages m_distinct is about to fill; gone before m_distinct is.
+    // With shards side by side, those of the lines taken before, written while the shards
+    // judge the next ones (and at a file's end).
+    PodBuffer<char> m_waiting;
+    // The first occurrences so far, all written, and their judge.
+    std::unique_ptr<RepeatedLineShards> m_distinct;
+    // Faults in the pages of a single shard's store as it is about to fill them; gone before
+    // the store is.
     PageFaultAhead m_faultAhead;
-    std::unique_ptr<RepeatedLineFilter> m_filter;
     std::unique_ptr<RepeatedLineSpill> m_spill;
     // Once on the disk: where each file's lines begin among the spill's places, the file
     // before the spill at its first new place; and what finish() counts for each.
@@ -70,10 +80,11 @@ private:
     std::vector<std::uint64_t> m_unencodableLater;
 };
 
-// The removal goes on on the disk, for the job's output: the spill, with the first occurrences
-// known so far already given to it.
+// The removal goes on on the disk, for the job's output: the spill, which takes the first
+// occurrences known so far and their shards, and judges on workers as they did.
 std::unique_ptr<RepeatedLineSpill> GoOnOnDisk(const MergeJob& job, MergeControl& control,
                                               std::uint64_t budget,
-                                              const FirstOccurrences& known);
+                                              std::unique_ptr<RepeatedLineShards> known,
+                                              WorkerThreads& workers);
 
 } // namespace txtmerge

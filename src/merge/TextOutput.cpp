@@ -10,12 +10,13 @@ const QString separatorLine = QStringLiteral("  ");
 } // namespace
 
 TextOutput::TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control,
-                       std::uint64_t removalBudget, std::uint64_t inputBytes)
+                       std::uint64_t removalBudget, std::uint64_t inputBytes,
+                       WorkerThreads& workers, unsigned removalShards)
     : m_job(job), m_writer(sink, *job.encoding, false),
       m_timer([&control] { control.checkpoint(control.stage()); })
 {
     if (removalBudget)
-        m_removal.emplace(job, control, removalBudget, inputBytes);
+        m_removal.emplace(job, control, removalBudget, inputBytes, workers, removalShards);
 }
 
 void TextOutput::put(const LineList& lines, bool lastLineOpen)
@@ -50,11 +51,14 @@ void TextOutput::take(const LineList& lines, bool lastLineOpen)
 
 void TextOutput::fileEnds()
 {
-    if (!m_job.addBlankLine)
-        return;
-    m_extra.Clear();
-    m_extra.Add(separatorLine);
-    put(m_extra);
+    if (m_job.addBlankLine) {
+        m_extra.Clear();
+        m_extra.Add(separatorLine);
+        put(m_extra);
+    }
+    // Whatever the file has written is counted for it once it ends.
+    if (m_removal)
+        m_removal->fileEnds(m_writer, m_timer);
 }
 
 void TextOutput::finish()

@@ -12,6 +12,7 @@ namespace txtmerge {
 
 class ByteSink;
 class MergeControl;
+class WorkerThreads;
 
 // The merge as a text file in the job's encoding: for each file its file-name line (when asked
 // for), its lines and the separator line (when asked for), repeated lines removed (when asked
@@ -20,9 +21,11 @@ class TextOutput final : public MergeOutput
 {
 public:
     // removalBudget: the memory the removal of repeated lines may hold before it goes on on the
-    // disk; 0 when no line goes.
+    // disk; 0 when no line goes. removalShards: how many judge side by side, on workers, which
+    // outlive this.
     TextOutput(ByteSink& sink, const MergeJob& job, MergeControl& control,
-               std::uint64_t removalBudget, std::uint64_t inputBytes);
+               std::uint64_t removalBudget, std::uint64_t inputBytes, WorkerThreads& workers,
+               unsigned removalShards);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;

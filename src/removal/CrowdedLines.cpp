@@ -80,6 +80,24 @@ bool CrowdedLines::insert(const LineList::Bytes& line, std::uint32_t place,
     return insertOrdered(line, place, firstTag, tag);
 }
 
+bool CrowdedLines::contains(const LineList::Bytes& line, const std::uint32_t* knownTag) const
+{
+    if (empty())
+        return false;
+    std::size_t at;
+    switch (m_table.probe(knownTag ? *knownTag : tagOf(line), &line, m_lines, at)) {
+    case Table::Probe::Found:
+        return true;
+    case Table::Probe::Empty:
+        return false;
+    case Table::Probe::Crowded:
+        break;
+    }
+    const Key key = keyOf(line);
+    const auto next = m_ordered.lower_bound(key);
+    return next != m_ordered.end() && !Order::less(key, m_reading->keyOf(*next));
+}
+
 bool CrowdedLines::insertOrdered(const LineList::Bytes& line, std::uint32_t place,
                                  std::uint32_t firstTag, std::uint32_t tag)
 {

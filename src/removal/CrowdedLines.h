@@ -36,6 +36,9 @@ public:
     // its place, the line is read from line itself. knownTag: its tag here, when worked out.
     bool insert(const LineList::Bytes& line, std::uint32_t place, std::uint32_t firstTag,
                 const std::uint32_t* knownTag);
+    // Whether a line equal to line is here (one crowded out of the first table: see LineTable).
+    // knownTag: its tag here, when worked out.
+    bool contains(const LineList::Bytes& line, const std::uint32_t* knownTag) const;
     // Takes in a line the first table let go as it grew. All lines here differ from it.
     void takeDisplaced(std::uint32_t place, std::uint32_t firstTag);
     // After the first table grew: offers each line its place there again; moveUp returns true

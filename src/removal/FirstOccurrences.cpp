@@ -4,16 +4,17 @@
 
 namespace txtmerge {
 
-std::uint64_t FirstOccurrences::mostBytesAfter(const LineList& lines) const
+std::uint64_t FirstOccurrences::mostBytesAfter(std::size_t count,
+                                               std::uint64_t storedBytes) const
 {
     // A record takes its line's bytes, a header of 4 or 12 bytes and at most 3 of padding: at
-    // most 13 more than the line with its break (CR LF), which the list's stored size counts.
-    return std::uint64_t(m_records.size()) + lines.storedSize() + std::uint64_t(lines.Count()) * 13;
+    // most 13 more than the line with its break (CR LF), which the stored size counts.
+    return std::uint64_t(m_records.size()) + storedBytes + std::uint64_t(count) * 13;
 }
 
-bool FirstOccurrences::hasRoomFor(const LineList& lines) const
+bool FirstOccurrences::hasRoomFor(std::size_t count, std::uint64_t storedBytes) const
 {
-    return mostBytesAfter(lines) <= (lastRef + 1) * unit;
+    return mostBytesAfter(count, storedBytes) <= (lastRef + 1) * unit;
 }
 
 void FirstOccurrences::add(const char* data, std::size_t size)

@@ -30,13 +30,26 @@ public:
     FirstOccurrences& operator=(FirstOccurrences&&) noexcept = default;
 
     // Whether every line of lines could be added without the references passing 32 bits.
-    bool hasRoomFor(const LineList& lines) const;
+    bool hasRoomFor(const LineList& lines) const
+    {
+        return hasRoomFor(std::size_t(lines.Count()), lines.storedSize());
+    }
+    // The same for count lines of storedBytes (their stored size, line breaks included).
+    bool hasRoomFor(std::size_t count, std::uint64_t storedBytes) const;
     // Makes room for every line of lines, so that adding them (or some of them) moves no buffer;
     // reserveMoves tells whether making that room moves the records.
-    void reserveFor(const LineList& lines) { m_records.reserve(mostBytesAfter(lines)); }
+    void reserveFor(const LineList& lines)
+    {
+        reserveFor(std::size_t(lines.Count()), lines.storedSize());
+    }
+    void reserveFor(std::size_t count, std::uint64_t storedBytes)
+    {
+        m_records.reserve(std::size_t(mostBytesAfter(count, storedBytes)));
+    }
     bool reserveMoves(const LineList& lines) const
     {
-        return mostBytesAfter(lines) > m_records.capacity();
+        return mostBytesAfter(std::size_t(lines.Count()), lines.storedSize()) >
+               m_records.capacity();
     }
 
     // The reference the next line added will have.
@@ -87,8 +100,8 @@ private:
     static constexpr std::uint32_t longLine = 0xffffffffu;
 
     static std::size_t paddedSize(std::size_t size) { return (size + unit - 1) / unit * unit; }
-    // The most bytes the records can take once lines are added.
-    std::uint64_t mostBytesAfter(const LineList& lines) const;
+    // The most bytes the records can take once count lines of storedBytes are added.
+    std::uint64_t mostBytesAfter(std::size_t count, std::uint64_t storedBytes) const;
 
     PodBuffer<char> m_records;
     std::size_t m_count = 0;

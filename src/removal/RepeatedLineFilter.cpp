@@ -5,6 +5,8 @@
 #include "base/YieldTimer.h"
 #include "text/LineHash.h"
 
+#include <cstring>
+
 namespace txtmerge {
 
 namespace {
@@ -25,6 +27,51 @@ struct InFlight
     bool hasSecondTag;
 };
 
+// What the pipeline judges, a line at a time: enter(step) names the line that enters it at that
+// step and works out its tag, lineAt(step) names it again later.
+// Every line of a batch, in order: the step-th line is line `step`.
+class AllLines
+{
+public:
+    AllLines(const RepeatedLineFilter& filter, const LineList& lines)
+        : m_filter(filter), m_lines(lines)
+    {
+    }
+    std::size_t enter(std::size_t step, std::uint32_t& tag) const
+    {
+        tag = std::uint32_t(m_filter.hashOf(m_lines.storedBytes(qsizetype(step))) >> 32);
+        return step;
+    }
+    std::size_t lineAt(std::size_t step) const { return step; }
+
+private:
+    const RepeatedLineFilter& m_filter;
+    const LineList& m_lines;
+};
+
+// The lines of a batch that are one share's, in order, their tags given: the step-th line is
+// the step-th of the batch whose owner is the share's. The lines in the pipeline are named in a
+// ring as large as the pipeline's.
+class ShareLines
+{
+public:
+    explicit ShareLines(const RepeatedLineFilter::Share& share) : m_share(share) {}
+    std::size_t enter(std::size_t step, std::uint32_t& tag)
+    {
+        while (m_share.owners[m_next] != m_share.owner)
+            ++m_next;
+        m_lines[step % ringSize] = m_next;
+        tag = m_share.tags[m_next];
+        return m_next++;
+    }
+    std::size_t lineAt(std::size_t step) const { return m_lines[step % ringSize]; }
+
+private:
+    const RepeatedLineFilter::Share& m_share;
+    std::size_t m_next = 0;
+    std::size_t m_lines[ringSize] = {};
+};
+
 } // namespace
 
 RepeatedLineFilter::RepeatedLineFilter(FirstOccurrences& kept, std::uint64_t key)
@@ -42,11 +89,9 @@ void RepeatedLineFilter::useConstantHashForTesting(std::uint64_t hash, bool also
         m_crowded.useConstantTagForTesting();
 }
 
-std::uint32_t RepeatedLineFilter::tagOf(const LineList::Bytes& line) const
+std::uint64_t RepeatedLineFilter::hashOf(const LineList::Bytes& line) const
 {
-    const std::uint64_t hash =
-        m_constantHash ? m_hashValue : linehash::hashBytes(line.data, line.size, m_key);
-    return std::uint32_t(hash >> 32);
+    return m_constantHash ? m_hashValue : linehash::hashBytes(line.data, line.size, m_key);
 }
 
 // The table grows by placing its lines anew, each where its chain now ends, so that a line equal
@@ -138,12 +183,74 @@ void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& tim
     // have to grow again at once.
     makeRoomFor(m_table.capacity() ? count : 4 * count, timer);
     std::uint8_t* const flags = verdicts ? verdicts->appendSpace(count) : nullptr;
+    AllLines lines(*this, incoming);
+    judgeInPipeline<true>(incoming, lines, count, timer, flags);
+    if (verdicts)
+        verdicts->commit(count);
+}
+
+void RepeatedLineFilter::lookUpIncoming(const LineList& incoming, YieldTimer& timer,
+                                        std::uint8_t* flags)
+{
+    if (m_table.capacity() == 0) {  // nothing kept yet
+        std::memset(flags, 1, std::size_t(incoming.Count()));
+        return;
+    }
+    AllLines lines(*this, incoming);
+    judgeInPipeline<false>(incoming, lines, std::size_t(incoming.Count()), timer, flags);
+}
+
+void RepeatedLineFilter::lookUpShare(const LineList& incoming, const Share& share,
+                                     YieldTimer& timer, std::uint8_t* flags)
+{
+    ShareLines lines(share);
+    if (m_table.capacity() == 0) {
+        for (std::size_t step = 0; step < share.count; ++step) {
+            std::uint32_t tag;
+            flags[lines.enter(step, tag)] = 1;
+        }
+        return;
+    }
+    judgeInPipeline<false>(incoming, lines, share.count, timer, flags);
+}
+
+bool RepeatedLineFilter::contains(const LineList::Bytes& line, std::uint32_t tag,
+                                  const std::uint32_t* knownSecondTag) const
+{
+    std::size_t at;
+    switch (m_table.probe(tag, &line, m_kept, at)) {
+    case Table::Probe::Found:
+        return true;
+    case Table::Probe::Empty:
+        return false;
+    case Table::Probe::Crowded:
+        break;
+    }
+    return m_crowded.contains(line, knownSecondTag);
+}
+
+void RepeatedLineFilter::judgeShare(const LineList& incoming, const Share& share,
+                                    YieldTimer& timer, std::uint8_t* flags)
+{
+    if (share.count == 0)
+        return;
+    m_kept.reserveFor(share.count, share.storedBytes);
+    makeRoomFor(m_table.capacity() ? share.count : 4 * share.count, timer);
+    ShareLines lines(share);
+    judgeInPipeline<true>(incoming, lines, share.count, timer, flags);
+}
+
+template <bool keep, typename Source>
+void RepeatedLineFilter::judgeInPipeline(const LineList& incoming, Source& source,
+                                         std::size_t count, YieldTimer& timer,
+                                         std::uint8_t* flags)
+{
     const auto lineAt = [&](std::size_t i) { return incoming.storedBytes(qsizetype(i)); };
     InFlight ring[ringSize] = {};
     for (std::size_t step = 0; step < count + pipelineDepth; ++step) {
         if (step < count) {
             InFlight& line = ring[step % ringSize];
-            line.tag = tagOf(lineAt(step));
+            source.enter(step, line.tag);
             prefetchForRead(m_table.slotAt(m_table.home(line.tag)));
         }
         if (step >= stageDistance && step - stageDistance < count) {
@@ -155,27 +262,31 @@ void RepeatedLineFilter::judgeIncoming(const LineList& incoming, YieldTimer& tim
             // likely go on to the fallback, whose slot is fetched now.
             line.hasSecondTag = line.candidatePlusOne && !m_crowded.empty();
             if (line.hasSecondTag) {
-                line.secondTag = m_crowded.tagOf(lineAt(step - stageDistance));
+                line.secondTag = m_crowded.tagOf(lineAt(source.lineAt(step - stageDistance)));
                 m_crowded.prefetch(line.secondTag);
             }
         }
         if (step < pipelineDepth)
             continue;
-        const std::size_t i = step - pipelineDepth;
-        const InFlight& judged = ring[i % ringSize];
+        const std::size_t judgedStep = step - pipelineDepth;
+        const InFlight& judged = ring[judgedStep % ringSize];
+        const std::size_t i = source.lineAt(judgedStep);
         const LineList::Bytes line = lineAt(i);
-        // A kept line takes the next place among the first occurrences, where the set will look
-        // for it.
-        const bool keep = insert(line, m_kept.nextRef(), judged.tag,
-                                 judged.hasSecondTag ? &judged.secondTag : nullptr);
-        if (keep)
-            m_kept.add(line.data, line.size);
+        const std::uint32_t* const secondTag = judged.hasSecondTag ? &judged.secondTag : nullptr;
+        bool first;
+        if constexpr (keep) {
+            // A kept line takes the next place among the first occurrences, where the set will
+            // look for it.
+            first = insert(line, m_kept.nextRef(), judged.tag, secondTag);
+            if (first)
+                m_kept.add(line.data, line.size);
+        } else {
+            first = !contains(line, judged.tag, secondTag);
+        }
         if (flags)
-            flags[i] = keep ? 1 : 0;
+            flags[i] = first ? 1 : 0;
         timer.tick();
     }
-    if (verdicts)
-        verdicts->commit(count);
 }
 
 } // namespace txtmerge

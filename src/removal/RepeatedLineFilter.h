@@ -40,6 +40,33 @@ public:
     void judgeIncoming(const LineList& incoming, YieldTimer& timer,
                        PodBuffer<std::uint8_t>* verdicts = nullptr);
 
+    // A share of a batch, for a filter that judges only some of its lines (see
+    // RepeatedLineShards): the lines whose owner is `owner`, in their order, with their tags
+    // (the upper half of hashOf) already worked out.
+    struct Share
+    {
+        const std::uint32_t* tags;   // of each line of the batch
+        const std::uint8_t* owners;  // of each line of the batch
+        std::uint8_t owner;
+        std::size_t count;           // lines of the batch that are this share's
+        std::uint64_t storedBytes;   // their stored size, line breaks included
+    };
+    // Judges the share's lines of incoming as judgeIncoming judges all of them, setting
+    // flags[i] (1 for a first occurrence, else 0) for each line i of the share and no other.
+    // The caller has checked that there is room (hasRoomFor). Throws EOutOfMemory.
+    void judgeShare(const LineList& incoming, const Share& share, YieldTimer& timer,
+                    std::uint8_t* flags);
+    // Looks the lines of incoming (or of the share) up among the first occurrences, taking none
+    // in: flags[i] is 1 for a line i that equals none of them, else 0. The first occurrences
+    // stay as they are, so that a later line is judged against them alone (see
+    // RepeatedLineSpill).
+    void lookUpIncoming(const LineList& incoming, YieldTimer& timer, std::uint8_t* flags);
+    void lookUpShare(const LineList& incoming, const Share& share, YieldTimer& timer,
+                     std::uint8_t* flags);
+    // The keyed hash of a line, whose upper half is its tag; the lower half is free for the
+    // caller, to share lines out by.
+    std::uint64_t hashOf(const LineList::Bytes& line) const;
+
     // Lines judged and kept so far.
     std::size_t kept() const { return m_kept.count(); }
     // Bytes of memory held by the set (not counting the lines).
@@ -62,7 +89,14 @@ private:
     };
     using Table = LineTable<Slot>;
 
-    std::uint32_t tagOf(const LineList::Bytes& line) const;
+    // Judges count lines that source names one by one (see the sources in the .cpp), setting
+    // their flags when flags is given; with keep false, only looks them up (lookUpIncoming).
+    template <bool keep, typename Source>
+    void judgeInPipeline(const LineList& incoming, Source& source, std::size_t count,
+                         YieldTimer& timer, std::uint8_t* flags);
+    // Whether a line equal to line is in the set.
+    bool contains(const LineList::Bytes& line, std::uint32_t tag,
+                  const std::uint32_t* knownSecondTag) const;
     // Makes room in the table for lines more.
     void makeRoomFor(std::size_t lines, YieldTimer& timer);
     // Takes in line at place unless an equal line is in the set; true when taken.

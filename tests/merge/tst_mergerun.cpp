@@ -660,17 +660,24 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory_data()
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("budgetKiB");
-    QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256;
-    QTest::newRow("UTF-8, buckets split again") << "UTF-8" << 2u << 64;
-    QTest::newRow("Unicode") << "Unicode" << 3u << 128;
-    QTest::newRow("UTF-7") << "UTF-7" << 4u << 96;
+    QTest::addColumn<int>("shards");
+    QTest::newRow("UTF-8, buckets") << "UTF-8" << 1u << 256 << 1;
+    QTest::newRow("UTF-8, 64 KiB") << "UTF-8" << 2u << 64 << 1;
+    QTest::newRow("Unicode") << "Unicode" << 3u << 128 << 1;
+    QTest::newRow("UTF-7") << "UTF-7" << 4u << 96 << 1;
+    for (int shards : {2, 3, 8})
+        QTest::addRow("UTF-8, %d shards", shards) << "UTF-8" << 5u << 256 << shards;
+    QTest::newRow("UTF-8, 3 shards, 64 KiB") << "UTF-8" << 6u << 64 << 3;
 }
 
+// Whatever the shards side by side and whatever the budget, the bytes are those of one shard in
+// memory.
 void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
 {
     QFETCH(QString, encoding);
     QFETCH(quint32, seed);
     QFETCH(int, budgetKiB);
+    QFETCH(int, shards);
     const TextEncoding& text = EncodingForListText(encoding);
     const QStringList lines = randomLines(seed, 60000);
     QStringList names;
@@ -683,8 +690,16 @@ void TestMergeRun::removalOnDiskMatchesRemovalInMemory()
     merge.addFileName = true;
     merge.addBlankLine = true;
     merge.deleteRepeat = true;
+    merge.removalShards = 1;
     QCOMPARE(runMerge(merge).error, QString());
 
+    merge.removalShards = unsigned(shards);
+    if (shards > 1) {
+        merge.outputPath = path("shards.txt");
+        QCOMPARE(runMerge(merge).error, QString());
+        QCOMPARE(readBytes(path("shards.txt")), readBytes(path("memory.txt")));
+        QVERIFY(QFile::remove(path("shards.txt")));
+    }
     merge.outputPath = path("disk.txt");
     merge.removalBudget = std::size_t(budgetKiB) << 10;
     MergeStage deepest = MergeStage::Reading;
@@ -709,29 +724,39 @@ void TestMergeRun::cancelAtEachStageLeavesNothing_data()
 {
     QTest::addColumn<MergeStage>("stage");
     QTest::addColumn<bool>("book");
-    QTest::newRow("reading") << MergeStage::Reading << false;
-    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory << false;
-    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk << false;
-    QTest::newRow("writing") << MergeStage::Writing << false;
-    QTest::newRow("just before the rename") << MergeStage::Replacing << false;
-    QTest::newRow("book, reading") << MergeStage::Reading << true;
-    QTest::newRow("book, removal in memory") << MergeStage::RemovalInMemory << true;
-    QTest::newRow("book, writing") << MergeStage::Writing << true;
-    QTest::newRow("book, just before the rename") << MergeStage::Replacing << true;
+    // Once every input is read: the removal on the disk judges its buckets on the workers.
+    QTest::addColumn<bool>("late");
+    QTest::newRow("reading") << MergeStage::Reading << false << false;
+    QTest::newRow("removal in memory") << MergeStage::RemovalInMemory << false << false;
+    QTest::newRow("removal on disk") << MergeStage::RemovalOnDisk << false << false;
+    QTest::newRow("removal on disk, buckets judged") << MergeStage::RemovalOnDisk << false << true;
+    QTest::newRow("writing") << MergeStage::Writing << false << false;
+    QTest::newRow("just before the rename") << MergeStage::Replacing << false << false;
+    QTest::newRow("book, reading") << MergeStage::Reading << true << false;
+    QTest::newRow("book, removal in memory") << MergeStage::RemovalInMemory << true << false;
+    QTest::newRow("book, removal on disk, buckets judged")
+        << MergeStage::RemovalOnDisk << true << true;
+    QTest::newRow("book, writing") << MergeStage::Writing << true << false;
+    QTest::newRow("book, just before the rename") << MergeStage::Replacing << true << false;
 }
 
 void TestMergeRun::cancelAtEachStageLeavesNothing()
 {
     QFETCH(MergeStage, stage);
     QFETCH(bool, book);
-    const QStringList lines = randomLines(7, 40000);
+    QFETCH(bool, late);
+    QStringList lines = randomLines(7, 40000);
     writeLines("a.txt", lines.join(u'\n').toUtf8());
+    // Lines new to those of a.txt, which a removal on the disk keeps in memory.
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("line %1 of b.txt alone").arg(i);
     writeLines("b.txt", lines.mid(100).join(u'\n').toUtf8());
     const QString output = book ? "out.epub" : "out.txt";
     writeLines(output, "previous");
     const QStringList before = folderEntries();
     MergeJob merge = job({"a.txt", "b.txt"}, path(output));
     merge.deleteRepeat = true;
+    merge.removalShards = 3;  // side by side on the workers, whatever the processors
     merge.book = book;
     if (stage == MergeStage::RemovalOnDisk)
         merge.removalBudget = 64 << 10;
@@ -741,10 +766,12 @@ void TestMergeRun::cancelAtEachStageLeavesNothing()
         bool reached = false;
         std::atomic<bool> elsewhere{false};
         const MergeResult result = runMerge(merge, [&](MergeControl& control) {
-            control.atCheckpoint = [&, stage](MergeStage at) {
+            const std::int64_t inputs = QFileInfo(path("a.txt")).size() +
+                                        QFileInfo(path("b.txt")).size();
+            control.atCheckpoint = [&, stage, late, inputs](MergeStage at) {
                 if (QThread::currentThread() != thread())
                     elsewhere = true;
-                if (at == stage && !reached) {
+                if (at == stage && !reached && (!late || control.bytesDone() > inputs)) {
                     reached = true;
                     control.cancel();
                 }
@@ -1017,11 +1044,15 @@ void TestMergeRun::perFileCountsHoldAfterASpill()
         writeLines(names.last(), text);
         kept << own;
     }
+    // With shards side by side a piece's first occurrences are written while the next piece is
+    // judged: still counted for their own file.
+    for (const unsigned shards : {1u, 3u})
     for (const std::uint64_t budget : {std::uint64_t(1) << 30, std::uint64_t(64) << 10}) {
         MergeJob merge = job(names, path("out.txt"), QStringLiteral("ASCII"));
         merge.detectEncodings = true; // read as the UTF-8 they are, written in ASCII
         merge.deleteRepeat = true;
         merge.removalBudget = budget;
+        merge.removalShards = shards;
         QList<int> counts(3, -1);
         bool spilled = false;
         const MergeResult result = runMerge(merge, [&](MergeControl& control) {

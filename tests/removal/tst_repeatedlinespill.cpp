@@ -1,8 +1,11 @@
 // The removal's folder on the disk: owned from the moment it exists and gone with everything in
-// it on every way out; a stream's spill in $TMPDIR; and each failure of its files named with the
-// file and the system's reason.
+// it on every way out; a stream's spill in $TMPDIR; each failure of its files named with the
+// file and the system's reason; and the first occurrences back in order, whatever the shards.
 
 #include "base/Errors.h"
+#include "base/WorkerThreads.h"
+#include "base/YieldTimer.h"
+#include "removal/RepeatedLineShards.h"
 #include "removal/RepeatedLineSpill.h"
 #include "TestSupport.h"
 #include "text/LineList.h"
@@ -14,6 +17,8 @@
 #include <QTest>
 
 #include <sys/resource.h>
+
+#include <vector>
 
 using namespace txtmerge;
 
@@ -53,7 +58,8 @@ private slots:
     void folderGoesWithTheObject();
     void failuresNameTheFile_data();
     void failuresNameTheFile();
-    void manyLeavesMergeInPassesWithFewDescriptors();
+    void firstOccurrencesComeBackInOrder_data();
+    void firstOccurrencesComeBackInOrder();
 
 private:
     QStringList spillFolders(const QString& folder) const
@@ -171,20 +177,43 @@ void TestRepeatedLineSpill::failuresNameTheFile()
         QDir(m_dir.filePath(folder)).removeRecursively();
 }
 
-// Hundreds of leaves under a limit of 48 open files: they are merged in passes, never all open at
-// once, and the first occurrences come out in order. Once every leaf was opened together, and
-// the run failed at its very end with "Too many open files".
-void TestRepeatedLineSpill::manyLeavesMergeInPassesWithFewDescriptors()
+void TestRepeatedLineSpill::firstOccurrencesComeBackInOrder_data()
 {
+    QTest::addColumn<int>("shards");  // of the lines known when the spill begins; 0: none
+    QTest::addColumn<int>("budgetKiB");
+    QTest::addColumn<int>("descriptors");  // the limit on open files; 0: as it is
+    // The known lines were built to share their hash (1), and their second one too (2), and are
+    // looked up in their fallback.
+    QTest::addColumn<int>("sameHash");
+    // Buckets larger than the budget, split again and again, few open at once.
+    QTest::newRow("no known lines, 48 descriptors") << 0 << 64 << 48 << 0;
+    QTest::newRow("8 shards, 48 descriptors") << 8 << 64 << 48 << 0;
+    // Buckets a share of the budget can hold, several judged at once.
+    for (int shards : {1, 2, 3, 8})
+        QTest::addRow("%d shards, side by side", shards) << shards << 4096 << 0 << 0;
+    QTest::newRow("3 shards, known lines built to share a hash") << 3 << 4096 << 0 << 1;
+    QTest::newRow("3 shards, and their second hash too") << 3 << 4096 << 0 << 2;
+}
+
+// Lines known in their shards, then many more, most of them new, some repeating the known ones
+// or each other: the first occurrences come out in order, exactly. With few descriptors the
+// buckets are split into hundreds of parts, never all open at once: once every leaf was opened
+// together, and the run failed at its very end with "Too many open files".
+void TestRepeatedLineSpill::firstOccurrencesComeBackInOrder()
+{
+    QFETCH(int, shards);
+    QFETCH(int, budgetKiB);
+    QFETCH(int, descriptors);
+    QFETCH(int, sameHash);
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
     struct rlimit few = old;
-    few.rlim_cur = 48;
+    if (descriptors)
+        few.rlim_cur = rlim_t(descriptors);
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
     const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &old); });
 
-    CountedProgress control;
-    RepeatedLineSpill spill(QFile::encodeName(m_dir.filePath("out.txt")), budget, 0, control);
+    std::vector<LineList> batches;
     QByteArray expected;
     QSet<int> seen;
     for (int batch = 0; batch < 60; ++batch) {
@@ -195,14 +224,34 @@ void TestRepeatedLineSpill::manyLeavesMergeInPassesWithFewDescriptors()
             lines.Add(line);
             if (!seen.contains(value)) {
                 seen.insert(value);
-                expected.append(line.toUtf8()).append("\r\n");
+                if (shards == 0 || batch >= 5)
+                    expected.append(line.toUtf8()).append("\r\n");
             }
         }
-        spill.add(lines);
+        batches.push_back(std::move(lines));
     }
+    WorkerThreads workers(3, "test");
+    std::unique_ptr<RepeatedLineShards> known;
+    if (shards) {
+        known = std::make_unique<RepeatedLineShards>(unsigned(shards), &workers);
+        if (sameHash)
+            known->useConstantHashForTesting(0x0123'4567'89ab'cdef, sameHash == 2);
+        YieldTimer timer({});
+        for (int batch = 0; batch < 5; ++batch)
+            known->judgeIncoming(batches[std::size_t(batch)], timer);
+        if (sameHash)
+            QVERIFY(sameHash == 2 ? known->overflowed() > 0 : known->inSecondTable() > 0);
+    }
+    CountedProgress control;
+    RepeatedLineSpill spill(QFile::encodeName(m_dir.filePath("out.txt")),
+                            std::uint64_t(budgetKiB) << 10, 30 << 20, control, std::move(known),
+                            shards ? &workers : nullptr, unsigned(std::max(shards, 1)));
+    for (std::size_t batch = shards ? 5 : 0; batch < batches.size(); ++batch)
+        spill.add(batches[batch]);
     QByteArray written;
     spill.finish([&](const char* stored, std::size_t size) { written.append(stored, qsizetype(size)); });
-    QVERIFY2(spill.filesMade() > 200, qPrintable(QString::number(spill.filesMade())));
+    if (descriptors)  // more than could ever be open at once
+        QVERIFY2(spill.filesMade() > 2 * descriptors, qPrintable(QString::number(spill.filesMade())));
     QCOMPARE(written.size(), expected.size());
     QCOMPARE(written, expected);
     QCOMPARE(control.done, control.total);

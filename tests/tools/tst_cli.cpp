@@ -1146,24 +1146,31 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("limit");
-    QTest::newRow("text") << "distinct" << QStringList() << "out.txt" << "32M";
-    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << "32M";
-    QTest::newRow("book") << "distinct" << QStringList() << "out.epub" << "48M";
-    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
-    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt" << "32M";
-    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt" << "32M";
-    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub" << "48M";
+    QTest::addColumn<int>("limitMiB");
+    QTest::newRow("text") << "distinct" << QStringList() << "out.txt" << 32;
+    QTest::newRow("text, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << 32;
+    // A book draws its cover with Qt's painter and fonts: they hold about 10 MB more.
+    QTest::newRow("book") << "distinct" << QStringList() << "out.epub" << 48;
+    QTest::newRow("book, removal") << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << 48;
+    QTest::newRow("auto detection") << "chinese" << QStringList{"-e", "auto"} << "out.txt" << 32;
+    QTest::newRow("conversion") << "chinese" << QStringList{"--convert", "s2t"} << "out.txt" << 32;
+    QTest::newRow("conversion, book") << "chinese" << QStringList{"--convert", "s2t"} << "out.epub" << 48;
     QTest::newRow("book, embedded font")
         << "chinese" << QStringList{"--font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}
-        << "out.epub" << "48M";
+        << "out.epub" << 48;
     QTest::newRow("many headings, a series of six books")
-        << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << "56M";
+        << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << 56;
     QTest::newRow("many headings, book, removal")
-        << "headings" << QStringList{"--delete-repeat"} << "out.epub" << "48M";
-    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << "32M";
-    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << "48M";
-    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << "48M";
+        << "headings" << QStringList{"--delete-repeat"} << "out.epub" << 48;
+    // Room for a worker a shard: the removal's shards side by side, their spill's buckets
+    // judged at once and read back in segments (with three processors or more).
+    QTest::newRow("text, removal, shards side by side")
+        << "distinct" << QStringList{"--delete-repeat"} << "out.txt" << 96;
+    QTest::newRow("book, removal, shards side by side")
+        << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << 96;
+    QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << 32;
+    QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << 48;
+    QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << 48;
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
@@ -1177,7 +1184,7 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     QFETCH(QString, input);
     QFETCH(QStringList, options);
     QFETCH(QString, output);
-    QFETCH(QString, limit);
+    QFETCH(int, limitMiB);
     if (!qEnvironmentVariableIsEmpty("TXTMERGE_TEST_EMULATOR"))
         QSKIP("under qemu-user the peak is the emulator's");
 #ifdef TXTMERGE_ASAN
@@ -1188,14 +1195,13 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     timed.setProcessEnvironment(pinnedEnvironment());
     timed.setWorkingDirectory(m_dir.path());
     QStringList arguments{"-f",  "%M", cliPath, "-q", "-e", "UTF-8", "--memory-limit",
-                          limit, "-o", output,  file};
+                          QStringLiteral("%1M").arg(limitMiB), "-o", output,  file};
     arguments += options;
     timed.start("/usr/bin/time", arguments);
     QVERIFY(timed.waitForFinished(120'000));
     QCOMPARE(timed.exitCode(), 0);
     const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
-    const qint64 limitKiB = limit.chopped(1).toLongLong() * 1024;
-    QVERIFY2(peakKiB > 0 && peakKiB <= limitKiB + 8 * 1024, qPrintable(QString::number(peakKiB)));
+    QVERIFY2(peakKiB > 0 && peakKiB <= (limitMiB + 8) * 1024, qPrintable(QString::number(peakKiB)));
     // The whole text is there.
     // A series is its books, out (1).epub, out (2).epub …
     qint64 written = 0;
