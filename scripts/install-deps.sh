@@ -14,12 +14,12 @@ packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
     packages=(
         cmake g++ make pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-        libicu-dev libuchardet-dev libxxhash-dev libminizip-dev libdeflate-dev libopencc-dev libxcb1-dev
-        xvfb openbox x11-utils xdotool fonts-wqy-microhei libxkbcommon-x11-0
-        clang-14 libclang-rt-14-dev
+        libicu-dev libuchardet-dev libxxhash-dev libminizip-dev zlib1g-dev libdeflate-dev libopencc-dev libxcb1-dev
+        xvfb openbox x11-utils xdotool fonts-wqy-microhei libxkbcommon-x11-0 qt6-qpa-plugins
+        clang-14 libclang-rt-14-dev llvm-14
         desktop-file-utils appstream librsvg2-bin lintian dbus dbus-x11
         imagemagick x11-apps python3 mawk time
-        groff-base man-db bash-completion ccache
+        groff-base man-db bash-completion ccache git dpkg-dev
         epubcheck default-jre-headless pandoc shellcheck opencc
     )
 fi
