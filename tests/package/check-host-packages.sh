@@ -8,8 +8,10 @@
 #       passes when the machine differs only as the test command may change it: the packages
 #       added or changed are named in NAMED (the host's own, as scripts/install-deps.sh --list
 #       prints them), or apt installed them as dependencies (AUTOMATIC, as `apt-mark showauto`
-#       prints them). A removed package, a package of another architecture than this machine's
-#       (or all), a foreign architecture and an apt source added, changed or removed fail it.
+#       prints them). A package that was there may be upgraded, which apt does when a named
+#       one needs a newer version of it. A removed or downgraded package, a package of another
+#       architecture than this machine's (or all), a foreign architecture and an apt source
+#       added, changed or removed fail it.
 set -euo pipefail
 usage() {
     echo "usage: $0 snapshot FILE | compare BEFORE AFTER NAMED AUTOMATIC" >&2
@@ -28,8 +30,12 @@ snapshot() {
 }
 
 compare() {
+    local changes failures=0 package old new
+    changes=$(mktemp)
+    # shellcheck disable=SC2064
+    trap "rm -f '$changes'" RETURN
     awk -v native="$(dpkg --print-architecture)" -v named_file="$3" -v automatic_file="$4" \
-        -v before_file="$1" '
+        -v before_file="$1" -v changes="$changes" '
         # A package is keyed by PACKAGE:ARCH, an architecture or an apt source by its whole line.
         function key_of(line, fields) {
             split(line, fields, " ")
@@ -54,6 +60,8 @@ compare() {
             arch = $1; sub(/^.*:/, "", arch)
             if (arch != native && arch != "all") {
                 print "package of another architecture: " $0; bad++
+            } else if (key in before && !(name in named)) {
+                print $1, before[key], $2 > changes     # an upgrade, or a downgrade
             } else if (!(name in named) && !(name in automatic) && !($1 in automatic)) {
                 print "neither named nor installed as a dependency: " $0; bad++
             }
@@ -65,12 +73,25 @@ compare() {
                 else print "removed: " key " " before[key]
                 bad++
             }
-            if (bad) { print bad " change(s) to the installed packages beyond the host'"'"'s own"; exit 1 }
             total = 0
             for (key in after) if (key !~ /^(architecture|apt-source) /) total++
-            printf "installed packages: %d, %d of them added or changed, each named or a dependency; none removed\n", total, changed
+            printf "installed packages: %d, %d of them added or changed\n", total, changed
+            exit bad > 0
         }
-    ' "$2"
+    ' "$2" || failures=1
+    while read -r package old new; do
+        if dpkg --compare-versions "$new" gt "$old"; then
+            echo "upgraded for a named package: $package $old -> $new"
+        else
+            echo "downgraded: $package $old -> $new"
+            failures=1
+        fi
+    done <"$changes"
+    if [ "$failures" -ne 0 ]; then
+        echo "the installed packages changed beyond the host's own" >&2
+        return 1
+    fi
+    echo "each change is a named package, a dependency of one or an upgrade; none removed"
 }
 
 case ${1:-} in

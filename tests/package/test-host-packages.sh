@@ -24,7 +24,8 @@ cases=(
     "a package neither named nor a dependency|cowsay:all 3.03|-|neither named nor installed as a dependency: cowsay:all"
     "an architecture added to dpkg|architecture arm64|-|architecture added to dpkg: arm64"
     "an apt source added|apt-source /etc/apt/sources.list.d/backports.sources 0123abcd|-|apt source added or changed: /etc/apt/sources.list.d/backports.sources"
-    "a library upgraded that is not the host's own|base-files:$native 12.5|base-files:$native 12.4|neither named nor installed as a dependency: base-files:$native 12.5"
+    "a package there before upgraded for a named one|base-files:$native 12.5|base-files:$native 12.4|pass"
+    "a package there before downgraded|base-files:$native 12.3|base-files:$native 12.4|downgraded: base-files:$native 12.4 -> 12.3"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name added removed expected <<<"$entry"
