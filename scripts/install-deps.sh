@@ -11,14 +11,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# What the test command needs beyond the build dependencies: a compiler and dpkg's tools (which
-# Debian's builds take for granted), the private X server, window manager and tools of the window
+# What the test command needs beyond the build dependencies: build-essential (which Debian's
+# builds take for granted, and dpkg-buildpackage checks for), the private X server, window manager and tools of the window
 # tests, their fonts, Qt's platform plugins and translations, clang with its sanitizer runtime
 # and the symbolizer its reports and suppressions need, the desktop and packaging checks, the
 # shell check, a Java runtime for epubcheck, and sbuild, mmdebstrap, autopkgtest and qemu-user
 # for the packages of every architecture.
 test_tools=(
-    g++ make dpkg-dev git ccache
+    build-essential git ccache
     xvfb openbox x11-utils xdotool x11-apps imagemagick dbus dbus-x11 fonts-wqy-microhei
     libxkbcommon-x11-0 qt6-qpa-plugins qt6-translations-l10n
     clang-14 libclang-rt-14-dev llvm-14
