@@ -31,9 +31,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "== $arch: the package and its dependencies unpacked"
 mapfile -t sources < <(bash "$root/scripts/debian-sources.sh")
+# A tarball, unpacked here: a folder made in unshare mode would belong to the namespace's root,
+# which cannot write to this user's folders. Device nodes are left out; nothing runs there.
 mmdebstrap --quiet --mode=unshare --variant=extract --architectures="$arch" \
     --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount --include="$deb" \
-    bookworm "$work/root" "${sources[@]}"
+    bookworm "$work/root.tar" "${sources[@]}"
+mkdir "$work/root"
+tar -C "$work/root" --no-same-owner --exclude='./dev/*' -xf "$work/root.tar"
+rm "$work/root.tar"
 cli=(qemu-"$cpu" -L "$work/root" "$work/root/usr/lib/txtmerge/txtmerge-cli")
 "${cli[@]}" --version
 
