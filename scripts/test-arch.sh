@@ -32,8 +32,11 @@ trap 'rm -rf "$work"' EXIT
 echo "== $arch: the package and its dependencies unpacked"
 mapfile -t sources < <(bash "$root/scripts/debian-sources.sh")
 # A tarball, unpacked here: a folder made in unshare mode would belong to the namespace's root,
-# which cannot write to this user's folders. Device nodes are left out; nothing runs there.
+# which cannot write to this user's folders. Device nodes are left out; nothing runs there. The
+# folders are merged into /usr as on an installed Debian 12: the loader finds libraries without a
+# cache only in /usr/lib/TRIPLET (i386's libz.so.1 was not found in /lib/i386-linux-gnu).
 mmdebstrap --quiet --mode=unshare --variant=extract --architectures="$arch" \
+    --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
     --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount --include="$deb" \
     bookworm "$work/root.tar" "${sources[@]}"
 mkdir "$work/root"
