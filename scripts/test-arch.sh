@@ -1,71 +1,63 @@
 #!/usr/bin/env bash
-# Runs every test that needs no window (the layers below the window and the command line) on
-# the build that scripts/build-arch.sh made for another architecture: under qemu-user for arm64,
-# natively for i386 where the kernel runs 32-bit programs (else under qemu-user too). Then checks that architecture's Debian package as the amd64 one is checked
-# (lintian, contents).
-# The amd64 program's output is what the other builds must give; OpenCC's library cannot be
-# installed for two architectures at once, so once a build for another has taken the place of
-# this machine's, the amd64 program no longer starts: make the reference before, with
-# --reference DIR, and pass DIR in TXTMERGE_ARCH_REFERENCE (without it, it is made here).
-# Usage: test-arch.sh arm64|i386
-#        test-arch.sh --reference DIR
+# Checks the package that scripts/build-package.sh made for another architecture, beyond the
+# tests its build ran under that architecture: the package as installed, with the libraries its
+# dependencies bring, gives the very bytes of this machine's build, for corpora C and D merged
+# with and without the removal of repeated lines; then lintian and the contents, as for every
+# package (tests/package/check-package.sh).
+# The installed package is a folder of its own: mmdebstrap's extract variant unpacks the .deb
+# and what its Depends name, for that architecture, without running anything of theirs, and
+# qemu-user runs the program with that folder as its root for libraries (-L). Nothing is
+# installed on the machine for it. The command line starts no programs, which is what Debian 12's
+# own qemu-user cannot do for Qt, so that one serves.
+# Needs an /etc/subuid range for the user: run it through scripts/with-subids.sh.
+# Usage: test-arch.sh ARCH
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-
-options_for() {
-    options=(-e UTF-8 --add-file-name --add-blank-line)
-    if [ "$1" = removal ]; then options+=(--delete-repeat); fi
-}
-
-# Corpora C and D in $1, and the amd64 program's merge of each, with and without removal.
-make_reference() {
-    local folder=$1 host_cli=${TXTMERGE_BUILD_DIR:-$root/build}/bin/txtmerge-cli
-    [ -x "$host_cli" ] || bash "$root/scripts/build.sh"
-    python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import gen_corpus as g
-g.write_c(sys.argv[2], 2016); g.write_d(sys.argv[2], 2016, 1.0)' "$root/bench" "$folder"
-    for corpus in C D; do
-        for removal in plain removal; do
-            options_for "$removal"
-            "$host_cli" -o "$folder/$corpus-$removal.txt" "${options[@]}" "$folder/$corpus"/*.txt
-        done
-    done
-}
-
-if [ "${1:-}" = --reference ]; then
-    [ -n "${2:-}" ] || { echo "usage: $0 --reference DIR" >&2; exit 2; }
-    mkdir -p "$2"
-    make_reference "$2"
-    exit 0
-fi
 arch=${1:-}
-[[ $arch == arm64 || $arch == i386 ]] || { echo "usage: $0 arm64|i386" >&2; exit 2; }
-build=${TXTMERGE_ARCH_BUILD_DIR:-$root/build-$arch}
-[ -f "$build/CTestTestfile.cmake" ] || {
-    echo "no build at $build: run scripts/build-arch.sh $arch first" >&2
-    exit 1
-}
+[ -n "$arch" ] || { echo "usage: $0 ARCH" >&2; exit 2; }
+out=${TXTMERGE_PACKAGE_DIR:-$root/build-deb}
+host_cli=${TXTMERGE_BUILD_DIR:-$root/build}/bin/txtmerge-cli
+debs=("$out/$arch"/txtmerge_*_"$arch".deb)
+[ -f "${debs[0]}" ] || { echo "no package in $out/$arch: run scripts/build-package.sh $arch" >&2; exit 1; }
+deb=${debs[0]}
+[ -x "$host_cli" ] || bash "$root/scripts/build.sh"
 
-echo "== tests on $arch"
-(cd "$build" && ctest --output-on-failure --timeout 1200 -L '^(base|encoding|text|conversion|io|removal|book|chapters|merge|settings|tools)$')
+case $arch in
+arm64) cpu=aarch64 ;;
+*) cpu=$arch ;;
+esac
 
-echo "== the same bytes as the amd64 build: corpora C and D, with and without removal"
-emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-reference=${TXTMERGE_ARCH_REFERENCE:-}
-if [ -z "$reference" ]; then
-    reference=$work/reference
-    make_reference "$reference"
-fi
+echo "== $arch: the package and its dependencies unpacked"
+mapfile -t sources < <(bash "$root/scripts/debian-sources.sh")
+# A tarball, unpacked here: a folder made in unshare mode would belong to the namespace's root,
+# which cannot write to this user's folders. Device nodes are left out; nothing runs there. The
+# folders are merged into /usr as on an installed Debian 12: the loader finds libraries without a
+# cache only in /usr/lib/TRIPLET (i386's libz.so.1 was not found in /lib/i386-linux-gnu).
+mmdebstrap --quiet --mode=unshare --variant=extract --architectures="$arch" \
+    --hook-dir=/usr/share/mmdebstrap/hooks/merged-usr \
+    --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount --include="$deb" \
+    bookworm "$work/root.tar" "${sources[@]}"
+mkdir "$work/root"
+tar -C "$work/root" --no-same-owner --exclude='./dev/*' -xf "$work/root.tar"
+rm "$work/root.tar"
+cli=(qemu-"$cpu" -L "$work/root" "$work/root/usr/lib/txtmerge/txtmerge-cli")
+"${cli[@]}" --version
+
+echo "== $arch: the same bytes as this machine's build, corpora C and D"
+python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import gen_corpus as g
+g.write_c(sys.argv[2], 2016); g.write_d(sys.argv[2], 2016, 1.0)' "$root/bench" "$work"
 for corpus in C D; do
     for removal in plain removal; do
-        options_for "$removal"
-        $emulator "$build/bin/txtmerge-cli" -o "$work/$arch.txt" "${options[@]}" \
-            "$reference/$corpus"/*.txt
-        cmp "$reference/$corpus-$removal.txt" "$work/$arch.txt"
+        options=(-e UTF-8 --add-file-name --add-blank-line)
+        [ "$removal" = plain ] || options+=(--delete-repeat)
+        "$host_cli" -o "$work/reference.txt" "${options[@]}" "$work/$corpus"/*.txt
+        "${cli[@]}" -o "$work/$arch.txt" "${options[@]}" "$work/$corpus"/*.txt
+        cmp "$work/reference.txt" "$work/$arch.txt"
         echo "corpus $corpus, $removal: $(stat -c %s "$work/$arch.txt") bytes, the same"
     done
 done
 
 echo "== Debian package for $arch"
-bash "$root/tests/package/check-package.sh" cpack "$build" "$root/packaging/txtmerge.contents"
+bash "$root/tests/package/check-package.sh" "$deb" "$root/packaging/txtmerge.contents"

@@ -14,8 +14,13 @@ build=${TXTMERGE_HARDENING_BUILD_DIR:-$root/build-asan}
 seconds=${TXTMERGE_FUZZ_SECONDS:-5}
 tsan_build=${TXTMERGE_TSAN_BUILD_DIR:-$root/build-tsan}
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The reports name their frames through LLVM's symbolizer (package llvm-14), which Debian puts
+# on the search path only under its versioned name: without it the frames stay <null> and the
+# suppressions in tests/tsan.supp match nothing.
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+[ -x "$symbolizer" ] || { echo "no $symbolizer: install llvm-14 (scripts/install-deps.sh)" >&2; exit 1; }
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:external_symbolizer_path=$symbolizer
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:external_symbolizer_path=$symbolizer
 # Leaks inside the libraries we call, on their own error paths, that no caller can free.
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 
@@ -75,5 +80,5 @@ echo "== ThreadSanitizer test suite"
 # clone), so the tests that start processes are left out here: the command-line tests whole,
 # and single cases elsewhere that skip when TXTMERGE_NO_CHILD_PROCESSES is set.
 (cd "$tsan_build" && TXTMERGE_NO_CHILD_PROCESSES=1 \
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$root/tests/tsan.supp \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$root/tests/tsan.supp:external_symbolizer_path=$symbolizer \
     ctest --output-on-failure --timeout 600 -E '^tst_cli$')

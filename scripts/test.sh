@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the sanitizer build of the core with its short fuzz
 # runs, the benchmark smoke run, the full suite (offscreen and on a private X server), then the
-# builds for arm64 and i386 with their tests that need no window, and their packages.
+# Debian packages for this machine, arm64 and i386, built by sbuild in throw-away chroots, with
+# the tests of the other architectures and autopkgtest (scripts/test-package.sh). At the end the
+# machine's installed packages are compared with those it had at the start: only the host's own
+# (scripts/install-deps.sh --list) and what they depend on may have come in, nothing may have
+# gone, and this machine's build still starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TXTMERGE_BUILD_DIR:-$root/build}
+host=$(mktemp -d)
+trap 'rm -rf "$host"' EXIT
+bash "$root/tests/package/check-host-packages.sh" snapshot "$host/before"
+
 bash "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check-layers.py"
 python3 "$root/scripts/check-file-access.py"
@@ -20,14 +28,13 @@ python3 "$root/bench/run" --scale 0.01 --runs 1 || { echo "benchmark smoke run f
 echo "== test suite"
 (cd "$build" && bash "$root/scripts/with-x-server.sh" ctest --output-on-failure --timeout 600)
 
-# The same program on the other Debian architectures: built, tested without a window, packaged,
-# and giving the amd64 program's bytes, which are made first: their builds take the place of
-# this machine's OpenCC library.
-reference=$(mktemp -d)
-trap 'rm -rf "$reference"' EXIT
-bash "$root/scripts/test-arch.sh" --reference "$reference"
-for arch in arm64 i386; do
-    echo "== $arch"
-    bash "$root/scripts/build-arch.sh" "$arch"
-    TXTMERGE_ARCH_REFERENCE=$reference bash "$root/scripts/test-arch.sh" "$arch"
-done
+echo "== Debian packages"
+bash "$root/scripts/with-subids.sh" bash "$root/scripts/test-package.sh"
+
+echo "== this machine after the run"
+bash "$root/tests/package/check-host-packages.sh" snapshot "$host/after"
+bash "$root/scripts/install-deps.sh" --list >"$host/named"
+apt-mark showauto >"$host/automatic"
+bash "$root/tests/package/check-host-packages.sh" compare "$host/before" "$host/after" \
+    "$host/named" "$host/automatic"
+"$build/bin/txtmerge-cli" --version

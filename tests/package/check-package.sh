@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, runs lintian on it and compares what it installs
-# with the list kept in the source tree.
-# Usage: check-package.sh CPACK BUILD_DIR EXPECTED_CONTENTS
-# The list holds one line per entry: the type and permissions, then the path (and a link's
-# target), as `dpkg-deb --contents` shows them without owner, size and time.
+# Checks a built Debian package: its name, version and relations, lintian (no error or warning;
+# the pedantic and informational findings are shown), and what it installs against the list kept
+# in the source tree.
+# Usage: check-package.sh DEB EXPECTED_CONTENTS
+# The list holds one line per entry, in the order of the paths: the type and permissions, then
+# the path (and a link's target), as `dpkg-deb --contents` shows them without owner, size and
+# time.
 set -uo pipefail
-cpack=$1 build=$2 expected=$3
+deb=$1 expected=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -15,33 +18,31 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! (cd "$build" && "$cpack" -G DEB -B "$out" >"$out/cpack.log" 2>&1); then
-    cat "$out/cpack.log" >&2
-    echo "FAIL: cpack -G DEB" >&2
-    exit 1
-fi
-packages=("$out"/txtmerge_*.deb)
-if [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; then
-    echo "FAIL: cpack made no single txtmerge_*.deb: ${packages[*]}" >&2
-    exit 1
-fi
-deb=${packages[0]}
-
 [ "$(dpkg-deb --field "$deb" Package)" = txtmerge ] || fail "the package is not named txtmerge"
+# The package's version is the project's: debian/changelog follows CMakeLists.txt.
+project_version=$(sed -nE 's/^project\(txtmerge VERSION ([0-9.]+) .*/\1/p' "$root/CMakeLists.txt")
+version=$(dpkg-deb --field "$deb" Version)
+[ "$version" = "$project_version" ] ||
+    fail "the package's version $version is not the project's $project_version"
 # The dependencies come from the programs' libraries, not from a hand-written list.
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt6widgets6 libicu libc6; do
+for library in libqt6widgets6 libicu libopencc libc6; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[ "$recommends" = qt6-translations-l10n ] || fail "Recommends is '$recommends'"
 
-# Errors fail the test; warnings are shown.
-lintian --fail-on error --pedantic --tag-display-limit 0 "$deb" 2>&1 |
+# Warnings and errors fail the check; the pedantic and informational findings are shown.
+lintian --fail-on error,warning --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1 |
     grep -v 'running with root privileges' >"$out/lintian.log"
 lintian_status=${PIPESTATUS[0]}
-cat "$out/lintian.log"
-[ "$lintian_status" -eq 0 ] || fail "lintian reported errors (status $lintian_status)"
+echo "lintian $(basename "$deb"):"
+sed 's/^/  /' "$out/lintian.log"
+[ "$lintian_status" -eq 0 ] || fail "lintian reported warnings or errors (status $lintian_status)"
 
-dpkg-deb --contents "$deb" | sed -E 's/^(\S+)\s+\S+\s+\S+\s+\S+\s+\S+\s+/\1 /' >"$out/contents"
+# In the order of the paths: dpkg-deb lists the links last.
+dpkg-deb --contents "$deb" | sed -E 's/^(\S+)\s+\S+\s+\S+\s+\S+\s+\S+\s+/\1 /' |
+    LC_ALL=C sort -k2 >"$out/contents"
 if ! diff -u "$expected" "$out/contents"; then
     fail "the package's contents differ from $expected (- expected, + packaged)"
 fi
