@@ -37,7 +37,9 @@ REVIEWED = {
     os.path.join("src", "book", "BookCover.cpp"):
         "Qt's image reader on bytes in memory (a QBuffer) that io read, never on a path",
     os.path.join("src", "removal", "RepeatedLineSpill.cpp"):
-        "its own bucket files, made with O_EXCL in the folder it made, and /proc/self/fd",
+        "lists /proc/self/fd to size the spill's files open at once",
+    os.path.join("src", "removal", "SpillFiles.cpp"):
+        "the spill's own bucket files, made with O_EXCL in the folder it made",
 }
 
 
