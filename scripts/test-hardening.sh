@@ -79,6 +79,9 @@ echo "== ThreadSanitizer test suite"
 # ThreadSanitizer stops on a check of its own in a child that Qt starts (QProcess forks with
 # clone), so the tests that start processes are left out here: the command-line tests whole,
 # and single cases elsewhere that skip when TXTMERGE_NO_CHILD_PROCESSES is set.
+# ignore_noninstrumented_modules: what the uninstrumented Qt libraries do among their own
+# threads (a made cover's fills shared out on Qt's thread pool) is theirs; the program's own
+# accesses are all instrumented and still checked.
 (cd "$tsan_build" && TXTMERGE_NO_CHILD_PROCESSES=1 \
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$root/tests/tsan.supp:external_symbolizer_path=$symbolizer \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/tsan.supp:external_symbolizer_path=$symbolizer \
     ctest --output-on-failure --timeout 600 -E '^tst_cli$')
