@@ -94,6 +94,11 @@ struct MergeJob
     enum class Split { None, Volumes, Chapters };
     Split bookSplit = Split::None;
     unsigned bookSplitChapters = 0;
+    // Where a book's removal of repeated paragraphs looks for an earlier one: the whole book, or
+    // only the chapter (from a volume or chapter heading, or the start of a file, to the next; a
+    // section is within its chapter). A text's removal always takes the whole merge.
+    enum class RepeatScope { Book, Chapter };
+    RepeatScope repeatScope = RepeatScope::Book;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;

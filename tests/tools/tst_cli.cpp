@@ -1162,6 +1162,9 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
         << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << 56;
     QTest::newRow("many headings, book, removal")
         << "headings" << QStringList{"--delete-repeat"} << "out.epub" << 48;
+    QTest::newRow("many headings, book, removal by chapter")
+        << "headings" << QStringList{"--delete-repeat", "--repeat-scope", "chapter"} << "out.epub"
+        << 48;
     // Room for a worker a shard: the removal's shards side by side, their spill's buckets
     // judged at once and read back in segments (with three processors or more).
     QTest::newRow("text, removal, shards side by side")

@@ -179,6 +179,22 @@ QString takeStylesheet(CommandLineOptions& options, const char* value)
     return {};
 }
 
+// The values of --repeat-scope, in the order of MergeJob::RepeatScope.
+QStringList repeatScopes()
+{
+    return {QStringLiteral("book"), QStringLiteral("chapter")};
+}
+
+QString takeRepeatScope(CommandLineOptions& options, const char* value)
+{
+    const qsizetype scope = repeatScopes().indexOf(QString::fromUtf8(value));
+    if (scope < 0)
+        return QStringLiteral("unknown repeat scope '%1'; one of: %2")
+            .arg(ShownValue(value), repeatScopes().join(u' '));
+    options.repeatScope = MergeJob::RepeatScope(scope);
+    return {};
+}
+
 QStringList conversionNames()
 {
     return ConversionNames();
@@ -228,6 +244,17 @@ constexpr CommandLineOption table[] = {
      .help = "Remove repeated lines.",
      .take = setFlag<&O::deleteRepeat>,
      .land = carry<&O::deleteRepeat, &J::deleteRepeat>},
+    {.name = "repeat-scope",
+     .valueName = "SCOPE",
+     .completion = Completion::Words,
+     .words = repeatScopes,
+     .bookOnly = true,
+     .help = "Where --delete-repeat looks for an earlier equal paragraph in a book: book (the "
+             "whole book; the default) or chapter (since the last volume or chapter heading, or "
+             "the start of the file). A paragraph of at most 8 characters, blanks aside, is never "
+             "removed from a book.",
+     .take = takeRepeatScope,
+     .land = carry<&O::repeatScope, &J::repeatScope>},
     {.name = "recursive",
      .letter = 'r',
      .help = "Take the .txt and .rtf files of a FILE that is a folder, in natural order of their "

@@ -2,6 +2,7 @@
 
 #include "book/BookStylesheet.h"
 #include "encoding/EncodingList.h"
+#include "merge/MergeJob.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +68,7 @@ struct CommandLineOptions
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
+    MergeJob::RepeatScope repeatScope = MergeJob::RepeatScope::Book;  // --repeat-scope
 
     bool operator==(const CommandLineOptions&) const = default;
 };
