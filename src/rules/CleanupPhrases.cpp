@@ -1,0 +1,96 @@
+#include "CleanupPhrases.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace txtmerge {
+
+void CleanupPhrases::add(QStringView phrase, std::uint32_t id)
+{
+    if (phrase.isEmpty())
+        return;
+    std::uint32_t node = 0;
+    for (const QChar c : phrase) {
+        std::vector<Edge>& edges = m_building[node];
+        const auto edge = std::find_if(edges.begin(), edges.end(),
+                                       [&](const Edge& e) { return e.unit == c.unicode(); });
+        if (edge != edges.end()) {
+            node = edge->target;
+            continue;
+        }
+        const auto created = std::uint32_t(m_nodes.size());
+        edges.push_back({c.unicode(), created});
+        m_nodes.emplace_back();
+        m_building.emplace_back();
+        m_ends.emplace_back();
+        node = created;
+    }
+    m_ends[node].push_back(id);
+}
+
+std::uint32_t CleanupPhrases::child(std::uint32_t node, char16_t unit) const
+{
+    const Node& from = m_nodes[node];
+    const Edge* first = m_edges.data() + from.firstEdge;
+    const Edge* last = first + from.edgeCount;
+    if (from.edgeCount <= 8) {
+        for (const Edge* edge = first; edge != last; ++edge)
+            if (edge->unit == unit)
+                return edge->target;
+        return none;
+    }
+    const Edge* edge =
+        std::lower_bound(first, last, unit, [](const Edge& e, char16_t u) { return e.unit < u; });
+    return edge != last && edge->unit == unit ? edge->target : none;
+}
+
+void CleanupPhrases::build()
+{
+    // The edges laid out together, each node's sorted.
+    for (std::size_t node = 0; node < m_nodes.size(); ++node) {
+        std::vector<Edge>& edges = m_building[node];
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.unit < b.unit; });
+        m_nodes[node].firstEdge = std::uint32_t(m_edges.size());
+        m_nodes[node].edgeCount = std::uint32_t(edges.size());
+        m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+    }
+    m_fromRoot.assign(0x10000, 0);
+    for (const Edge& edge : m_building[0])
+        m_fromRoot[edge.unit] = edge.target;
+    // Breadth first, each node's fail is the longest proper suffix of its phrase that is a node;
+    // its outputs are its own ids, then its fail's.
+    std::deque<std::uint32_t> queue;
+    for (const Edge& edge : m_building[0])
+        queue.push_back(edge.target);
+    std::vector<std::uint32_t> order;
+    while (!queue.empty()) {
+        const std::uint32_t node = queue.front();
+        queue.pop_front();
+        order.push_back(node);
+        for (const Edge& edge : m_building[node]) {
+            m_nodes[edge.target].fail = next(m_nodes[node].fail, edge.unit);
+            queue.push_back(edge.target);
+        }
+    }
+    for (const std::uint32_t node : order) { // a fail comes before the nodes that fail to it
+        std::uint32_t outputs = m_nodes[m_nodes[node].fail].output;
+        for (const std::uint32_t id : m_ends[node]) {
+            m_outputs.push_back({id, outputs});
+            outputs = std::uint32_t(m_outputs.size() - 1);
+        }
+        m_nodes[node].output = outputs;
+    }
+    m_building.clear();
+    m_building.shrink_to_fit();
+    m_ends.clear();
+    m_ends.shrink_to_fit();
+}
+
+std::size_t CleanupPhrases::memoryUsed() const
+{
+    return m_nodes.capacity() * sizeof(Node) + m_edges.capacity() * sizeof(Edge) +
+           m_outputs.capacity() * sizeof(Output) + m_fromRoot.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace txtmerge

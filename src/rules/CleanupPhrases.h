@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace txtmerge {
+
+// Finds which of many phrases occur in a text, in one pass over it whatever their number: the
+// Aho–Corasick automaton over UTF-16 units. The cleanup gathers the folded patterns of its plain
+// rules and the literals each regular expression's matches must hold, so that a line no rule can
+// touch costs one scan and no rule is tried on it. (Debian has no C or C++ library of it for
+// every architecture the program is built for: Hyperscan and Vectorscan are for amd64 (SSE4.2)
+// and arm64 only.)
+//
+// Built once, then read by any number of threads at once.
+class CleanupPhrases
+{
+public:
+    // A phrase and what it is reported as; several phrases may share an id. An empty phrase is
+    // left out.
+    void add(QStringView phrase, std::uint32_t id);
+    // Makes the automaton of the phrases added; nothing may be added after.
+    void build();
+    bool empty() const { return m_nodes.size() <= 1; }
+
+    // Calls found(id) for each phrase that occurs in text, at each place it ends (an id may come
+    // more than once).
+    template <typename Found> void scan(QStringView text, Found&& found) const
+    {
+        std::uint32_t state = 0;
+        for (const QChar c : text) {
+            state = next(state, c.unicode());
+            for (std::uint32_t at = m_nodes[state].output; at != none; at = m_outputs[at].next)
+                found(m_outputs[at].id);
+        }
+    }
+
+    // Bytes of memory it holds.
+    std::size_t memoryUsed() const;
+
+private:
+    static constexpr std::uint32_t none = 0xffffffffu;
+    struct Node
+    {
+        std::uint32_t fail = 0;
+        std::uint32_t output = none; // the first of the ids that end here, its own then its fail's
+        std::uint32_t firstEdge = 0; // its edges, sorted by unit, once built
+        std::uint32_t edgeCount = 0;
+    };
+    struct Edge
+    {
+        char16_t unit;
+        std::uint32_t target;
+    };
+    struct Output
+    {
+        std::uint32_t id;
+        std::uint32_t next;
+    };
+
+    std::uint32_t child(std::uint32_t node, char16_t unit) const;
+    std::uint32_t next(std::uint32_t state, char16_t unit) const
+    {
+        while (state != 0) {
+            if (const std::uint32_t target = child(state, unit); target != none)
+                return target;
+            state = m_nodes[state].fail;
+        }
+        return m_fromRoot[unit];
+    }
+
+    std::vector<Node> m_nodes{Node()}; // the root first
+    std::vector<Edge> m_edges;
+    std::vector<Output> m_outputs;
+    std::vector<std::uint32_t> m_fromRoot; // for every unit, the root's next state (0: itself)
+    // While adding: each node's edges, and the ids of the phrases that end there.
+    std::vector<std::vector<Edge>> m_building{{}};
+    std::vector<std::vector<std::uint32_t>> m_ends{{}};
+};
+
+} // namespace txtmerge

@@ -1,0 +1,236 @@
+#include "LineCleanup.h"
+
+#include "text/LineList.h"
+#include "text/StoredText.h"
+
+#include <algorithm>
+
+namespace txtmerge {
+
+namespace {
+
+// Whether a rule's scope lets it apply to a book of this name, as legado looks it up: a scope
+// (or an excluded one) names books, one within it, by text.
+bool appliesToBook(const ReplaceRule& rule, const QString& bookName)
+{
+    const auto names = [&](const QString& scope) {
+        return !bookName.isEmpty() && scope.contains(bookName);
+    };
+    if (!rule.scope.trimmed().isEmpty() && !names(rule.scope))
+        return false;
+    return !names(rule.excludeScope);
+}
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
+LineCleanup::LineCleanup(std::shared_ptr<const CleanupRules> rules, const QString& bookName)
+    : m_rules(std::move(rules))
+{
+    const std::size_t count = m_rules->rules().size();
+    m_forTitles.resize(count);
+    m_forOthers.resize(count);
+    m_matchers.resize(count);
+    m_seen.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ReplaceRule& rule = m_rules->rules()[i].read;
+        const bool book = appliesToBook(rule, bookName);
+        m_forTitles[i] = book && rule.scopeTitle;
+        m_forOthers[i] = book && rule.scopeContent;
+        m_needsTitles = m_needsTitles || m_forTitles[i] != m_forOthers[i];
+    }
+}
+
+LineCleanup::~LineCleanup() = default;
+
+void LineCleanup::gather(bool title)
+{
+    const std::vector<std::uint8_t>& applies = title ? m_forTitles : m_forOthers;
+    m_candidates.clear();
+    const auto take = [&](std::uint32_t rule) {
+        if (applies[rule] && !m_seen[rule]) {
+            m_seen[rule] = 1;
+            m_candidates.push_back(rule);
+        }
+    };
+    m_rules->candidates(m_plain.text(), take);
+    for (const std::uint32_t rule : m_rules->everywhere())
+        take(rule);
+    for (const std::uint32_t rule : m_candidates)
+        m_seen[rule] = 0;
+    std::sort(m_candidates.begin(), m_candidates.end());
+}
+
+bool LineCleanup::applyPlain(const CleanupRules::Rule& rule, QStringView text, QString& out)
+{
+    // m_plain holds text folded.
+    const QStringView folded = m_plain.text();
+    out.clear();
+    qsizetype copied = 0;
+    bool found = false;
+    for (qsizetype at = folded.indexOf(rule.folded); at >= 0;
+         at = folded.indexOf(rule.folded, at + rule.folded.size())) {
+        auto [start, end] = m_plain.sourceOf(at, at + rule.folded.size());
+        start = std::max(start, copied);
+        out += text.sliced(copied, start - copied);
+        out += rule.read.replacement;
+        copied = std::max(copied, end);
+        found = true;
+    }
+    out += text.sliced(copied);
+    return found;
+}
+
+RuleMatcher::Outcome LineCleanup::applyRegex(std::size_t number, QStringView text, QString& out)
+{
+    const CleanupRules::Rule& rule = m_rules->rules()[number];
+    std::unique_ptr<RuleMatcher>& matcher = m_matchers[number];
+    if (!matcher)
+        matcher = std::make_unique<RuleMatcher>(*rule.regex);
+    m_regex.fold(text, FoldedLine::Form::Regex);
+    matcher->setText(m_regex.text());
+    out.clear();
+    qsizetype copied = 0;
+    RuleMatcher::Outcome found = RuleMatcher::Outcome::NotFound;
+    for (;;) {
+        const RuleMatcher::Outcome outcome = matcher->findNext();
+        if (outcome == RuleMatcher::Outcome::Exceeded)
+            return outcome;
+        if (outcome == RuleMatcher::Outcome::NotFound)
+            break;
+        found = outcome;
+        auto [start, end] = m_regex.sourceOf(matcher->start(), matcher->end());
+        start = std::max(start, copied);
+        end = std::max(end, start);
+        out += text.sliced(copied, start - copied);
+        for (const CleanupRules::Part& part : rule.replacement) {
+            if (part.group < 0) {
+                out += part.text;
+                continue;
+            }
+            const qsizetype from = matcher->start(part.group);
+            if (from < 0)
+                continue; // a group that took no part puts nothing
+            const auto [groupStart, groupEnd] = m_regex.sourceOf(from, matcher->end(part.group));
+            out += text.sliced(groupStart, groupEnd - groupStart);
+        }
+        copied = std::max(copied, end);
+    }
+    out += text.sliced(copied);
+    return found;
+}
+
+LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& text,
+                                         qsizetype lineIndex, Outcome* outcome, bool keepTexts)
+{
+    m_plain.fold(line, FoldedLine::Form::Plain);
+    gather(title);
+    if (m_candidates.empty())
+        return Fate::Kept;
+    const std::size_t hitsBefore = outcome ? outcome->hits.size() : 0;
+    text = line.toString();
+    bool changed = false;
+    for (std::size_t tried = 0; tried < m_rules->rules().size();) {
+        // The first candidate not tried yet; after a change the candidates are those of the new
+        // text, and only the rules after the one that changed it are tried.
+        const auto next = std::lower_bound(m_candidates.begin(), m_candidates.end(), tried);
+        if (next == m_candidates.end())
+            break;
+        const std::uint32_t number = *next;
+        const CleanupRules::Rule& rule = m_rules->rules()[number];
+        bool found;
+        if (rule.regex) {
+            const RuleMatcher::Outcome result = applyRegex(number, text, m_applied);
+            if (result == RuleMatcher::Outcome::Exceeded) {
+                if (outcome) {
+                    outcome->hits.resize(hitsBefore);
+                    outcome->exceeded.push_back({lineIndex, int(number)});
+                }
+                return Fate::Exceeded;
+            }
+            found = result == RuleMatcher::Outcome::Found;
+        } else {
+            found = applyPlain(rule, text, m_applied);
+        }
+        tried = number + 1;
+        if (!found || m_applied == text)
+            continue;
+        if (outcome) {
+            Hit hit;
+            hit.line = lineIndex;
+            hit.rule = int(number);
+            if (keepTexts) {
+                hit.before = text;
+                hit.after = m_applied;
+            }
+            outcome->hits.push_back(std::move(hit));
+        }
+        text.swap(m_applied);
+        changed = true;
+        m_plain.fold(text, FoldedLine::Form::Plain);
+        gather(title);
+    }
+    if (!changed)
+        return Fate::Kept;
+    if (isBlank(text)) {
+        if (outcome)
+            outcome->hits.back().deleted = true;
+        return Fate::Deleted;
+    }
+    return Fate::Rewritten;
+}
+
+void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles,
+                        bool firstContinues, bool lastOpen, bool keepTexts, Outcome& outcome)
+{
+    out.Clear();
+    out.noteLoneSurrogates(in.mayHoldLoneSurrogates());
+    out.reserveFor(in);
+    const qsizetype count = in.Count();
+    outcome.lines += count;
+    QString text;
+    for (qsizetype i = 0; i < count; ++i) {
+        const LineList::Bytes line = in.storedBytes(i);
+        if ((i == 0 && firstContinues) || (i == count - 1 && lastOpen) || line.size > mostBytes) {
+            out.AddStored(line.data, line.size);
+            continue;
+        }
+        m_units.resize(line.size);
+        const std::size_t units = storedtext::toUtf16(line.data, line.size, m_units.data());
+        const QStringView view(m_units.data(), qsizetype(units));
+        const bool title = m_needsTitles && titles && titles->isTitle(line.data, line.size);
+        switch (cleanLine(view, title, text, i, &outcome, keepTexts)) {
+        case Fate::Kept:
+        case Fate::Exceeded:
+            out.AddStored(line.data, line.size);
+            break;
+        case Fate::Rewritten:
+            ++outcome.rewritten;
+            out.AddText(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+            break;
+        case Fate::Deleted:
+            ++outcome.deleted;
+            break;
+        }
+    }
+}
+
+QString LineCleanup::cleanTitle(const QString& title)
+{
+    QString text;
+    if (cleanLine(title, true, text, 0, nullptr, false) != Fate::Rewritten)
+        return title;
+    return text;
+}
+
+std::size_t LineCleanup::memoryUsed() const
+{
+    return m_plain.memoryUsed() + m_regex.memoryUsed() + m_units.capacity() * sizeof(char16_t) +
+           std::size_t(m_applied.capacity()) * 2;
+}
+
+} // namespace txtmerge

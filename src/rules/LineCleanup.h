@@ -1,0 +1,115 @@
+#pragma once
+
+#include "CleanupFolding.h"
+#include "CleanupRules.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace txtmerge {
+
+class LineList;
+
+// Which lines are titles, for the rules' title scope: the lines a book makes headings of. One
+// thread's: a heading test that keeps a matcher is not shared.
+class CleanupTitles
+{
+public:
+    virtual ~CleanupTitles() = default;
+    // line: its stored bytes (see LineList::storedBytes).
+    virtual bool isTitle(const char* line, std::size_t size) = 0;
+};
+
+// Cleans lines by the rules of a merge, before anything else sees them: each rule that applies
+// to a line (title or not, and to this book) rewrites it where it finds its pattern, in the
+// rules' order, each on what the ones before it left. A line that the rules leave blank is
+// deleted, its break with it; a line no rule touches stays as it was, byte for byte. When a
+// regular expression exceeds ICU's limits on a line, that line stays as it was and the rule
+// is told of (Outcome::exceeded). One thread's; the rules are shared.
+class LineCleanup
+{
+public:
+    // A longer line (in its stored bytes) is left as it is: no paragraph is, and the folding's
+    // buffers stay bounded.
+    static constexpr std::size_t mostBytes = std::size_t(64) << 10;
+    // Bytes of memory each one may hold at most, besides the rules: for the planning of memory.
+    static constexpr std::size_t mostMemory = std::size_t(2) << 20;
+
+    // bookName: the name a rule's scope and excludeScope are looked up by.
+    LineCleanup(std::shared_ptr<const CleanupRules> rules, const QString& bookName);
+    ~LineCleanup();
+    LineCleanup(const LineCleanup&) = delete;
+    LineCleanup& operator=(const LineCleanup&) = delete;
+
+    // A rule that changed a line: the line's number among those cleaned (from 0), the rule's
+    // among rules(), and with keepTexts the line before and after it; deleted on the last rule
+    // of a line the rules left blank.
+    struct Hit
+    {
+        qsizetype line = 0;
+        int rule = 0;
+        QString before;
+        QString after;
+        bool deleted = false;
+    };
+    struct Exceeded
+    {
+        qsizetype line = 0;
+        int rule = 0;
+    };
+    struct Outcome
+    {
+        std::vector<Hit> hits;
+        std::vector<Exceeded> exceeded;
+        qsizetype lines = 0; // cleaned
+        qsizetype rewritten = 0;
+        qsizetype deleted = 0;
+        void clear() { *this = Outcome(); }
+    };
+
+    // The lines of in, cleaned, into out (cleared first). titles: which are headings (null: none
+    // is). The first line of in may go on from the piece before (firstContinues) and the last in
+    // the next (lastOpen): parts of a line too long to clean, left as they are. A rewritten line
+    // whose replacement holds a line break becomes several lines.
+    void clean(const LineList& in, LineList& out, CleanupTitles* titles, bool firstContinues,
+               bool lastOpen, bool keepTexts, Outcome& outcome);
+    // One title (a chapter's, from its file's name) as the title rules leave it; as it was when
+    // they would leave nothing or one exceeds its limits.
+    QString cleanTitle(const QString& title);
+
+    const CleanupRules& rules() const { return *m_rules; }
+    std::size_t memoryUsed() const;
+
+private:
+    enum class Fate
+    {
+        Kept,
+        Rewritten,
+        Deleted,
+        Exceeded
+    };
+    // The rules that may change text, in their order, into m_candidates.
+    void gather(bool title);
+    Fate cleanLine(QStringView line, bool title, QString& text, qsizetype number, Outcome* outcome,
+                   bool keepTexts);
+    // The rule applied to text into out; false when it found nothing.
+    bool applyPlain(const CleanupRules::Rule& rule, QStringView text, QString& out);
+    RuleMatcher::Outcome applyRegex(std::size_t number, QStringView text, QString& out);
+
+    std::shared_ptr<const CleanupRules> m_rules;
+    std::vector<std::uint8_t> m_forTitles; // per rule: applies to titles of this book
+    std::vector<std::uint8_t> m_forOthers; // and to its other lines
+    bool m_needsTitles = false;            // the two differ for some rule
+    std::vector<std::unique_ptr<RuleMatcher>> m_matchers; // per rule, made on first use
+    FoldedLine m_plain;
+    FoldedLine m_regex;
+    std::vector<char16_t> m_units;
+    std::vector<std::uint32_t> m_candidates;
+    std::vector<std::uint8_t> m_seen; // per rule, while gathering
+    QString m_applied;
+};
+
+} // namespace txtmerge
