@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace txtmerge {
 
+class CleanupRules;
 class TextEncoding;
 
 // Everything a merge needs, taken at once when it starts: the listed files, the options, the
@@ -108,6 +110,11 @@ struct MergeJob
     QByteArray headingRules;
     // Lines that no heading rule makes headings, each an ICU regular expression.
     QStringList headingExclusions;
+    // The cleanup rules (see CleanupRules and PieceCleanup): every line of the inputs cleaned
+    // before anything else sees it, in a text and a book alike; null for none.
+    std::shared_ptr<const CleanupRules> cleanupRules;
+    // A chapter's first line left out when it repeats the chapter's title (CleanupRepeatedTitle).
+    bool dropRepeatedTitle = false;
 };
 
 } // namespace txtmerge

@@ -34,7 +34,7 @@ LineCleanup::LineCleanup(std::shared_ptr<const CleanupRules> rules, const QStrin
     const std::size_t count = m_rules->rules().size();
     m_forTitles.resize(count);
     m_forOthers.resize(count);
-    m_matchers.resize(count);
+    m_exceeded.resize(count);
     m_seen.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ReplaceRule& rule = m_rules->rules()[i].read;
@@ -52,7 +52,7 @@ void LineCleanup::gather(bool title)
     const std::vector<std::uint8_t>& applies = title ? m_forTitles : m_forOthers;
     m_candidates.clear();
     const auto take = [&](std::uint32_t rule) {
-        if (applies[rule] && !m_seen[rule]) {
+        if (applies[rule] && !m_seen[rule] && m_exceeded[rule] < mostExceeded) {
             m_seen[rule] = 1;
             m_candidates.push_back(rule);
         }
@@ -88,9 +88,8 @@ bool LineCleanup::applyPlain(const CleanupRules::Rule& rule, QStringView text, Q
 RuleMatcher::Outcome LineCleanup::applyRegex(std::size_t number, QStringView text, QString& out)
 {
     const CleanupRules::Rule& rule = m_rules->rules()[number];
-    std::unique_ptr<RuleMatcher>& matcher = m_matchers[number];
-    if (!matcher)
-        matcher = std::make_unique<RuleMatcher>(*rule.regex);
+    // About a tenth of a microsecond to make: less than a find.
+    const auto matcher = std::make_unique<RuleMatcher>(*rule.regex, timeLimit);
     m_regex.fold(text, FoldedLine::Form::Regex);
     matcher->setText(m_regex.text());
     out.clear();
@@ -146,6 +145,7 @@ LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& 
         if (rule.regex) {
             const RuleMatcher::Outcome result = applyRegex(number, text, m_applied);
             if (result == RuleMatcher::Outcome::Exceeded) {
+                ++m_exceeded[number];
                 if (outcome) {
                     outcome->hits.resize(hitsBefore);
                     outcome->exceeded.push_back({lineIndex, int(number)});
@@ -187,6 +187,7 @@ LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& 
 void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles,
                         bool firstContinues, bool lastOpen, bool keepTexts, Outcome& outcome)
 {
+    std::fill(m_exceeded.begin(), m_exceeded.end(), 0);
     out.Clear();
     out.noteLoneSurrogates(in.mayHoldLoneSurrogates());
     out.reserveFor(in);
@@ -208,12 +209,17 @@ void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles
         case Fate::Exceeded:
             out.AddStored(line.data, line.size);
             break;
-        case Fate::Rewritten:
+        case Fate::Rewritten: {
             ++outcome.rewritten;
+            const qsizetype before = out.Count();
             out.AddText(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+            if (out.Count() != before + 1)
+                outcome.reshaped.emplace_back(i, out.Count() - before);
             break;
+        }
         case Fate::Deleted:
             ++outcome.deleted;
+            outcome.reshaped.emplace_back(i, 0);
             break;
         }
     }

@@ -28,15 +28,23 @@ public:
 // rules' order, each on what the ones before it left. A line that the rules leave blank is
 // deleted, its break with it; a line no rule touches stays as it was, byte for byte. When a
 // regular expression exceeds ICU's limits on a line, that line stays as it was and the rule
-// is told of (Outcome::exceeded). One thread's; the rules are shared.
+// is told of (Outcome::exceeded). One thread's; the rules are shared. Each regular expression
+// is matched by a RuleMatcher made for the line, so that no backtracking stack outlives it.
 class LineCleanup
 {
 public:
     // A longer line (in its stored bytes) is left as it is: no paragraph is, and the folding's
     // buffers stay bounded.
     static constexpr std::size_t mostBytes = std::size_t(64) << 10;
-    // Bytes of memory each one may hold at most, besides the rules: for the planning of memory.
-    static constexpr std::size_t mostMemory = std::size_t(2) << 20;
+    // ICU's steps a match of a rule may take on a line (about 6 ms), far more than any sane rule
+    // takes on a line of a novel; its backtracking stack is RuleMatcher's default.
+    static constexpr std::int32_t timeLimit = 50;
+    // A rule that ran past its limit on this many lines of one clean() is not tried on the rest
+    // of them, so that a rule built to backtrack costs a few limits a piece, not one a line.
+    static constexpr int mostExceeded = 3;
+    // Bytes of memory each one may hold at most, besides the rules: the folding's buffers for a
+    // line of mostBytes, and a matcher's backtracking stack (one at a time).
+    static constexpr std::size_t mostMemory = std::size_t(3) << 20;
 
     // bookName: the name a rule's scope and excludeScope are looked up by.
     LineCleanup(std::shared_ptr<const CleanupRules> rules, const QString& bookName);
@@ -65,6 +73,8 @@ public:
         std::vector<Hit> hits;
         std::vector<Exceeded> exceeded;
         qsizetype lines = 0; // cleaned
+        // The lines the rules deleted or made several of: each one's place and the lines made.
+        std::vector<std::pair<qsizetype, qsizetype>> reshaped;
         qsizetype rewritten = 0;
         qsizetype deleted = 0;
         void clear() { *this = Outcome(); }
@@ -103,7 +113,7 @@ private:
     std::vector<std::uint8_t> m_forTitles; // per rule: applies to titles of this book
     std::vector<std::uint8_t> m_forOthers; // and to its other lines
     bool m_needsTitles = false;            // the two differ for some rule
-    std::vector<std::unique_ptr<RuleMatcher>> m_matchers; // per rule, made on first use
+    std::vector<int> m_exceeded; // per rule: lines of the clean() it ran past its limit on
     FoldedLine m_plain;
     FoldedLine m_regex;
     std::vector<char16_t> m_units;

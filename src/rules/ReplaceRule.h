@@ -34,6 +34,8 @@ struct ReplaceRule
 
     // "rule 3 (去广告) at line 12 of 'mine.json'".
     QString place() const;
+
+    bool operator==(const ReplaceRule&) const = default;
 };
 
 } // namespace txtmerge

@@ -229,23 +229,30 @@ void TestLineCleanup::hitsTellEachRuleThatChangedALine()
 }
 
 // (a+)+$ takes time exponential in a run of a's that ends in b: ICU gives up within its limit,
-// the line stays as it was (the earlier rule's change too), and the next line is cleaned.
+// the line stays as it was (the earlier rule's change too), and the next line is cleaned. Past
+// a few such lines the rule is not tried on the rest of the piece: a thousand of them cost a few
+// limits, not a thousand.
 void TestLineCleanup::backtrackingRuleLeavesItsLineAsItWas()
 {
     const auto rules = compiled({"plain:x=>y", "regex:(a+)+$=>"});
     const QString evil = QStringLiteral("x") + QString(40, u'a') + u'b';
+    QStringList lines{evil, "xaaa", evil};
+    for (int i = 0; i < 1000; ++i)
+        lines << evil;
     QElapsedTimer timer;
     timer.start();
     LineCleanup::Outcome outcome;
-    const LineList out = cleaned(rules, listOf({evil, "xaaa", evil}), outcome);
+    const LineList out = cleaned(rules, listOf(lines), outcome);
     QVERIFY2(timer.elapsed() < 10'000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(linesOf(out), (QStringList{evil, "y", evil}));
-    QCOMPARE(outcome.exceeded.size(), 2u);
+    QCOMPARE(linesOf(out).mid(0, 4), (QStringList{evil, "y", evil, evil}));
+    QCOMPARE(outcome.exceeded.size(), std::size_t(LineCleanup::mostExceeded));
     QCOMPARE(outcome.exceeded[0].line, 0);
     QCOMPARE(outcome.exceeded[0].rule, 1);
     QCOMPARE(outcome.exceeded[1].line, 2);
-    QCOMPARE(outcome.hits.size(), 2u); // x>y and yaaa>y on the middle line only
-    QCOMPARE(outcome.hits[0].line, 1);
+    QCOMPARE(outcome.hits[0].line, 1); // x>y, then yaaa>y
+    QCOMPARE(outcome.hits[1].line, 1);
+    // The lines past them still get the plain rule.
+    QCOMPARE(linesOf(out).last(), QStringLiteral("y") + QString(40, u'a') + u'b');
 }
 
 // A line of more than LineCleanup::mostBytes, and the parts of a line cut across pieces, are

@@ -347,6 +347,18 @@ with tempfile.TemporaryDirectory() as folder:
         if one[1:] != cut[1:] or len(one) < 8:
             fail(f"legado's rules: one file and chapter files differ: {one!r} against {cut!r}")
         print(f"legado's rules: {len(one)} entries, the same for one file and chapter files")
+    # Junk lines cleaned away before the book sees them: a watermark, a page note, pleas for
+    # votes after the titles, in a heading and in a name, and each title again as its chapter's
+    # first line.
+    junk = ["第一章 风起（求月票）\n第一章 风起\n　　他走了。\nＵＵ看書 ｗｗw.ｕukanshu.ｃom\n"
+            "　　她来了。本章未完，请点击下一页继续阅读\n",
+            "第二章 雨\n　　雨下了一夜。\n"]
+    write(folder, "j1.txt", junk[0])
+    write(folder, "第二章 雨（加更）.txt", junk[1])
+    check("cleanup", folder, ["j1.txt", "第二章 雨（加更）.txt"],
+          ["第一章 风起\n他走了。\n她来了。\n", "雨下了一夜。\n"], ["j1", "第二章 雨"],
+          "-e", "UTF-8", "--cleanup-rules", "watermarks", "--cleanup-rules", "title-suffixes",
+          "--drop-repeated-title")
 
     # A pattern of the user's own, and a book to standard output.
     pattern_text = "== One ==\nfirst\n== Two ==\nsecond\n"

@@ -440,6 +440,7 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
         {"description", "一个故事"}, {"subject", "玄幻"},
         {"split", "volumes"}, {"split-every", "3"}, {"repeat-scope", "chapter"},
+        {"cleanup-rules", "watermarks"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

@@ -177,8 +177,13 @@ int runMerge(const CommandLineOptions& options)
     if (options.request == CommandLineOptions::Request::CheckChapters)
         return PrintChapterProblems(job, *files);
     const bool reportOnly = options.request == CommandLineOptions::Request::RulesReport;
-    if (!options.quiet && !reportOnly)
+    if (!options.quiet) {
+        for (const QString& warning : options.cleanupWarnings)
+            CommandLineStream::errors().message("warning: " + warning.toUtf8());
+    }
+    if (!options.quiet && !reportOnly) {
         WarnOfChapterProblems(job, *files);
+    }
     MergeControl control;
     reportInto(control, options, *files);
     RulesReport report([](const QByteArray& line) { CommandLineStream::output().print(line); });

@@ -8,8 +8,10 @@
 #include "conversion/ScriptConversion.h"
 #include "encoding/CodePageEncodings.h"
 #include "merge/MergeJob.h"
+#include "rules/CleanupRules.h"
 #include "rules/HeadingRuleSet.h"
 #include "rules/HeadingRulesFile.h"
+#include "rules/ReplaceRuleFile.h"
 #include "text/FileNameText.h"
 
 #include <cmath>
@@ -195,6 +197,33 @@ QString takeRepeatScope(CommandLineOptions& options, const char* value)
     return {};
 }
 
+// A rules file is read and its rules compiled with those before it when it is given, so that a
+// malformed one is a usage error that names it and the place.
+QString takeCleanupRules(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    std::optional<std::vector<ReplaceRule>> rules = ReadReplaceRules(QByteArray(value), error);
+    if (!rules)
+        return QStringLiteral("invalid cleanup rules: ") + error;
+    std::vector<std::vector<ReplaceRule>> sets = options.cleanupRules;
+    sets.push_back(std::move(*rules));
+    QStringList warnings;
+    if (!CleanupRules::compile(sets, error, warnings))
+        return QStringLiteral("invalid cleanup rules: ") + error;
+    options.cleanupRules = std::move(sets);
+    options.cleanupWarnings = warnings;
+    return {};
+}
+
+void landCleanupRules(const CommandLineOptions& options, MergeJob& job)
+{
+    if (options.cleanupRules.empty())
+        return;
+    QString error;
+    QStringList warnings;
+    job.cleanupRules = CleanupRules::compile(options.cleanupRules, error, warnings);
+}
+
 QStringList conversionNames()
 {
     return ConversionNames();
@@ -278,6 +307,21 @@ constexpr CommandLineOption table[] = {
      .listed = conversionNames,
      .take = takeConversion,
      .land = carry<&O::conversion, &J::conversion>},
+    {.name = "cleanup-rules",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .help = "Clean every line with the replace rules of FILE (legado's JSON) before anything "
+             "else sees it: a line a rule leaves blank goes, with its break. Matching ignores "
+             "the width of letters and digits, and a plain rule also letter case and spaces. "
+             "FILE may be a preset: %1; ./NAME is always a file. May be given more than once.",
+     .listed = CleanupPresetNames,
+     .take = takeCleanupRules,
+     .land = landCleanupRules},
+    {.name = "drop-repeated-title",
+     .help = "Leave out a chapter's first line when it repeats the chapter's title (width, "
+             "letter case and spaces aside).",
+     .take = setFlag<&O::dropRepeatedTitle>,
+     .land = carry<&O::dropRepeatedTitle, &J::dropRepeatedTitle>},
     {.name = "memory-limit",
      .valueName = "SIZE",
      .completion = Completion::Words,
