@@ -58,8 +58,8 @@ private:
     struct Atom
     {
         Kind kind = Kind::Other;
-        QString text = {};          // a literal's characters
-        Requirement required = {};  // a group's
+        QString text = {};         // a literal's characters
+        Requirement required = {}; // a group's
     };
     struct Quantifier
     {
@@ -363,9 +363,15 @@ QString literalOf(QStringView text, bool inClass)
         const QChar c = folded[i];
         if (!c.isLowSurrogate())
             ++characters;
-        if (c.unicode() < 0x80 && !isAsciiAlnum(c.unicode()) && c != u' ')
+        if (c.unicode() >= 0x80 || isAsciiAlnum(c.unicode()) || c == u' ') {
+            written += c;
+        } else if (inClass) {
+            // By its code: in a class, [: …:] would read as a property, - as a range.
+            written += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+        } else {
             written += u'\\';
-        written += c;
+            written += c;
+        }
     }
     if (!inClass && characters > 1)
         return QStringLiteral("(?:") + written + u')';

@@ -370,8 +370,10 @@ void TestLineCleanup::foldedPatterns_data()
     QTest::addColumn<QString>("folded");
     QTest::newRow("full-width parentheses become text") << "（加更）$"
                                                         << R"(\(加更\)$)";
-    QTest::newRow("in a class") << "[（(]"
-                                << R"([\((])";
+    QTest::newRow("in a class, by its code") << "[（(]"
+                                             << R"([\x{28}(])";
+    QTest::newRow("no property made of a colon") << "[:：]"
+                                                 << R"([:\x{3a}])";
     QTest::newRow("ranges of full-width letters") << "[Ａ-Ｚ０-９]+"
                                                   << "[A-Z0-9]+";
     QTest::newRow("several characters stay one") << "…+"
