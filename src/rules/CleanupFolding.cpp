@@ -27,6 +27,7 @@ struct FoldTable
     bool plain = false;
     std::array<char16_t, 0x10000> folded{};
     std::array<std::uint8_t, 0x10000> flags{};
+    std::array<std::uint8_t, 0x10000> quick{}; // for QuickFold
 
     explicit FoldTable(bool plainForm) : plain(plainForm)
     {
@@ -53,6 +54,8 @@ struct FoldTable
             }
             status = U_ZERO_ERROR;
             flags[unit] = flag;
+            if ((flag & foldsAlone) && (flag & boundaryBefore))
+                quick[unit] = (flag & dropped) ? QuickFold::skip : QuickFold::hand;
         }
     }
 };
@@ -92,16 +95,20 @@ bool hasBoundaryBefore(const FoldTable& table, QStringView text, qsizetype i)
 void FoldedLine::append(char16_t unit, qsizetype from, qsizetype to)
 {
     m_text.push_back(unit);
+    if (!m_sources)
+        return;
     m_from.push_back(std::int32_t(from));
     m_to.push_back(std::int32_t(to));
 }
 
-void FoldedLine::fold(QStringView line, Form form)
+void FoldedLine::fold(QStringView line, Form form, bool sources)
 {
     const FoldTable& table = tableOf(form);
+    m_sources = sources;
     m_text.clear();
     m_from.clear();
     m_to.clear();
+    m_text.reserve(std::size_t(line.size()) + 8);
     m_lineSize = line.size();
     const qsizetype size = line.size();
     icu::UnicodeString segment, out;
@@ -152,6 +159,11 @@ std::size_t FoldedLine::memoryUsed() const
 {
     return m_text.capacity() * sizeof(char16_t) +
            (m_from.capacity() + m_to.capacity()) * sizeof(std::int32_t);
+}
+
+QuickFold::QuickFold(FoldedLine::Form form)
+    : m_folded(tableOf(form).folded.data()), m_quick(tableOf(form).quick.data())
+{
 }
 
 QString FoldedText(QStringView text, FoldedLine::Form form)

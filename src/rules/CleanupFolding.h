@@ -27,8 +27,9 @@ public:
         Plain, // NFKC_Casefold, white space left out
     };
 
-    // Folds line into this, reusing its buffers.
-    void fold(QStringView line, Form form);
+    // Folds line into this, reusing its buffers; without sources, only the text (sourceOf is
+    // then not to be asked).
+    void fold(QStringView line, Form form, bool sources = true);
 
     QStringView text() const { return QStringView(m_text.data(), qsizetype(m_text.size())); }
     qsizetype size() const { return qsizetype(m_text.size()); }
@@ -47,9 +48,62 @@ private:
     std::vector<std::int32_t> m_from; // per folded unit, where its source starts in the line
     std::vector<std::int32_t> m_to;   // and where it ends
     qsizetype m_lineSize = 0;
+    bool m_sources = true;
 };
 
 // A whole text folded as lines are: a plain rule's pattern, a title to compare.
 QString FoldedText(QStringView text, FoldedLine::Form form);
+
+// The quick fold of a line in its stored UTF-8 (see StoredText.h), for the scan that every line
+// takes: each folded unit handed on as it comes, with no way back and no buffer. It serves a
+// line whose every character folds alone and composes with nothing before it, as nearly every
+// line of a novel is; on any other it stops and returns false, and the line is to be folded
+// whole (FoldedLine::fold).
+class QuickFold
+{
+public:
+    explicit QuickFold(FoldedLine::Form form);
+
+    template <typename Take> bool fold(const char* stored, std::size_t size, Take&& take) const
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
+        for (std::size_t i = 0; i < size;) {
+            char32_t c = bytes[i];
+            if (c < 0x80) {
+                i += 1;
+            } else if (c < 0xE0 && i + 1 < size) {
+                c = ((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+                i += 2;
+            } else if (c < 0xF0 && i + 2 < size) {
+                c = ((c & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+                i += 3;
+            } else {
+                return false; // past the Basic Multilingual Plane
+            }
+            switch (m_quick[c]) {
+            case skip:
+                break;
+            case hand:
+                take(m_folded[c]);
+                break;
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // What the quick fold does with a unit.
+    enum : std::uint8_t
+    {
+        stop = 0, // it composes, folds to several units, or is a surrogate
+        skip = 1, // it folds to nothing (or, plain, to white space)
+        hand = 2, // it folds to folded[unit]
+    };
+
+private:
+    const char16_t* m_folded;
+    const std::uint8_t* m_quick;
+};
 
 } // namespace txtmerge

@@ -48,10 +48,12 @@ public:
     }
 
 private:
+    // Set: one of a few characters, each in the requirement ([=~—]).
     enum class Kind
     {
         Literal,
         Group,
+        Set,
         ZeroWidth,
         Other
     };
@@ -137,6 +139,7 @@ private:
                 endRun();
                 break;
             case Kind::Group:
+            case Kind::Set:
                 endRun();
                 if (quantifier.least >= 1)
                     consider(best, atom.required);
@@ -201,8 +204,9 @@ private:
         if (c == u'(')
             return group();
         if (c == u'[') {
+            const qsizetype start = m_at;
             skipClass();
-            return {};
+            return m_failed ? Atom() : classAtom(m_p.sliced(start + 1, m_at - start - 2));
         }
         if (c == u'.') {
             ++m_at;
@@ -295,6 +299,71 @@ private:
         }
         if (depth > 0)
             m_failed = true;
+    }
+
+    // A class of a few characters, read as the characters it may match, folded as lines are:
+    // [Cc] is the literal c, [.．。] one of . and 。; a class of more, or of ranges, negated,
+    // nested or with properties is no literal, nor one that may match what the fold leaves out.
+    static Atom classAtom(QStringView body)
+    {
+        constexpr int mostCharacters = 16;
+        if (body.startsWith(u'^'))
+            return {};
+        std::vector<char32_t> members;
+        const auto characterAt = [&](qsizetype& i, char32_t& c) {
+            if (body[i] == u'[' || (body[i] == u'&' && i + 1 < body.size() && body[i + 1] == u'&'))
+                return false;
+            if (body[i] == u'\\') {
+                if (i + 1 >= body.size())
+                    return false;
+                const QChar e = body[i + 1];
+                if (e.unicode() < 0x80 && isAsciiAlnum(e.unicode())) {
+                    if (e != u'x' || i + 2 >= body.size() || body[i + 2] != u'{')
+                        return false; // \d, \p{…}, \uhhhh: not a few characters
+                    const qsizetype close = body.indexOf(u'}', i);
+                    bool ok = false;
+                    c = close < 0 ? 0 : body.sliced(i + 3, close - i - 3).toUInt(&ok, 16);
+                    i = close + 1;
+                    return ok;
+                }
+                ++i;
+            }
+            if (body[i].isHighSurrogate() && i + 1 < body.size()) {
+                c = QChar::surrogateToUcs4(body[i], body[i + 1]);
+                i += 2;
+            } else {
+                c = body[i++].unicode();
+            }
+            return true;
+        };
+        for (qsizetype i = 0; i < body.size();) {
+            char32_t first = 0, last = 0;
+            if (!characterAt(i, first))
+                return {};
+            last = first;
+            if (i + 1 < body.size() && body[i] == u'-') {
+                ++i;
+                if (!characterAt(i, last) || last < first)
+                    return {};
+            }
+            if (last - first >= char32_t(mostCharacters))
+                return {};
+            for (char32_t c = first; c <= last; ++c)
+                members.push_back(c);
+            if (members.size() > std::size_t(mostCharacters))
+                return {};
+        }
+        Atom atom{Kind::Set};
+        for (const char32_t c : members) {
+            const QString folded = FoldedText(QString::fromUcs4(&c, 1), FoldedLine::Form::Plain);
+            if (folded.isEmpty())
+                return {}; // white space, which the plain fold leaves out, would do
+            if (!atom.required.anyOf.contains(folded))
+                atom.required.anyOf << folded;
+        }
+        if (atom.required.anyOf.size() == 1)
+            return {Kind::Literal, atom.required.anyOf.first()};
+        return atom.required.anyOf.isEmpty() ? Atom() : atom;
     }
 
     Atom group()

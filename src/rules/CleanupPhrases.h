@@ -30,11 +30,17 @@ public:
     template <typename Found> void scan(QStringView text, Found&& found) const
     {
         std::uint32_t state = 0;
-        for (const QChar c : text) {
-            state = next(state, c.unicode());
-            for (std::uint32_t at = m_nodes[state].output; at != none; at = m_outputs[at].next)
-                found(m_outputs[at].id);
-        }
+        for (const QChar c : text)
+            state = step(state, c.unicode(), found);
+    }
+    // The same a unit at a time, from state 0: the state after unit.
+    template <typename Found>
+    std::uint32_t step(std::uint32_t state, char16_t unit, Found&& found) const
+    {
+        state = next(state, unit);
+        for (std::uint32_t at = m_nodes[state].output; at != none; at = m_outputs[at].next)
+            found(m_outputs[at].id);
+        return state;
     }
 
     // Bytes of memory it holds.

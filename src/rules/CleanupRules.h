@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CleanupFolding.h"
 #include "CleanupPhrases.h"
 #include "ReplaceRule.h"
 #include "RulePattern.h"
@@ -67,6 +68,17 @@ public:
         if (!m_phrases.empty())
             m_phrases.scan(folded, found);
     }
+    // The same for a line's stored bytes, by the quick fold; false when the line needs to be
+    // folded whole, and found may have been given some rules.
+    template <typename Found>
+    bool quickCandidates(const char* stored, std::size_t size, Found&& found) const
+    {
+        if (m_phrases.empty())
+            return true;
+        std::uint32_t state = 0;
+        return m_quickFold.fold(stored, size,
+                                [&](char16_t unit) { state = m_phrases.step(state, unit, found); });
+    }
     // The regular expressions that no literal picks: candidates on every line.
     const std::vector<std::uint32_t>& everywhere() const { return m_everywhere; }
 
@@ -76,6 +88,7 @@ public:
 private:
     std::vector<Rule> m_rules;
     CleanupPhrases m_phrases;
+    QuickFold m_quickFold{FoldedLine::Form::Plain};
     std::vector<std::uint32_t> m_everywhere;
     bool m_anyForTitles = false;
     std::size_t m_memory = 0;

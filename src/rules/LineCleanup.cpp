@@ -43,6 +43,8 @@ LineCleanup::LineCleanup(std::shared_ptr<const CleanupRules> rules, const QStrin
         m_forOthers[i] = book && rule.scopeContent;
         m_needsTitles = m_needsTitles || m_forTitles[i] != m_forOthers[i];
     }
+    for (const std::uint32_t rule : m_rules->everywhere())
+        m_everywhere = m_everywhere || m_forTitles[rule] || m_forOthers[rule];
 }
 
 LineCleanup::~LineCleanup() = default;
@@ -65,9 +67,60 @@ void LineCleanup::gather(bool title)
     std::sort(m_candidates.begin(), m_candidates.end());
 }
 
+bool LineCleanup::quickGather(const LineList::Bytes& line)
+{
+    m_quick.clear();
+    const bool quick = m_rules->quickCandidates(line.data, line.size, [&](std::uint32_t rule) {
+        if (!m_seen[rule] && (m_forTitles[rule] || m_forOthers[rule]) &&
+            m_exceeded[rule] < mostExceeded) {
+            m_seen[rule] = 1;
+            m_quick.push_back(rule);
+        }
+    });
+    for (const std::uint32_t rule : m_quick)
+        m_seen[rule] = 0;
+    return quick;
+}
+
+bool LineCleanup::everywhereFinds(const LineList::Bytes& line, CleanupTitles* titles)
+{
+    m_everywhereText.clear();
+    if (!m_quickRegex.fold(line.data, line.size,
+                           [&](char16_t unit) { m_everywhereText.push_back(unit); }))
+        return true; // to be folded whole: the full way
+    const bool title = m_needsTitles && titles && titles->isTitle(line.data, line.size);
+    const std::vector<std::uint8_t>& applies = title ? m_forTitles : m_forOthers;
+    const QStringView text(m_everywhereText.data(), qsizetype(m_everywhereText.size()));
+    for (const std::uint32_t rule : m_rules->everywhere()) {
+        if (!applies[rule] || m_exceeded[rule] >= mostExceeded)
+            continue;
+        RuleMatcher matcher(*m_rules->rules()[rule].regex, timeLimit);
+        matcher.setText(text);
+        if (matcher.findNext() != RuleMatcher::Outcome::NotFound)
+            return true;
+    }
+    return false;
+}
+
+void LineCleanup::takeQuick(bool title)
+{
+    const std::vector<std::uint8_t>& applies = title ? m_forTitles : m_forOthers;
+    m_candidates.clear();
+    for (const std::uint32_t rule : m_quick)
+        if (applies[rule])
+            m_candidates.push_back(rule);
+    for (const std::uint32_t rule : m_rules->everywhere())
+        if (applies[rule] && m_exceeded[rule] < mostExceeded)
+            m_candidates.push_back(rule);
+    std::sort(m_candidates.begin(), m_candidates.end());
+}
+
 bool LineCleanup::applyPlain(const CleanupRules::Rule& rule, QStringView text, QString& out)
 {
-    // m_plain holds text folded.
+    if (!m_plainFolded) {
+        m_plain.fold(text, FoldedLine::Form::Plain);
+        m_plainFolded = true;
+    }
     const QStringView folded = m_plain.text();
     out.clear();
     qsizetype copied = 0;
@@ -90,8 +143,21 @@ RuleMatcher::Outcome LineCleanup::applyRegex(std::size_t number, QStringView tex
     const CleanupRules::Rule& rule = m_rules->rules()[number];
     // About a tenth of a microsecond to make: less than a find.
     const auto matcher = std::make_unique<RuleMatcher>(*rule.regex, timeLimit);
-    m_regex.fold(text, FoldedLine::Form::Regex);
+    // The text folded once for all the regular expressions it meets, and the way back to it
+    // only once one finds something.
+    if (m_regexFolded == Folded::Not) {
+        m_regex.fold(text, FoldedLine::Form::Regex, false);
+        m_regexFolded = Folded::Text;
+    }
     matcher->setText(m_regex.text());
+    if (m_regexFolded == Folded::Text) {
+        const RuleMatcher::Outcome first = matcher->findNext();
+        if (first != RuleMatcher::Outcome::Found)
+            return first;
+        m_regex.fold(text, FoldedLine::Form::Regex);
+        m_regexFolded = Folded::WithSources;
+        matcher->setText(m_regex.text());
+    }
     out.clear();
     qsizetype copied = 0;
     RuleMatcher::Outcome found = RuleMatcher::Outcome::NotFound;
@@ -124,10 +190,18 @@ RuleMatcher::Outcome LineCleanup::applyRegex(std::size_t number, QStringView tex
 }
 
 LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& text,
-                                         qsizetype lineIndex, Outcome* outcome, bool keepTexts)
+                                         qsizetype lineIndex, Outcome* outcome, bool keepTexts,
+                                         bool quickGathered)
 {
-    m_plain.fold(line, FoldedLine::Form::Plain);
-    gather(title);
+    m_regexFolded = Folded::Not;
+    if (quickGathered) {
+        takeQuick(title);
+        m_plainFolded = false;
+    } else {
+        m_plain.fold(line, FoldedLine::Form::Plain);
+        m_plainFolded = true;
+        gather(title);
+    }
     if (m_candidates.empty())
         return Fate::Kept;
     const std::size_t hitsBefore = outcome ? outcome->hits.size() : 0;
@@ -172,6 +246,8 @@ LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& 
         text.swap(m_applied);
         changed = true;
         m_plain.fold(text, FoldedLine::Form::Plain);
+        m_plainFolded = true;
+        m_regexFolded = Folded::Not;
         gather(title);
     }
     if (!changed)
@@ -200,11 +276,16 @@ void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles
             out.AddStored(line.data, line.size);
             continue;
         }
+        const bool quick = quickGather(line);
+        if (quick && m_quick.empty() && (!m_everywhere || !everywhereFinds(line, titles))) {
+            out.AddStored(line.data, line.size);
+            continue;
+        }
         m_units.resize(line.size);
         const std::size_t units = storedtext::toUtf16(line.data, line.size, m_units.data());
         const QStringView view(m_units.data(), qsizetype(units));
         const bool title = m_needsTitles && titles && titles->isTitle(line.data, line.size);
-        switch (cleanLine(view, title, text, i, &outcome, keepTexts)) {
+        switch (cleanLine(view, title, text, i, &outcome, keepTexts, quick)) {
         case Fate::Kept:
         case Fate::Exceeded:
             out.AddStored(line.data, line.size);
@@ -228,7 +309,7 @@ void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles
 QString LineCleanup::cleanTitle(const QString& title)
 {
     QString text;
-    if (cleanLine(title, true, text, 0, nullptr, false) != Fate::Rewritten)
+    if (cleanLine(title, true, text, 0, nullptr, false, false) != Fate::Rewritten)
         return title;
     return text;
 }

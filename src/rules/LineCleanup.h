@@ -2,6 +2,7 @@
 
 #include "CleanupFolding.h"
 #include "CleanupRules.h"
+#include "text/LineList.h"
 
 #include <QString>
 #include <QStringView>
@@ -103,8 +104,17 @@ private:
     };
     // The rules that may change text, in their order, into m_candidates.
     void gather(bool title);
-    Fate cleanLine(QStringView line, bool title, QString& text, qsizetype number, Outcome* outcome,
-                   bool keepTexts);
+    // The rules that may change the line, of any scope, into m_quick by the quick scan of its
+    // stored bytes; false when the line needs to be folded whole for it.
+    bool quickGather(const LineList::Bytes& line);
+    // m_quick's rules for the line's scope, with those tried everywhere, into m_candidates.
+    void takeQuick(bool title);
+    // Whether a rule tried on every line may find something in it: on the line quickly folded,
+    // so that a line none finds anything in is not decoded nor folded whole.
+    bool everywhereFinds(const LineList::Bytes& line, CleanupTitles* titles);
+    // quickGathered: m_quick holds the line's rules.
+    Fate cleanLine(QStringView line, bool title, QString& text, qsizetype lineIndex,
+                   Outcome* outcome, bool keepTexts, bool quickGathered);
     // The rule applied to text into out; false when it found nothing.
     bool applyPlain(const CleanupRules::Rule& rule, QStringView text, QString& out);
     RuleMatcher::Outcome applyRegex(std::size_t number, QStringView text, QString& out);
@@ -113,11 +123,23 @@ private:
     std::vector<std::uint8_t> m_forTitles; // per rule: applies to titles of this book
     std::vector<std::uint8_t> m_forOthers; // and to its other lines
     bool m_needsTitles = false;            // the two differ for some rule
+    bool m_everywhere = false;   // a regular expression of no literal applies: every line is tried
     std::vector<int> m_exceeded; // per rule: lines of the clean() it ran past its limit on
     FoldedLine m_plain;
+    bool m_plainFolded = false; // m_plain holds the text being cleaned, with its sources
     FoldedLine m_regex;
+    enum class Folded : std::uint8_t
+    {
+        Not,
+        Text,
+        WithSources
+    };
+    Folded m_regexFolded = Folded::Not; // what m_regex holds of the text being cleaned
     std::vector<char16_t> m_units;
     std::vector<std::uint32_t> m_candidates;
+    std::vector<std::uint32_t> m_quick;
+    QuickFold m_quickRegex{FoldedLine::Form::Regex};
+    std::vector<char16_t> m_everywhereText;
     std::vector<std::uint8_t> m_seen; // per rule, while gathering
     QString m_applied;
 };

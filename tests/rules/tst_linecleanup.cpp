@@ -307,6 +307,26 @@ void TestLineCleanup::foldingAgreesWithIcu()
     FoldedLine lone;
     lone.fold(QString(QChar(0xDC00)) + "Ａ", FoldedLine::Form::Plain);
     QCOMPARE(lone.text().toString(), QString(QChar(0xDC00)) + "a");
+    // The quick fold of a line's stored bytes gives the same, or declines the line.
+    int quick = 0;
+    for (const FoldedLine::Form form : {FoldedLine::Form::Regex, FoldedLine::Form::Plain}) {
+        const QuickFold fold(form);
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString line = QStringLiteral("a") + QChar(char16_t(c)) + QStringLiteral("字");
+            const QByteArray stored = line.toUtf8();
+            QString folded;
+            if (fold.fold(stored.constData(), std::size_t(stored.size()),
+                          [&](char16_t unit) { folded += QChar(unit); })) {
+                QCOMPARE(folded, icuFolded(line, form));
+                ++quick;
+            }
+        }
+        const QByteArray composed = QStringLiteral("e\u0301").toUtf8();
+        QVERIFY(!fold.fold(composed.constData(), std::size_t(composed.size()), [](char16_t) {}));
+    }
+    QVERIFY2(quick > 2 * 60'000, qPrintable(QString::number(quick)));
 }
 
 void TestLineCleanup::phrasesAgreeWithAPlainSearch()
@@ -349,7 +369,11 @@ void TestLineCleanup::requiredLiterals_data()
     QTest::newRow("a quantified character") << "ab+c" << QStringList{"ab"};
     QTest::newRow("escapes and quoted text") << R"(\Qa.b\E\.com)" << QStringList{"a.b.com"};
     QTest::newRow("folded as lines are") << "UU 看書" << QStringList{"uu看書"};
-    QTest::newRow("classes and look-arounds") << "[本章]未(?=完)" << QStringList{"未"};
+    QTest::newRow("classes and look-arounds") << "[^本章]未(?=完)" << QStringList{"未"};
+    QTest::newRow("a class of one character, folded")
+        << R"([a-z]{2}[.．。]\s*[Cc][Oo][Mm])" << QStringList{"com"};
+    QTest::newRow("a class of a few") << "^[=~—]{6,}$" << QStringList{"=", "~", "—"};
+    QTest::newRow("a class that may be a blank") << "[ 　x]+" << QStringList{};
     QTest::newRow("nothing literal") << R"(^\s*$)" << QStringList{};
     QTest::newRow("blanks mean something else") << "(?x) a b c" << QStringList{};
     QTest::newRow("a repeat of at least one") << "(?:广告){1,3}x" << QStringList{"广告"};
