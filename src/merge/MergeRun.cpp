@@ -208,7 +208,8 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                             headingRules ? &*headingRules : nullptr);
         std::unique_ptr<MergeOutput> merged;
         if (reportOnly) {
-            merged = std::make_unique<RulesReportOutput>(job, control, headings.get());
+            merged = std::make_unique<RulesReportOutput>(job, control, headings.get(),
+                                                         cleanup ? &*cleanup : nullptr);
         } else if (job.book) {
             const auto openBook = [&](int number) -> PatchableSink& {
                 PatchableSink* to = destination ? destination->seriesBook(number) : &nowhere;

@@ -111,6 +111,7 @@ void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome
 {
     if (piece.skipped)
         return;
+    m_dropped.clear();
     const MergeJob::Input& input = m_job.files[piece.file];
     if (piece.first)
         m_linesBefore = 0;
@@ -132,8 +133,10 @@ void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome
                 tell(input.name, first + hit.line, labelOf(rules[std::size_t(hit.rule)].read),
                      hit.before, hit.after);
     }
-    if (!m_repeatedTitle)
+    if (!m_repeatedTitle) {
+        mapReadLines(piece, outcome, first);
         return;
+    }
     if (piece.first) {
         QString fromName;
         if (m_job.book) {
@@ -144,9 +147,9 @@ void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome
         }
         m_repeatedTitle->fileBegins(fromName);
     }
-    m_dropped.clear();
     const LineList before = told() ? piece.lines : LineList();
     m_repeatedTitle->take(piece.lines, piece.firstLineContinues, piece.lastLineOpen, m_dropped);
+    mapReadLines(piece, outcome, first);
     if (!told())
         return;
     // The place among the lines as read of a line as cleaned: the lines the rules deleted or
@@ -166,8 +169,55 @@ void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome
         return read + (at - cleaned);
     };
     for (const qsizetype at : m_dropped)
-        tell(input.name, first + placeRead(at), QStringLiteral("--drop-repeated-title"),
-             before[at], QString());
+        tell(input.name, first + placeRead(at), QStringLiteral("--drop-repeated-title"), before[at],
+             QString());
+}
+
+void PieceCleanup::mapReadLines(const LinePiece& piece, const LineCleanup::Outcome& outcome,
+                                qint64 first)
+{
+    if (!m_control.rulesReport)
+        return;
+    if (piece.first) {
+        m_readLines.emplace_back();
+        m_handedBefore = 0;
+    }
+    // Each line handed on, by its number as read: the rules' deleted and split lines, then the
+    // dropped titles, taken out.
+    std::vector<qint64> read;
+    qsizetype at = 0;
+    for (const auto& [place, made] : outcome.reshaped) {
+        for (; at < place; ++at)
+            read.push_back(first + at);
+        read.insert(read.end(), std::size_t(made), first + place);
+        at = place + 1;
+    }
+    for (; at < outcome.lines; ++at)
+        read.push_back(first + at);
+    for (auto dropped = m_dropped.rbegin(); dropped != m_dropped.rend(); ++dropped)
+        read.erase(read.begin() + *dropped);
+    std::vector<std::pair<qint64, qint64>>& parts = m_readLines.back();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const qint64 handed = m_handedBefore + qint64(i) + 1;
+        const qint64 expected =
+            parts.empty() ? handed : parts.back().second + (handed - parts.back().first);
+        if (read[i] != expected)
+            parts.emplace_back(handed, read[i]);
+    }
+    m_handedBefore += qint64(read.size());
+}
+
+qint64 PieceCleanup::lineAsRead(std::size_t file, qint64 line) const
+{
+    if (file >= m_readLines.size())
+        return line;
+    const std::vector<std::pair<qint64, qint64>>& parts = m_readLines[file];
+    const auto after =
+        std::upper_bound(parts.begin(), parts.end(), line,
+                         [](qint64 value, const auto& part) { return value < part.first; });
+    if (after == parts.begin())
+        return line;
+    return std::prev(after)->second + (line - std::prev(after)->first);
 }
 
 bool PieceCleanup::told() const

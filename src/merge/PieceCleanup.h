@@ -52,19 +52,24 @@ public:
     // A file's name as a book's chapter takes its title from it: without its extension, cleaned
     // by the rules for titles, the extension put back. A text's file-name line stays the name.
     QString shownName(const QString& name);
+    // With a rules report: the number in its file as read of the line that, cleaned, is the
+    // line-th (from 1) of the file begun file-th (from 0) among the lines its pieces hand on.
+    qint64 lineAsRead(std::size_t file, qint64 line) const;
 
 private:
     class Titles;
 
     // Whether someone is told of each change: the control, or the rules report.
     bool told() const;
+    // With a rules report: the piece's lines as handed on, mapped to their numbers as read.
+    void mapReadLines(const LinePiece& piece, const LineCleanup::Outcome& outcome, qint64 first);
     void tell(const QString& file, qint64 line, const QString& rule, const QString& before,
               const QString& after);
 
     const MergeJob& m_job;
     MergeControl& m_control;
     ScriptConversion* m_conversion;
-    std::unique_ptr<HeadingRuleSet> m_shippedHeadings;  // when the book has none of its own
+    std::unique_ptr<HeadingRuleSet> m_shippedHeadings; // when the book has none of its own
     const HeadingRuleSet& m_headings;
     QString m_bookName;
     std::vector<std::unique_ptr<LineCleanup>> m_cleanups; // a worker's each, made on first use
@@ -75,6 +80,10 @@ private:
     std::unique_ptr<CleanupRepeatedTitle> m_repeatedTitle;
     std::vector<std::uint8_t> m_exceededTold; // per rule
     qint64 m_linesBefore = 0;                 // of the current file, before the current piece
+    // With a rules report, for each file begun: where the numbers of the lines handed on and of
+    // the lines as read part, as (handed on, as read) from which both go up together.
+    std::vector<std::vector<std::pair<qint64, qint64>>> m_readLines;
+    qint64 m_handedBefore = 0; // lines of the current file handed on before the current piece
     std::vector<qsizetype> m_dropped;
 };
 

@@ -1311,6 +1311,23 @@ void TestCli::rulesReport_data()
                       "heading\ta.txt\t1\t1\t== a\\tb\\\\c ==\n");
     QTest::newRow("a text has no headings")
         << QStringList{"a.txt=第1章\n"} << QStringList{"-o", "b.txt"} << QByteArray();
+    // The cleanup's changes come as it makes them, before the book chooses its rule; the
+    // headings keep their lines' numbers as read, past the lines it took out.
+    QTest::newRow("cleanup lines, headings counted as read")
+        << QStringList{"a.txt=ＵＵ看書 ｗｗw.ｕukanshu.ｃom\n第1章 甲（求月票）\n第1章 甲\n" + filler +
+                       "第2章 乙\n"}
+        << QStringList{"-o", "b.epub", "--cleanup-rules", "watermarks", "--cleanup-rules",
+                       "title-suffixes", "--drop-repeated-title"}
+        << QByteArray("cleanup\ta.txt\t1\tUU看書\tＵＵ看書 ｗｗw.ｕukanshu.ｃom\t\n"
+                      "cleanup\ta.txt\t2\t括号里的求票加更\t第1章 甲（求月票）\t第1章 甲\n"
+                      "cleanup\ta.txt\t3\t--drop-repeated-title\t第1章 甲\t\n"
+                      "rule\tb.epub\t第N章 卷N 序章\t2\n"
+                      "heading\ta.txt\t2\t1\t第1章 甲\n"
+                      "heading\ta.txt\t5\t1\t第2章 乙\n");
+    QTest::newRow("cleanup lines of a text")
+        << QStringList{"a.txt=正文。本章未完，请点击下一页继续阅读\n"}
+        << QStringList{"-o", "b.txt", "--cleanup-rules", "watermarks"}
+        << QByteArray("cleanup\ta.txt\t1\t本章未完\t正文。本章未完，请点击下一页继续阅读\t正文。\n");
 }
 
 // --rules-report prints what the rules find and writes nothing: no book, no temporary file.

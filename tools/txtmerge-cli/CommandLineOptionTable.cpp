@@ -538,8 +538,9 @@ constexpr CommandLineOption table[] = {
     {.name = "rules-report",
      .help = "Write nothing: print what the rules find, a line each, tab-separated: rule BOOK "
              "RULE COUNT (the heading rule chosen, and its headings in the sample), heading FILE "
-             "LINE LEVEL TEXT (each heading, level 1 at the top of the contents). A tab or line "
-             "break in a field is written \\t or \\n, a backslash \\\\.",
+             "LINE LEVEL TEXT (each heading, level 1 at the top of the contents), cleanup FILE LINE "
+             "RULE BEFORE AFTER (each line a cleanup rule changed). A tab or line break in a "
+             "field is written \\t or \\n, a backslash \\\\.",
      .take = setRequest<Request::RulesReport>},
     {.name = "help", .letter = 'h', .help = "Show this help.", .take = setRequest<Request::Help>},
     {.name = "version",
