@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 namespace txtmerge {
 
@@ -12,8 +13,9 @@ namespace txtmerge {
 class ConvertedPieces::Preparation final : public WorkerThreads::Job
 {
 public:
-    Preparation(LinePiece& piece, ScriptConversion* conversion, PieceCleanup* cleanup)
-        : m_piece(piece), m_conversion(conversion), m_cleanup(cleanup)
+    Preparation(LinePiece& piece, std::uint64_t sequence, ScriptConversion* conversion,
+                PieceCleanup* cleanup)
+        : m_piece(piece), m_sequence(sequence), m_conversion(conversion), m_cleanup(cleanup)
     {
     }
     const LineCleanup::Outcome& outcome() const { return m_outcome; }
@@ -23,7 +25,7 @@ protected:
     {
         try {
             if (m_cleanup)
-                m_cleanup->clean(m_piece, worker, m_outcome);
+                m_cleanup->clean(m_piece, m_sequence, worker, m_outcome);
             if (m_conversion && !m_piece.skipped && m_piece.lines.Count() > 0)
                 m_conversion->convert(m_piece.lines);
         } catch (const std::bad_alloc&) {
@@ -33,6 +35,7 @@ protected:
 
 private:
     LinePiece& m_piece;
+    const std::uint64_t m_sequence;
     ScriptConversion* const m_conversion;
     PieceCleanup* const m_cleanup;
     LineCleanup::Outcome m_outcome;
@@ -43,6 +46,9 @@ ConvertedPieces::ConvertedPieces(LineReadAhead& reader, ScriptConversion* conver
     : m_reader(reader), m_conversion(conversion), m_cleanup(cleanup), m_workers(workers),
       m_piecesAhead(std::size_t(std::max(piecesAhead, 1)))
 {
+    // A rule given up stops at a piece not yet under way (see PieceCleanup::givenUpAfter).
+    if (m_cleanup && m_piecesAhead >= PieceCleanup::givenUpAfter)
+        throw std::logic_error("more pieces ahead than a cleanup rule may be given up after");
 }
 
 ConvertedPieces::~ConvertedPieces()
@@ -71,8 +77,9 @@ std::unique_ptr<LinePiece> ConvertedPieces::next()
         }
         m_ended = !ahead.piece;
         if (ahead.piece) {
-            ahead.preparation =
-                std::make_shared<Preparation>(*ahead.piece, m_conversion, m_cleanup);
+            ahead.sequence = m_sequence++;
+            ahead.preparation = std::make_shared<Preparation>(*ahead.piece, ahead.sequence,
+                                                              m_conversion, m_cleanup);
             m_workers.post(ahead.preparation);
         }
         m_ahead.push_back(std::move(ahead));
@@ -86,7 +93,7 @@ std::unique_ptr<LinePiece> ConvertedPieces::next()
     if (ahead.preparation) {
         ahead.preparation->wait();
         if (m_cleanup)
-            m_cleanup->inOrder(*ahead.piece, ahead.preparation->outcome());
+            m_cleanup->inOrder(*ahead.piece, ahead.sequence, ahead.preparation->outcome());
     }
     return std::move(ahead.piece);
 }

@@ -40,6 +40,7 @@ private:
     {
         std::unique_ptr<LinePiece> piece; // null: the reader's end or failure
         std::shared_ptr<Preparation> preparation;
+        std::uint64_t sequence = 0;
         std::exception_ptr failure;
     };
 
@@ -49,7 +50,8 @@ private:
     WorkerThreads& m_workers;
     const std::size_t m_piecesAhead;
     std::deque<Ahead> m_ahead;
-    bool m_ended = false; // the reader has given its last piece or its failure
+    std::uint64_t m_sequence = 0; // of the next piece read
+    bool m_ended = false;         // the reader has given its last piece or its failure
 };
 
 } // namespace txtmerge

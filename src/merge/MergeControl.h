@@ -112,6 +112,10 @@ public:
     // the rule's name, the file's as the list shows it and the line's number (from 1). On the
     // merge's thread.
     std::function<void(const QString& rule, const QString& file, qint64 line)> ruleExceeded;
+    // Told, once a rule, of a cleanup rule that ran past its limits on so many lines that it is
+    // given up (see PieceCleanup::mostExceeded): by its name, and the file and line from which it
+    // is not tried. On the merge's thread.
+    std::function<void(const QString& rule, const QString& file, qint64 line)> ruleGivenUp;
     // Given, the merge writes nothing: it tells the report what its rules choose and find
     // (--rules-report). Outlives the merge.
     RulesReport* rulesReport = nullptr;

@@ -69,7 +69,14 @@ PieceCleanup::PieceCleanup(const MergeJob& job, MergeControl& control, unsigned 
         m_cleanups.resize(std::max(workers, 1u));
         m_titles.resize(std::max(workers, 1u));
         m_names = std::make_unique<LineCleanup>(job.cleanupRules, m_bookName);
-        m_exceededTold.resize(job.cleanupRules->rules().size());
+        const std::size_t rules = job.cleanupRules->rules().size();
+        m_exceededTold.resize(rules);
+        m_exceededLines.resize(rules);
+        m_givenUpTold.resize(rules);
+        m_givenUpFrom = std::make_unique<std::atomic<std::uint64_t>[]>(rules);
+        for (std::size_t rule = 0; rule < rules; ++rule)
+            m_givenUpFrom[rule].store(UINT64_MAX, std::memory_order_relaxed);
+        m_givenUp.resize(std::max(workers, 1u), std::vector<std::uint8_t>(rules));
     }
     if (job.dropRepeatedTitle) {
         m_inOrderTitles = std::make_unique<Titles>(m_headings);
@@ -89,7 +96,8 @@ std::uint64_t PieceCleanup::memoryOf(const MergeJob& job)
     return job.cleanupRules ? job.cleanupRules->memoryUsed() : 0;
 }
 
-void PieceCleanup::clean(LinePiece& piece, unsigned worker, LineCleanup::Outcome& outcome)
+void PieceCleanup::clean(LinePiece& piece, std::uint64_t sequence, unsigned worker,
+                         LineCleanup::Outcome& outcome)
 {
     outcome.clear();
     if (!m_job.cleanupRules || piece.skipped) {
@@ -101,13 +109,17 @@ void PieceCleanup::clean(LinePiece& piece, unsigned worker, LineCleanup::Outcome
         cleanup = std::make_unique<LineCleanup>(m_job.cleanupRules, m_bookName);
         m_titles[worker] = std::make_unique<Titles>(m_headings);
     }
+    std::vector<std::uint8_t>& givenUp = m_givenUp[worker];
+    for (std::size_t rule = 0; rule < givenUp.size(); ++rule)
+        givenUp[rule] = m_givenUpFrom[rule].load(std::memory_order_relaxed) <= sequence;
     LineList cleaned;
     cleanup->clean(piece.lines, cleaned, m_titles[worker].get(), piece.firstLineContinues,
-                   piece.lastLineOpen, told(), outcome);
+                   piece.lastLineOpen, told(), outcome, &givenUp);
     piece.lines.swap(cleaned);
 }
 
-void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome)
+void PieceCleanup::inOrder(LinePiece& piece, std::uint64_t sequence,
+                           const LineCleanup::Outcome& outcome)
 {
     if (piece.skipped)
         return;
@@ -120,7 +132,18 @@ void PieceCleanup::inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome
     m_linesBefore += outcome.lines - (piece.firstLineContinues ? 1 : 0);
     if (m_job.cleanupRules) {
         const std::vector<CleanupRules::Rule>& rules = m_job.cleanupRules->rules();
+        for (std::size_t rule = 0; rule < rules.size(); ++rule) {
+            if (m_givenUpTold[rule] ||
+                m_givenUpFrom[rule].load(std::memory_order_relaxed) > sequence)
+                continue;
+            m_givenUpTold[rule] = 1;
+            if (m_control.ruleGivenUp)
+                m_control.ruleGivenUp(labelOf(rules[rule].read), input.name, first);
+        }
         for (const LineCleanup::Exceeded& exceeded : outcome.exceeded) {
+            const auto rule = std::size_t(exceeded.rule);
+            if (++m_exceededLines[rule] == mostExceeded)
+                m_givenUpFrom[rule].store(sequence + givenUpAfter, std::memory_order_relaxed);
             if (m_exceededTold[std::size_t(exceeded.rule)])
                 continue;
             m_exceededTold[std::size_t(exceeded.rule)] = 1;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,12 +44,21 @@ public:
     // Bytes of memory it holds besides its workers', and each worker's at most.
     static std::uint64_t memoryOf(const MergeJob& job);
     static constexpr std::uint64_t workerMemory = LineCleanup::mostMemory;
+    // A rule that ran past its limits on this many lines of the merge is given up: it is not
+    // tried on the pieces from givenUpAfter after the one that made the count on, so that a rule
+    // built to backtrack costs a bounded time whatever the size and number of the files. The
+    // pieces before are under way already, or may be (fewer than givenUpAfter are at once):
+    // where it stops depends on the pieces alone, never on how many workers there are.
+    static constexpr int mostExceeded = 10;
+    static constexpr std::uint64_t givenUpAfter = 64;
 
     // On worker number worker: the piece's lines cleaned in place, what was done in outcome.
-    void clean(LinePiece& piece, unsigned worker, LineCleanup::Outcome& outcome);
+    // sequence: the piece's place among all the pieces of the merge, from 0.
+    void clean(LinePiece& piece, std::uint64_t sequence, unsigned worker,
+               LineCleanup::Outcome& outcome);
     // On the merge's thread, every piece in the order of the merge once it is cleaned (and
-    // converted): the reports, and the repeated titles dropped.
-    void inOrder(LinePiece& piece, const LineCleanup::Outcome& outcome);
+    // converted): the reports, the rules given up, and the repeated titles dropped.
+    void inOrder(LinePiece& piece, std::uint64_t sequence, const LineCleanup::Outcome& outcome);
     // A file's name as a book's chapter takes its title from it: without its extension, cleaned
     // by the rules for titles, the extension put back. A text's file-name line stays the name.
     QString shownName(const QString& name);
@@ -79,7 +89,14 @@ private:
     std::unique_ptr<Titles> m_inOrderTitles;
     std::unique_ptr<CleanupRepeatedTitle> m_repeatedTitle;
     std::vector<std::uint8_t> m_exceededTold; // per rule
-    qint64 m_linesBefore = 0;                 // of the current file, before the current piece
+    // Per rule: the lines it ran past its limits on so far, the piece it is given up from
+    // (read by the workers; no piece from there on is under way when it is set), and whether
+    // that was told.
+    std::vector<int> m_exceededLines;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_givenUpFrom;
+    std::vector<std::uint8_t> m_givenUpTold;
+    std::vector<std::vector<std::uint8_t>> m_givenUp; // a worker's each: the rules given up
+    qint64 m_linesBefore = 0; // of the current file, before the current piece
     // With a rules report, for each file begun: where the numbers of the lines handed on and of
     // the lines as read part, as (handed on, as read) from which both go up together.
     std::vector<std::vector<std::pair<qint64, qint64>>> m_readLines;

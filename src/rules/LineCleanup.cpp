@@ -261,9 +261,12 @@ LineCleanup::Fate LineCleanup::cleanLine(QStringView line, bool title, QString& 
 }
 
 void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles,
-                        bool firstContinues, bool lastOpen, bool keepTexts, Outcome& outcome)
+                        bool firstContinues, bool lastOpen, bool keepTexts, Outcome& outcome,
+                        const std::vector<std::uint8_t>* givenUp)
 {
-    std::fill(m_exceeded.begin(), m_exceeded.end(), 0);
+    // A rule given up is one that ran past its limit too often.
+    for (std::size_t rule = 0; rule < m_exceeded.size(); ++rule)
+        m_exceeded[rule] = givenUp && (*givenUp)[rule] ? mostExceeded : 0;
     out.Clear();
     out.noteLoneSurrogates(in.mayHoldLoneSurrogates());
     out.reserveFor(in);

@@ -85,8 +85,10 @@ public:
     // is). The first line of in may go on from the piece before (firstContinues) and the last in
     // the next (lastOpen): parts of a line too long to clean, left as they are. A rewritten line
     // whose replacement holds a line break becomes several lines.
+    // givenUp: per rule, whether it is not to be tried on these lines at all (null: each is).
     void clean(const LineList& in, LineList& out, CleanupTitles* titles, bool firstContinues,
-               bool lastOpen, bool keepTexts, Outcome& outcome);
+               bool lastOpen, bool keepTexts, Outcome& outcome,
+               const std::vector<std::uint8_t>* givenUp = nullptr);
     // One title (a chapter's, from its file's name) as the title rules leave it; as it was when
     // they would leave nothing or one exceeds its limits.
     QString cleanTitle(const QString& title);

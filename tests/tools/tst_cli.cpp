@@ -7,9 +7,11 @@
 #include "encoding/TextEncoding.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -152,6 +154,7 @@ private slots:
     void cleanupRulesThatCannotBeUsedStopTheRun_data();
     void cleanupRulesThatCannotBeUsedStopTheRun();
     void backtrackingCleanupRuleIsToldOnce();
+    void backtrackingCleanupRuleIsGivenUp();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -1623,6 +1626,43 @@ void TestCli::backtrackingCleanupRuleIsToldOnce()
                           ""}));
     QCOMPARE(readBytes(path("out.txt")),
              utf8Output({"ok", QString(evil), QString(evil), QString(evil)}));
+}
+
+// A rule that runs past its limits on line after line is given up: it is not tried from a piece
+// some way after the one of its tenth such line, and the files before that piece are cleaned,
+// those after it not. Where it stops depends on the pieces alone.
+void TestCli::backtrackingCleanupRuleIsGivenUp()
+{
+    writeBytes(path("evil.json"), R"j([{"name": "慢", "pattern": "(a+)+$"}])j");
+    const QByteArray evil = QByteArray(40, 'a') + "b";
+    QStringList arguments{"-e", "UTF-8", "-o", "out.txt", "--cleanup-rules", "evil.json"};
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0'));
+        writeBytes(path(name),
+                   "n" + QByteArray::number(i) + "\n" + evil + "\naaa\n" + evil + "\n" + evil + "\n");
+        arguments << name;
+    }
+    const CliResult result = run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList told = result.errLines();
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told[0], "txtmerge-cli: warning: the rule '慢' ran past its time or stack limit at "
+                      "'f000.txt' line 2; such lines stay as they are");
+    const QRegularExpression givenUp(
+        "^txtmerge-cli: warning: the rule '慢' ran past its limits on 10 lines and is not tried "
+        "from 'f(\\d{3}).txt' line 1 on$");
+    const QRegularExpressionMatch match = givenUp.match(told[1]);
+    QVERIFY2(match.hasMatch(), qPrintable(told[1]));
+    const int from = match.captured(1).toInt();
+    QVERIFY2(from > 3 && from <= 3 + 64, qPrintable(told[1]));
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        expected << QStringLiteral("n%1").arg(i) << QString(evil);
+        if (i >= from)
+            expected << "aaa";
+        expected << QString(evil) << QString(evil);
+    }
+    QCOMPARE(readBytes(path("out.txt")), utf8Output(expected));
 }
 
 QTEST_MAIN(TestCli)

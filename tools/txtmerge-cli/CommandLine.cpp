@@ -18,6 +18,7 @@
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "merge/PieceCleanup.h"
 #include "rules/RulesReport.h"
 #include "text/FileNameText.h"
 
@@ -109,6 +110,16 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
                 QStringLiteral("warning: the rule '%1' ran past its time or stack limit at "
                                "'%2' line %3; such lines stay as they are")
                     .arg(rule, file)
+                    .arg(line)
+                    .toUtf8());
+        };
+        control.ruleGivenUp = [](const QString& rule, const QString& file, qint64 line) {
+            CommandLineStream::errors().message(
+                QStringLiteral("warning: the rule '%1' ran past its limits on %2 lines and is not "
+                               "tried from '%3' line %4 on")
+                    .arg(rule)
+                    .arg(PieceCleanup::mostExceeded)
+                    .arg(file)
                     .arg(line)
                     .toUtf8());
         };
