@@ -82,17 +82,17 @@ bool LineCleanup::quickGather(const LineList::Bytes& line)
     return quick;
 }
 
-bool LineCleanup::everywhereFinds(const LineList::Bytes& line, CleanupTitles* titles)
+bool LineCleanup::everywhereFinds(const LineList::Bytes& line)
 {
     m_everywhereText.clear();
     if (!m_quickRegex.fold(line.data, line.size,
                            [&](char16_t unit) { m_everywhereText.push_back(unit); }))
         return true; // to be folded whole: the full way
-    const bool title = m_needsTitles && titles && titles->isTitle(line.data, line.size);
-    const std::vector<std::uint8_t>& applies = title ? m_forTitles : m_forOthers;
+    // Whether the line is a title is asked only of a line a rule finds something in: the test
+    // may run every heading rule.
     const QStringView text(m_everywhereText.data(), qsizetype(m_everywhereText.size()));
     for (const std::uint32_t rule : m_rules->everywhere()) {
-        if (!applies[rule] || m_exceeded[rule] >= mostExceeded)
+        if (!(m_forTitles[rule] || m_forOthers[rule]) || m_exceeded[rule] >= mostExceeded)
             continue;
         RuleMatcher matcher(*m_rules->rules()[rule].regex, timeLimit);
         matcher.setText(text);
@@ -100,6 +100,17 @@ bool LineCleanup::everywhereFinds(const LineList::Bytes& line, CleanupTitles* ti
             return true;
     }
     return false;
+}
+
+bool LineCleanup::scopeMatters(bool quickGathered) const
+{
+    if (!m_needsTitles)
+        return false;
+    if (!quickGathered)
+        return true;
+    const auto differs = [&](std::uint32_t rule) { return m_forTitles[rule] != m_forOthers[rule]; };
+    return std::any_of(m_quick.begin(), m_quick.end(), differs) ||
+           std::any_of(m_rules->everywhere().begin(), m_rules->everywhere().end(), differs);
 }
 
 void LineCleanup::takeQuick(bool title)
@@ -280,14 +291,14 @@ void LineCleanup::clean(const LineList& in, LineList& out, CleanupTitles* titles
             continue;
         }
         const bool quick = quickGather(line);
-        if (quick && m_quick.empty() && (!m_everywhere || !everywhereFinds(line, titles))) {
+        if (quick && m_quick.empty() && (!m_everywhere || !everywhereFinds(line))) {
             out.AddStored(line.data, line.size);
             continue;
         }
         m_units.resize(line.size);
         const std::size_t units = storedtext::toUtf16(line.data, line.size, m_units.data());
         const QStringView view(m_units.data(), qsizetype(units));
-        const bool title = m_needsTitles && titles && titles->isTitle(line.data, line.size);
+        const bool title = titles && scopeMatters(quick) && titles->isTitle(line.data, line.size);
         switch (cleanLine(view, title, text, i, &outcome, keepTexts, quick)) {
         case Fate::Kept:
         case Fate::Exceeded:

@@ -113,7 +113,9 @@ private:
     void takeQuick(bool title);
     // Whether a rule tried on every line may find something in it: on the line quickly folded,
     // so that a line none finds anything in is not decoded nor folded whole.
-    bool everywhereFinds(const LineList::Bytes& line, CleanupTitles* titles);
+    bool everywhereFinds(const LineList::Bytes& line);
+    // Whether it matters to the line's rules that it is a title (m_quick's, when quickGathered).
+    bool scopeMatters(bool quickGathered) const;
     // quickGathered: m_quick holds the line's rules.
     Fate cleanLine(QStringView line, bool title, QString& text, qsizetype lineIndex,
                    Outcome* outcome, bool keepTexts, bool quickGathered);
