@@ -12,6 +12,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <type_traits>
 
 namespace txtmerge {
 
@@ -71,38 +72,27 @@ std::vector<int> ruleLines(QByteArrayView json)
     return lines;
 }
 
-// Reads one field into to, when it is there and not null; false when it has another type.
-bool readText(const QJsonObject& object, const char* field, QString& to)
+// Reads one field into to, when it is there and not null; false when it is of another kind.
+template <typename Value>
+bool readField(const QJsonObject& object, const char* field, Value& to)
 {
     const QJsonValue value = object.value(QLatin1String(field));
     if (value.isUndefined() || value.isNull())
         return true;
-    if (!value.isString())
-        return false;
-    to = value.toString();
-    return true;
-}
-
-bool readFlag(const QJsonObject& object, const char* field, bool& to)
-{
-    const QJsonValue value = object.value(QLatin1String(field));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isBool())
-        return false;
-    to = value.toBool();
-    return true;
-}
-
-bool readWhole(const QJsonObject& object, const char* field, std::int64_t& to)
-{
-    const QJsonValue value = object.value(QLatin1String(field));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || number != std::floor(number) || std::abs(number) > 9.0e15)
-        return false;
-    to = std::int64_t(number);
+    if constexpr (std::is_same_v<Value, QString>) {
+        if (!value.isString())
+            return false;
+        to = value.toString();
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        if (!value.isBool())
+            return false;
+        to = value.toBool();
+    } else {
+        const double number = value.toDouble(std::nan(""));
+        if (!value.isDouble() || number != std::floor(number) || std::abs(number) > 9.0e15)
+            return false;
+        to = std::int64_t(number);
+    }
     return true;
 }
 
@@ -114,7 +104,7 @@ std::optional<ReplaceRule> ruleOf(const QJsonObject& object, QString& problem)
          {std::pair{"name", &rule.name}, std::pair{"group", &rule.group},
           std::pair{"pattern", &rule.pattern}, std::pair{"replacement", &rule.replacement},
           std::pair{"scope", &rule.scope}, std::pair{"excludeScope", &rule.excludeScope}}) {
-        if (!readText(object, field, *to)) {
+        if (!readField(object, field, *to)) {
             problem = QStringLiteral("\"%1\" is not text").arg(QLatin1String(field));
             return std::nullopt;
         }
@@ -122,14 +112,14 @@ std::optional<ReplaceRule> ruleOf(const QJsonObject& object, QString& problem)
     for (const auto& [field, to] :
          {std::pair{"isRegex", &rule.isRegex}, std::pair{"scopeTitle", &rule.scopeTitle},
           std::pair{"scopeContent", &rule.scopeContent}, std::pair{"isEnabled", &rule.isEnabled}}) {
-        if (!readFlag(object, field, *to)) {
+        if (!readField(object, field, *to)) {
             problem = QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(field));
             return std::nullopt;
         }
     }
     for (const auto& [field, to] : {std::pair{"order", &rule.order},
                                     std::pair{"timeoutMillisecond", &rule.timeoutMillisecond}}) {
-        if (!readWhole(object, field, *to)) {
+        if (!readField(object, field, *to)) {
             problem = QStringLiteral("\"%1\" is not a whole number").arg(QLatin1String(field));
             return std::nullopt;
         }
