@@ -52,9 +52,18 @@ QString labelOf(const ReplaceRule& rule)
 
 namespace {
 
-std::unique_ptr<HeadingRuleSet> shippedUnless(const HeadingRuleSet* headings)
+// Which lines are headings matters to --drop-repeated-title, and to rules for headings alone or
+// for the other lines alone; the shipped heading rules are compiled only then, for a text.
+bool needsHeadings(const MergeJob& job)
 {
-    return headings ? nullptr : std::make_unique<HeadingRuleSet>(HeadingRuleSet::shipped());
+    return job.dropRepeatedTitle || (job.cleanupRules && job.cleanupRules->scopesDiffer());
+}
+
+std::unique_ptr<HeadingRuleSet> shippedUnless(const MergeJob& job, const HeadingRuleSet* headings)
+{
+    if (headings || !needsHeadings(job))
+        return nullptr;
+    return std::make_unique<HeadingRuleSet>(HeadingRuleSet::shipped());
 }
 
 } // namespace
@@ -62,8 +71,11 @@ std::unique_ptr<HeadingRuleSet> shippedUnless(const HeadingRuleSet* headings)
 PieceCleanup::PieceCleanup(const MergeJob& job, MergeControl& control, unsigned workers,
                            ScriptConversion* conversion, const HeadingRuleSet* headings)
     : m_job(job), m_control(control), m_conversion(conversion),
-      m_shippedHeadings(shippedUnless(headings)),
-      m_headings(headings ? *headings : *m_shippedHeadings), m_bookName(bookNameOf(job))
+      m_shippedHeadings(shippedUnless(job, headings)),
+      m_headings(!needsHeadings(job) ? nullptr
+                 : headings          ? headings
+                                     : m_shippedHeadings.get()),
+      m_bookName(bookNameOf(job))
 {
     if (job.cleanupRules) {
         m_cleanups.resize(std::max(workers, 1u));
@@ -79,7 +91,7 @@ PieceCleanup::PieceCleanup(const MergeJob& job, MergeControl& control, unsigned 
         m_givenUp.resize(std::max(workers, 1u), std::vector<std::uint8_t>(rules));
     }
     if (job.dropRepeatedTitle) {
-        m_inOrderTitles = std::make_unique<Titles>(m_headings);
+        m_inOrderTitles = std::make_unique<Titles>(*m_headings);
         m_repeatedTitle = std::make_unique<CleanupRepeatedTitle>(*m_inOrderTitles);
     }
 }
@@ -107,7 +119,8 @@ void PieceCleanup::clean(LinePiece& piece, std::uint64_t sequence, unsigned work
     std::unique_ptr<LineCleanup>& cleanup = m_cleanups[worker];
     if (!cleanup) {
         cleanup = std::make_unique<LineCleanup>(m_job.cleanupRules, m_bookName);
-        m_titles[worker] = std::make_unique<Titles>(m_headings);
+        if (m_headings)
+            m_titles[worker] = std::make_unique<Titles>(*m_headings);
     }
     std::vector<std::uint8_t>& givenUp = m_givenUp[worker];
     for (std::size_t rule = 0; rule < givenUp.size(); ++rule)

@@ -80,7 +80,7 @@ private:
     MergeControl& m_control;
     ScriptConversion* m_conversion;
     std::unique_ptr<HeadingRuleSet> m_shippedHeadings; // when the book has none of its own
-    const HeadingRuleSet& m_headings;
+    const HeadingRuleSet* m_headings; // null when no rule asks which lines are headings
     QString m_bookName;
     std::vector<std::unique_ptr<LineCleanup>> m_cleanups; // a worker's each, made on first use
     std::vector<std::unique_ptr<Titles>> m_titles;

@@ -13,13 +13,9 @@ namespace txtmerge {
 
 namespace {
 
-// What the table knows of a unit of the Basic Multilingual Plane.
-enum : std::uint8_t
-{
-    foldsAlone = 1,     // alone, it folds to one unit (or to none): folded[unit]
-    dropped = 2,        // alone, it folds to nothing, or to white space in the plain form
-    boundaryBefore = 4, // nothing before it composes with it
-};
+constexpr std::uint8_t foldsAlone = QuickFold::foldsAlone;
+constexpr std::uint8_t dropped = QuickFold::dropped;
+constexpr std::uint8_t boundaryBefore = QuickFold::boundaryBefore;
 
 struct FoldTable
 {
@@ -27,7 +23,6 @@ struct FoldTable
     bool plain = false;
     std::array<char16_t, 0x10000> folded{};
     std::array<std::uint8_t, 0x10000> flags{};
-    std::array<std::uint8_t, 0x10000> quick{}; // for QuickFold
 
     explicit FoldTable(bool plainForm) : plain(plainForm)
     {
@@ -54,8 +49,6 @@ struct FoldTable
             }
             status = U_ZERO_ERROR;
             flags[unit] = flag;
-            if ((flag & foldsAlone) && (flag & boundaryBefore))
-                quick[unit] = (flag & dropped) ? QuickFold::skip : QuickFold::hand;
         }
     }
 };
@@ -162,7 +155,7 @@ std::size_t FoldedLine::memoryUsed() const
 }
 
 QuickFold::QuickFold(FoldedLine::Form form)
-    : m_folded(tableOf(form).folded.data()), m_quick(tableOf(form).quick.data())
+    : m_folded(tableOf(form).folded.data()), m_flags(tableOf(form).flags.data())
 {
 }
 

@@ -80,30 +80,26 @@ public:
             } else {
                 return false; // past the Basic Multilingual Plane
             }
-            switch (m_quick[c]) {
-            case skip:
-                break;
-            case hand:
-                take(m_folded[c]);
-                break;
-            default:
+            const std::uint8_t flags = m_flags[c];
+            if ((flags & (foldsAlone | boundaryBefore)) != (foldsAlone | boundaryBefore))
                 return false;
-            }
+            if (!(flags & dropped))
+                take(m_folded[c]);
         }
         return true;
     }
 
-    // What the quick fold does with a unit.
+    // What the fold's table knows of a unit of the Basic Multilingual Plane.
     enum : std::uint8_t
     {
-        stop = 0, // it composes, folds to several units, or is a surrogate
-        skip = 1, // it folds to nothing (or, plain, to white space)
-        hand = 2, // it folds to folded[unit]
+        foldsAlone = 1,     // alone, it folds to one unit (or to none): folded[unit]
+        dropped = 2,        // alone, it folds to nothing, or to white space in the plain form
+        boundaryBefore = 4, // nothing before it composes with it
     };
 
 private:
     const char16_t* m_folded;
-    const std::uint8_t* m_quick;
+    const std::uint8_t* m_flags;
 };
 
 } // namespace txtmerge

@@ -55,9 +55,15 @@ void CleanupPhrases::build()
         m_nodes[node].edgeCount = std::uint32_t(edges.size());
         m_edges.insert(m_edges.end(), edges.begin(), edges.end());
     }
-    m_fromRoot.assign(0x10000, 0);
-    for (const Edge& edge : m_building[0])
-        m_fromRoot[edge.unit] = edge.target;
+    for (const Edge& edge : m_building[0]) {
+        std::uint16_t& page = m_rootPage[edge.unit >> 8];
+        if (!page) {
+            m_rootPages.emplace_back();
+            m_rootPages.back().fill(0);
+            page = std::uint16_t(m_rootPages.size());
+        }
+        m_rootPages[page - 1][edge.unit & 0xff] = edge.target;
+    }
     // Breadth first, each node's fail is the longest proper suffix of its phrase that is a node;
     // its outputs are its own ids, then its fail's.
     std::deque<std::uint32_t> queue;
@@ -90,7 +96,8 @@ void CleanupPhrases::build()
 std::size_t CleanupPhrases::memoryUsed() const
 {
     return m_nodes.capacity() * sizeof(Node) + m_edges.capacity() * sizeof(Edge) +
-           m_outputs.capacity() * sizeof(Output) + m_fromRoot.capacity() * sizeof(std::uint32_t);
+           m_outputs.capacity() * sizeof(Output) + sizeof(m_rootPage) +
+           m_rootPages.capacity() * sizeof(m_rootPages[0]);
 }
 
 } // namespace txtmerge

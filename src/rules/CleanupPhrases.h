@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -74,13 +75,18 @@ private:
                 return target;
             state = m_nodes[state].fail;
         }
-        return m_fromRoot[unit];
+        const std::uint16_t page = m_rootPage[unit >> 8];
+        return page ? m_rootPages[page - 1][unit & 0xff] : 0;
     }
 
     std::vector<Node> m_nodes{Node()}; // the root first
     std::vector<Edge> m_edges;
     std::vector<Output> m_outputs;
-    std::vector<std::uint32_t> m_fromRoot; // for every unit, the root's next state (0: itself)
+    // For every unit, the root's next state (0: itself), by pages of 256 units: only the pages
+    // of the units that begin a phrase are held.
+    std::array<std::uint16_t, 256>
+        m_rootPage{}; // the page's place in m_rootPages plus one; 0: none
+    std::vector<std::array<std::uint32_t, 256>> m_rootPages;
     // While adding: each node's edges, and the ids of the phrases that end there.
     std::vector<std::vector<Edge>> m_building{{}};
     std::vector<std::vector<std::uint32_t>> m_ends{{}};

@@ -152,6 +152,8 @@ CleanupRules::compile(std::vector<std::vector<ReplaceRule>> sets, QString& error
                 compiled->m_phrases.add(rule.folded, std::uint32_t(compiled->m_rules.size()));
             }
             compiled->m_anyForTitles = compiled->m_anyForTitles || read.scopeTitle;
+            compiled->m_scopesDiffer =
+                compiled->m_scopesDiffer || read.scopeTitle != read.scopeContent;
             compiled->m_memory +=
                 sizeof(Rule) + std::size_t(read.pattern.size() + read.replacement.size()) * 4;
             rule.read = std::move(read);

@@ -57,8 +57,10 @@ public:
 
     const std::vector<Rule>& rules() const { return m_rules; }
     bool empty() const { return m_rules.empty(); }
-    // Whether a rule applies to headings; to the other lines.
+    // Whether a rule applies to headings; whether one applies to headings and not to the other
+    // lines, or the other way round (only then does it matter which lines are headings).
     bool anyForTitles() const { return m_anyForTitles; }
+    bool scopesDiffer() const { return m_scopesDiffer; }
 
     // Hands the rules that may change text, as numbers, in no order and maybe more than once:
     // the plain ones whose pattern it holds and the regular expressions whose literal it holds;
@@ -91,6 +93,7 @@ private:
     QuickFold m_quickFold{FoldedLine::Form::Plain};
     std::vector<std::uint32_t> m_everywhere;
     bool m_anyForTitles = false;
+    bool m_scopesDiffer = false;
     std::size_t m_memory = 0;
 };
 

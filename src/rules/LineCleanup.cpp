@@ -85,8 +85,10 @@ bool LineCleanup::quickGather(const LineList::Bytes& line)
 bool LineCleanup::everywhereFinds(const LineList::Bytes& line)
 {
     m_everywhereText.clear();
-    if (!m_quickRegex.fold(line.data, line.size,
-                           [&](char16_t unit) { m_everywhereText.push_back(unit); }))
+    if (!m_quickRegex)
+        m_quickRegex.emplace(FoldedLine::Form::Regex);
+    if (!m_quickRegex->fold(line.data, line.size,
+                            [&](char16_t unit) { m_everywhereText.push_back(unit); }))
         return true; // to be folded whole: the full way
     // Whether the line is a title is asked only of a line a rule finds something in: the test
     // may run every heading rule.

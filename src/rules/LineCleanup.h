@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace txtmerge {
@@ -142,7 +143,7 @@ private:
     std::vector<char16_t> m_units;
     std::vector<std::uint32_t> m_candidates;
     std::vector<std::uint32_t> m_quick;
-    QuickFold m_quickRegex{FoldedLine::Form::Regex};
+    std::optional<QuickFold> m_quickRegex; // made when a rule tried everywhere first needs it
     std::vector<char16_t> m_everywhereText;
     std::vector<std::uint8_t> m_seen; // per rule, while gathering
     QString m_applied;
