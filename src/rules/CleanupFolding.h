@@ -77,6 +77,12 @@ public:
             } else if (c < 0xF0 && i + 2 < size) {
                 c = ((c & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
                 i += 3;
+                // The CJK Unified Ideographs, most of a Chinese novel, fold to themselves in
+                // either form: spared the tables' loads (tst_linecleanup holds this to ICU).
+                if (c >= 0x4E00 && c <= 0x9FFF) {
+                    take(char16_t(c));
+                    continue;
+                }
             } else {
                 return false; // past the Basic Multilingual Plane
             }

@@ -44,7 +44,7 @@ std::uint32_t CleanupPhrases::child(std::uint32_t node, char16_t unit) const
     return edge != last && edge->unit == unit ? edge->target : none;
 }
 
-void CleanupPhrases::build()
+void CleanupPhrases::build(std::size_t mostTableEntries)
 {
     // The edges laid out together, each node's sorted.
     for (std::size_t node = 0; node < m_nodes.size(); ++node) {
@@ -87,6 +87,32 @@ void CleanupPhrases::build()
         }
         m_nodes[node].output = outputs;
     }
+    m_outputOf.resize(m_nodes.size());
+    for (std::size_t node = 0; node < m_nodes.size(); ++node)
+        m_outputOf[node] = m_nodes[node].output;
+    // The units of the phrases, numbered, and the table when it is small enough.
+    std::vector<char16_t> units;
+    for (const Edge& edge : m_edges)
+        units.push_back(edge.unit);
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    const std::size_t symbols = units.size() + 1;
+    if (!units.empty() && symbols < 0x10000 && m_nodes.size() * symbols <= mostTableEntries) {
+        m_symbols = std::uint32_t(symbols);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            std::uint16_t& page = m_symbolPage[units[i] >> 8];
+            if (!page) {
+                m_symbolPages.emplace_back();
+                m_symbolPages.back().fill(0);
+                page = std::uint16_t(m_symbolPages.size());
+            }
+            m_symbolPages[page - 1][units[i] & 0xff] = std::uint16_t(i + 1);
+        }
+        m_table.resize(m_nodes.size() * symbols);
+        for (std::uint32_t state = 0; state < m_nodes.size(); ++state)
+            for (std::size_t i = 0; i < units.size(); ++i)
+                m_table[state * symbols + i + 1] = next(state, units[i]);
+    }
     m_building.clear();
     m_building.shrink_to_fit();
     m_ends.clear();
@@ -97,7 +123,10 @@ std::size_t CleanupPhrases::memoryUsed() const
 {
     return m_nodes.capacity() * sizeof(Node) + m_edges.capacity() * sizeof(Edge) +
            m_outputs.capacity() * sizeof(Output) + sizeof(m_rootPage) +
-           m_rootPages.capacity() * sizeof(m_rootPages[0]);
+           m_rootPages.capacity() * sizeof(m_rootPages[0]) +
+           m_outputOf.capacity() * sizeof(std::uint32_t) + sizeof(m_symbolPage) +
+           m_symbolPages.capacity() * sizeof(m_symbolPages[0]) +
+           m_table.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace txtmerge

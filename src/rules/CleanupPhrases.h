@@ -22,8 +22,12 @@ public:
     // A phrase and what it is reported as; several phrases may share an id. An empty phrase is
     // left out.
     void add(QStringView phrase, std::uint32_t id);
-    // Makes the automaton of the phrases added; nothing may be added after.
-    void build();
+    // Makes the automaton of the phrases added; nothing may be added after. While its table of
+    // every state's next state for every unit that is in a phrase holds at most mostTableEntries
+    // (4 bytes each), it is made too, and a unit costs two lookups; past it (thousands of rules)
+    // the automaton follows its failure links.
+    static constexpr std::size_t defaultMostTableEntries = std::size_t(1) << 20;
+    void build(std::size_t mostTableEntries = defaultMostTableEntries);
     bool empty() const { return m_nodes.size() <= 1; }
 
     // Calls found(id) for each phrase that occurs in text, at each place it ends (an id may come
@@ -38,8 +42,17 @@ public:
     template <typename Found>
     std::uint32_t step(std::uint32_t state, char16_t unit, Found&& found) const
     {
-        state = next(state, unit);
-        for (std::uint32_t at = m_nodes[state].output; at != none; at = m_outputs[at].next)
+        if (!m_table.empty()) {
+            // A unit in no phrase takes any state back to the root, which ends no phrase.
+            const std::uint16_t page = m_symbolPage[unit >> 8];
+            const std::uint32_t symbol = page ? m_symbolPages[page - 1][unit & 0xff] : 0;
+            if (symbol == 0)
+                return 0;
+            state = m_table[std::size_t(state) * m_symbols + symbol];
+        } else {
+            state = next(state, unit);
+        }
+        for (std::uint32_t at = m_outputOf[state]; at != none; at = m_outputs[at].next)
             found(m_outputs[at].id);
         return state;
     }
@@ -90,6 +103,14 @@ private:
     // While adding: each node's edges, and the ids of the phrases that end there.
     std::vector<std::vector<Edge>> m_building{{}};
     std::vector<std::vector<std::uint32_t>> m_ends{{}};
+    // Each node's first output, apart: the one read at every unit.
+    std::vector<std::uint32_t> m_outputOf;
+    // The table: each unit in a phrase numbered from 1 (0: in none), by pages as the root's, and
+    // for each state the next one for each number.
+    std::array<std::uint16_t, 256> m_symbolPage{};
+    std::vector<std::array<std::uint16_t, 256>> m_symbolPages;
+    std::uint32_t m_symbols = 0; // numbers, 0 included
+    std::vector<std::uint32_t> m_table;
 };
 
 } // namespace txtmerge

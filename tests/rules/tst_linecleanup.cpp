@@ -329,6 +329,7 @@ void TestLineCleanup::foldingAgreesWithIcu()
     QVERIFY2(quick > 2 * 60'000, qPrintable(QString::number(quick)));
 }
 
+// With its table of next states and, for a set of thousands of phrases, without it.
 void TestLineCleanup::phrasesAgreeWithAPlainSearch()
 {
     QRandomGenerator random(2016);
@@ -338,21 +339,24 @@ void TestLineCleanup::phrasesAgreeWithAPlainSearch()
             made += QChar(char16_t(u'a' + random.bounded(4)));
         return made;
     };
-    for (int round = 0; round < 200; ++round) {
-        CleanupPhrases phrases;
-        QStringList added;
-        for (int i = 0; i < 6; ++i) {
-            added << text(4);
-            phrases.add(added.last(), std::uint32_t(i));
+    for (const std::size_t mostTableEntries :
+         {CleanupPhrases::defaultMostTableEntries, std::size_t(0)}) {
+        for (int round = 0; round < 200; ++round) {
+            CleanupPhrases phrases;
+            QStringList added;
+            for (int i = 0; i < 6; ++i) {
+                added << text(4);
+                phrases.add(added.last(), std::uint32_t(i));
+            }
+            phrases.build(mostTableEntries);
+            const QString scanned = text(40) + QStringLiteral("字");
+            std::set<std::uint32_t> found, expected;
+            phrases.scan(scanned, [&](std::uint32_t id) { found.insert(id); });
+            for (int i = 0; i < added.size(); ++i)
+                if (scanned.contains(added[i]))
+                    expected.insert(std::uint32_t(i));
+            QCOMPARE(found, expected);
         }
-        phrases.build();
-        const QString scanned = text(40);
-        std::set<std::uint32_t> found, expected;
-        phrases.scan(scanned, [&](std::uint32_t id) { found.insert(id); });
-        for (int i = 0; i < added.size(); ++i)
-            if (scanned.contains(added[i]))
-                expected.insert(std::uint32_t(i));
-        QCOMPARE(found, expected);
     }
 }
 
