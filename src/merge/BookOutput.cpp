@@ -164,11 +164,13 @@ BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook
       m_details(detailsOf(job, control, conversion, coverScaling, std::move(font))),
       m_madeCover(!m_details.cover), m_headings(headings),
       m_timer([&control] { control.checkpoint(control.stage()); }),
-      m_removalShards(removalShards), m_marks(std::make_unique<RecordSpool>())
+      // Judged by chapter, a chapter's paragraphs are few: one shard, and one key for them all.
+      m_removalShards(job.repeatScope == MergeJob::RepeatScope::Chapter ? 1 : removalShards),
+      m_hashKey(RepeatedLineFilter::randomHashKey()), m_marks(std::make_unique<RecordSpool>())
 {
     beginBook(1);
     if (removalBudget)
-        m_distinct = std::make_unique<RepeatedLineShards>(removalShards, &workers);
+        m_distinct = std::make_unique<RepeatedLineShards>(m_removalShards, &workers, m_hashKey);
     m_headings.exceeded = [this](const QString& rule) {
         if (m_control.ruleExceeded)
             m_control.ruleExceeded(rule, m_fileName, m_line);
@@ -472,7 +474,7 @@ void BookOutput::startNewScope()
         m_spill.reset();
         m_marks = std::make_unique<RecordSpool>();
     }
-    m_distinct = std::make_unique<RepeatedLineShards>(m_removalShards, &m_workers);
+    m_distinct = std::make_unique<RepeatedLineShards>(m_removalShards, &m_workers, m_hashKey);
     m_scopeUsed = false;
 }
 

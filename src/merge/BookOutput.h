@@ -147,6 +147,7 @@ private:
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
     const unsigned m_removalShards;
+    const std::uint64_t m_hashKey;
     std::unique_ptr<RepeatedLineShards> m_distinct;
     bool m_scopeUsed = false; // paragraphs were judged since the scope began
     LineList m_paragraphs;
