@@ -7,6 +7,12 @@ when they cannot be):
 - Headings: the same book with the program's heading rules, with none (an empty rules file) and,
   where TXTMERGE_LEGADO_TOC_RULES names legado's txtTocRule.json, with its rules, taking turns,
   medians: each against the book without rules.
+- Cleanup: the same collection as a text and as a book with the cleanup rules: the presets
+  watermarks and title-suffixes, the 50 rules of bench/cleanup-rules.json (30 plain, 20 regular
+  expressions, as legado's users share them) and a rule built to backtrack, each against the
+  merge without them; the book with the 50 rules and, where TXTMERGE_LEGADO_TOC_RULES names
+  legado's txtTocRule.json, its 26 heading rules, against the book with neither (no heading
+  rules: an empty rules file), taking turns, medians.
 - Contents: a file of 2,000,000 heading lines (at scale 1) made a book with --chapter-pattern
   '^': the peak memory, which the table of contents must not raise.
 - Fonts: the Traditional collection (11 MB at scale 1) made a book with --font, the package's
@@ -121,6 +127,48 @@ def run_headings(cli, folder, out, runs):
         print("  legado's rules left out: TXTMERGE_LEGADO_TOC_RULES names no rules file")
 
 
+def run_cleanup(cli, folder, out, runs):
+    files = chapters(folder)
+    rules = os.path.join(HERE, "cleanup-rules.json")
+    none = os.path.join(out, "no-heading-rules.json")
+    with open(none, "w") as empty:
+        empty.write("[]\n")
+    evil = os.path.join(out, "backtracking-rule.json")
+    with open(evil, "w") as rule:
+        rule.write('[{"name": "backtracks", "pattern": "(\\\\p{Han}+)+x", "replacement": ""}]\n')
+    presets = ["--cleanup-rules", "watermarks", "--cleanup-rules", "title-suffixes"]
+    text, book = os.path.join(out, "cleaned.txt"), os.path.join(out, "cleaned.epub")
+    legado = os.environ.get("TXTMERGE_LEGADO_TOC_RULES")
+    base = [cli, "-q", "-e", "UTF-8"]
+    commands = [
+        ("text", base + ["-o", text] + files),
+        ("text, presets", base + presets + ["-o", text] + files),
+        ("text, 50 rules", base + ["--cleanup-rules", rules, "-o", text] + files),
+        ("text, backtracking", base + ["--cleanup-rules", evil, "-o", text] + files),
+        ("book", base + ["--heading-rules", none, "-o", book] + files),
+        ("book, 50 rules", base + ["--heading-rules", none, "--cleanup-rules", rules, "-o", book]
+         + files),
+    ]
+    if legado:
+        commands.append(("book, legado + 50 rules",
+                         base + ["--heading-rules", legado, "--cleanup-rules", rules, "-o", book]
+                         + files))
+    medians = taking_turns(commands, runs)
+    print(f"\nCleanup: {len(files)} Simplified chapter files, as text and as a book")
+    for name, _ in commands:
+        wall, peak = medians[name]
+        print(f"  {name:<24} {wall:8.3f} s {peak / 1024:7.0f} MiB")
+    verdict("text, 50 rules / text, time", medians["text, 50 rules"][0] / medians["text"][0],
+            GOALS["headings"], True)
+    verdict("book, 50 rules / book, time", medians["book, 50 rules"][0] / medians["book"][0],
+            GOALS["headings"], True)
+    if legado:
+        verdict("book, legado's heading rules and 50 rules / book, time",
+                medians["book, legado + 50 rules"][0] / medians["book"][0], GOALS["headings"], True)
+    else:
+        print("  legado's heading rules left out: TXTMERGE_LEGADO_TOC_RULES names no rules file")
+
+
 def run_contents(cli, out, scale):
     lines = max(20_000, round(2_000_000 * min(scale, 1.0)))
     headings = os.path.join(out, f"headings-{lines}.txt")
@@ -196,6 +244,7 @@ def run(cli, work, scale, runs):
     try:
         run_books(cli, hans, out, runs)
         run_headings(cli, hans, out, runs)
+        run_cleanup(cli, hans, out, runs)
         run_contents(cli, out, scale)
         if os.path.exists(FONT):
             run_fonts(cli, hant, out, runs)

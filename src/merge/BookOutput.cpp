@@ -22,14 +22,14 @@
 
 namespace txtmerge {
 
-namespace {
-
-// The name a list shows, without its extension; the whole name when nothing else is left.
-QString titleOfName(const QString& name)
+QString ChapterTitleOfFileName(const QString& name)
 {
     const QString base = QFileInfo(name).completeBaseName();
     return base.isEmpty() ? name : base;
 }
+
+namespace {
+
 
 // The cover the job names (which must be an image), else one beside the first file. One found
 // there that cannot be used (a FIFO, a device, too large, no image, a damaged one, another
@@ -71,9 +71,9 @@ BookDetails detailsOf(const MergeJob& job, MergeControl& control, ScriptConversi
     // An output named like 《书名》作者：某某.epub gives what the options do not.
     const TitleAndAuthor named =
         job.outputDescriptor < 0
-            ? TitleAndAuthorOfName(titleOfName(QFileInfo(job.outputPath).fileName()))
+            ? TitleAndAuthorOfName(ChapterTitleOfFileName(QFileInfo(job.outputPath).fileName()))
             : TitleAndAuthor{job.files.isEmpty() ? QStringLiteral("…")
-                                                 : titleOfName(job.files.first().name),
+                                                 : ChapterTitleOfFileName(job.files.first().name),
                              {}};
     details.title = job.bookTitle.isEmpty() ? named.title : job.bookTitle;
     details.author = job.bookAuthor.isEmpty() ? named.author : job.bookAuthor;
@@ -133,6 +133,25 @@ void addTrimmed(LineList& paragraphs, const LineList::Bytes& line)
     paragraphs.AddStored(line.data + leading, line.size - leading - trailing);
 }
 
+// Whether the stored line holds at most most characters besides its blanks (a lone surrogate,
+// stored as three bytes, is one).
+bool holdsAtMost(const LineList::Bytes& line, std::size_t most)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < line.size;) {
+        if (const std::size_t blanks = blankbytes::leading(line.data + at, line.size - at)) {
+            at += blanks;
+            continue;
+        }
+        if (++characters > most)
+            return false;
+        ++at;
+        while (at < line.size && (static_cast<unsigned char>(line.data[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return true;
+}
+
 } // namespace
 
 BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook,
@@ -144,11 +163,14 @@ BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook
       m_workers(workers),
       m_details(detailsOf(job, control, conversion, coverScaling, std::move(font))),
       m_madeCover(!m_details.cover), m_headings(headings),
-      m_timer([&control] { control.checkpoint(control.stage()); })
+      m_timer([&control] { control.checkpoint(control.stage()); }),
+      // Judged by chapter, a chapter's paragraphs are few: one shard, and one key for them all.
+      m_removalShards(job.repeatScope == MergeJob::RepeatScope::Chapter ? 1 : removalShards),
+      m_hashKey(RepeatedLineFilter::randomHashKey()), m_marks(std::make_unique<RecordSpool>())
 {
     beginBook(1);
     if (removalBudget)
-        m_distinct = std::make_unique<RepeatedLineShards>(removalShards, &workers);
+        m_distinct = std::make_unique<RepeatedLineShards>(m_removalShards, &workers, m_hashKey);
     m_headings.exceeded = [this](const QString& rule) {
         if (m_control.ruleExceeded)
             m_control.ruleExceeded(rule, m_fileName, m_line);
@@ -158,9 +180,11 @@ BookOutput::BookOutput(const std::function<PatchableSink&(int number)>& openBook
 void BookOutput::fileBegins(const MergeJob::Input& input)
 {
     m_chapterPending = true;
-    m_fallbackTitle = titleOfName(input.name);
+    m_fallbackTitle = ChapterTitleOfFileName(input.name);
     m_fileName = input.name;
     m_line = 0;
+    if (m_job.repeatScope == MergeJob::RepeatScope::Chapter)
+        startNewScope();
 }
 
 void BookOutput::beforeParagraph(const LineList::Bytes& line, bool starts)
@@ -189,7 +213,7 @@ void BookOutput::mark(char kind, int level, const QString& title)
         std::memcpy(record.data(), &m_spillPlace, 8);
         record[8] = kind;
         record[9] = char(level);
-        m_marks.append(record + title.toUtf8());
+        m_marks->append(record + title.toUtf8());
     } else if (kind == 's') {
         m_book->addSection(title, level);
     } else {
@@ -240,6 +264,19 @@ void BookOutput::beginBook(int number)
     }
     m_zip = std::make_unique<ZipWriter>(m_openBook(number), m_workers);
     m_book = std::make_unique<BookWriter>(*m_zip, std::move(details));
+}
+
+void BookOutput::keepParagraph(const LineList::Bytes& line)
+{
+    if (!m_spill) {
+        m_book->addParagraph(line.data, line.size);
+        return;
+    }
+    QByteArray record(10, '\0');
+    std::memcpy(record.data(), &m_spillPlace, 8);
+    record[8] = 'k';
+    record.append(line.data, qsizetype(line.size));
+    m_marks->append(record);
 }
 
 BookOutput::Kind BookOutput::kindOf(const LineList::Bytes& line, Heading& heading)
@@ -341,21 +378,50 @@ void BookOutput::takeText(const LineList& lines, bool lastLineOpen)
 
 void BookOutput::takeJudged(const LineList& lines)
 {
-    const qsizetype count = lines.Count();
-    // With the removal, the kinds first, so that the piece's paragraphs are judged at once.
-    m_kinds.resize(std::size_t(count));
+    // The paragraphs of the piece are judged at once; judged by chapter, those up to each volume
+    // or chapter, which starts the next scope.
+    for (qsizetype from = 0; from < lines.Count();) {
+        const qsizetype to = sortKinds(lines, from);
+        judgeParagraphs();
+        placeJudged(lines, from);
+        if (m_job.repeatScope == MergeJob::RepeatScope::Chapter && m_kinds.back() == Kind::Heading &&
+            m_headingsFound.back().kind != HeadingKind::Section)
+            startNewScope();
+        from = to;
+    }
+    if (m_distinct && m_distinct->memoryUsed() > m_removalBudget)
+        goToDisk();
+}
+
+qsizetype BookOutput::sortKinds(const LineList& lines, qsizetype from)
+{
+    const bool byChapter = m_job.repeatScope == MergeJob::RepeatScope::Chapter;
+    m_kinds.clear();
     m_headingsFound.clear();
     m_paragraphs.Clear();
-    for (qsizetype i = 0; i < count; ++i) {
-        const LineList::Bytes line = lines.storedBytes(i);
+    qsizetype at = from;
+    while (at < lines.Count()) {
+        const LineList::Bytes line = lines.storedBytes(at++);
         Heading heading;
-        m_kinds[std::size_t(i)] = kindOf(line, heading);
-        if (m_kinds[std::size_t(i)] == Kind::Heading)
-            m_headingsFound.push_back(std::move(heading));
-        else if (m_kinds[std::size_t(i)] == Kind::Paragraph)
-            addTrimmed(m_paragraphs, line);
+        Kind kind = kindOf(line, heading);
+        if (kind == Kind::Paragraph && holdsAtMost(line, shortParagraph))
+            kind = Kind::Short;
+        m_kinds.push_back(kind);
         m_timer.tick();
+        if (kind == Kind::Paragraph) {
+            addTrimmed(m_paragraphs, line);
+        } else if (kind == Kind::Heading) {
+            const bool pageBegins = heading.kind != HeadingKind::Section;
+            m_headingsFound.push_back(std::move(heading));
+            if (byChapter && pageBegins)
+                break;
+        }
     }
+    return at;
+}
+
+void BookOutput::judgeParagraphs()
+{
     m_verdicts.clear();
     if (m_distinct && !m_distinct->hasRoomFor(m_paragraphs))
         goToDisk();
@@ -365,10 +431,15 @@ void BookOutput::takeJudged(const LineList& lines)
         m_control.checkpoint(MergeStage::RemovalInMemory);
         m_distinct->judgeIncoming(m_paragraphs, m_timer, &m_verdicts);
     }
+    m_scopeUsed = m_scopeUsed || m_paragraphs.Count() > 0;
     m_control.checkpoint(MergeStage::Reading);
+}
+
+void BookOutput::placeJudged(const LineList& lines, qsizetype from)
+{
     std::size_t paragraph = 0, heading = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const Kind kind = m_kinds[std::size_t(i)];
+    for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+        const Kind kind = m_kinds[i];
         if (kind == Kind::Blank) {
             sceneBreak();
             continue;
@@ -377,18 +448,34 @@ void BookOutput::takeJudged(const LineList& lines)
             addHeading(m_headingsFound[heading++]);
             continue;
         }
-        beforeParagraph(lines.storedBytes(i));
-        if (m_spill) {
-            ++m_spillPlace;
-        } else if (m_verdicts[paragraph]) {
-            const LineList::Bytes line = lines.storedBytes(i);
-            m_book->addParagraph(line.data, line.size);
+        const LineList::Bytes line = lines.storedBytes(from + qsizetype(i));
+        beforeParagraph(line);
+        if (kind == Kind::Short) {
+            keepParagraph(line);
+        } else {
+            if (m_spill)
+                ++m_spillPlace;
+            else if (m_verdicts[paragraph])
+                m_book->addParagraph(line.data, line.size);
+            ++paragraph;
         }
-        ++paragraph;
         m_timer.tick();
     }
-    if (m_distinct && m_distinct->memoryUsed() > m_removalBudget)
-        goToDisk();
+}
+
+// The paragraphs judged so far are done with: those on the disk are written now, and the next
+// chapter's are judged in memory again, however many were before it.
+void BookOutput::startNewScope()
+{
+    if (!m_scopeUsed)
+        return;
+    if (m_spill) {
+        finishFromDisk();
+        m_spill.reset();
+        m_marks = std::make_unique<RecordSpool>();
+    }
+    m_distinct = std::make_unique<RepeatedLineShards>(m_removalShards, &m_workers, m_hashKey);
+    m_scopeUsed = false;
 }
 
 void BookOutput::goToDisk()
@@ -399,7 +486,7 @@ void BookOutput::goToDisk()
 
 void BookOutput::finishFromDisk()
 {
-    RecordSpool::Reader marks(m_marks);
+    RecordSpool::Reader marks(*m_marks);
     QByteArrayView mark;
     bool pending = marks.next(mark);
     const auto marksUpTo = [&](std::uint64_t place) {
@@ -409,7 +496,9 @@ void BookOutput::finishFromDisk()
             if (at > place)
                 return;
             const QString title = QString::fromUtf8(mark.sliced(10));
-            if (mark[8] == 'b')
+            if (mark[8] == 'k')
+                m_book->addParagraph(mark.data() + 10, std::size_t(mark.size() - 10));
+            else if (mark[8] == 'b')
                 m_book->addSceneBreak();
             else if (mark[8] == 's')
                 m_book->addSection(title, mark[9]);
@@ -449,6 +538,7 @@ void BookOutput::takeInOrder(const LineList& lines, bool lastLineOpen)
             addHeading(heading);
             break;
         case Kind::Paragraph:
+        case Kind::Short:
             beforeParagraph(line);
             m_book->addParagraph(line.data, line.size);
             break;
@@ -467,7 +557,7 @@ void BookOutput::sceneBreak()
         QByteArray record(10, '\0');
         std::memcpy(record.data(), &m_spillPlace, 8);
         record[8] = 'b';
-        m_marks.append(record);
+        m_marks->append(record);
     } else {
         m_book->addSceneBreak();
     }

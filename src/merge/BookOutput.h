@@ -19,6 +19,10 @@ namespace txtmerge {
 
 class ScriptConversion;
 
+// The title a chapter takes from its file's name: the name without its extension, or the whole
+// name when nothing else is left.
+QString ChapterTitleOfFileName(const QString& name);
+
 class MergeControl;
 class PatchableSink;
 
@@ -32,10 +36,14 @@ class PatchableSink;
 // no heading inside goes on, from the next paragraph, in a part of its own, titled as it is with
 // " (2)", " (3)" and so on. Every other non-empty line is a paragraph; blank lines are not kept.
 // With the removal of repeated lines, a paragraph equal to an earlier one is left out (headings are
-// never); the first occurrences are held in memory while they fit the removal's budget. Past it the
-// paragraphs go on on the disk (RepeatedLineSpill) as the text's lines do, and the book's chapters
-// and sections are kept with the place of the paragraph they come before (on the disk too), to be
-// written in between when the spill hands the paragraphs back in order.
+// never, nor paragraphs of at most shortParagraph characters, blanks aside: "嗯。", "……", "“是。”"
+// come back in any novel); the earlier one is looked for in the whole book, or with
+// RepeatScope::Chapter since the last volume or chapter, or the file's start, only. The first
+// occurrences are held in memory while they fit the removal's budget. Past it the paragraphs go on
+// on the disk (RepeatedLineSpill) as the text's lines do, and the book's chapters, sections and
+// short paragraphs are kept with the place of the paragraph they come before (on the disk too), to
+// be written in between when the spill hands the paragraphs back in order; judged by chapter, the
+// spill ends with its chapter and the next one starts in memory again.
 class BookOutput final : public MergeOutput
 {
 public:
@@ -54,6 +62,8 @@ public:
                std::optional<BookFontFile> font = std::nullopt, unsigned removalShards = 1);
 
     static constexpr std::uint64_t longestPart = 50'000;
+    // A paragraph of at most this many characters, blanks aside, is never judged a repeat.
+    static constexpr std::size_t shortParagraph = 8;
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
@@ -64,10 +74,21 @@ public:
     void finish() override;
 
 private:
-    enum class Kind : std::uint8_t { Blank, Heading, Paragraph };
+    // Short: a paragraph too short to be judged.
+    enum class Kind : std::uint8_t { Blank, Heading, Paragraph, Short };
     Kind kindOf(const LineList::Bytes& line, Heading& heading);
     void takeInOrder(const LineList& lines, bool lastLineOpen);
     void takeJudged(const LineList& lines);
+    // Sorts the lines from from on into kinds, the paragraphs to judge into m_paragraphs: to the
+    // piece's end or, judged by chapter, just past the next volume or chapter. Returns where it
+    // stopped.
+    qsizetype sortKinds(const LineList& lines, qsizetype from);
+    void judgeParagraphs();
+    void placeJudged(const LineList& lines, qsizetype from);
+    // Judged by chapter: what follows is looked for among its own chapter's paragraphs only.
+    void startNewScope();
+    // A short paragraph, kept whatever the removal says: now, or among the marks on the disk.
+    void keepParagraph(const LineList::Bytes& line);
     void addHeading(const Heading& heading);
     // Before a paragraph: the chapter a file's name titles, or the next part of a long one.
     // starts: the paragraph's first part (a long line may come in parts), else one after it.
@@ -125,17 +146,21 @@ private:
     std::uint64_t m_partCharacters = 0;
     // The removal: the first occurrences of the paragraphs, and a piece's paragraphs and
     // verdicts.
+    const unsigned m_removalShards;
+    const std::uint64_t m_hashKey;
     std::unique_ptr<RepeatedLineShards> m_distinct;
+    bool m_scopeUsed = false; // paragraphs were judged since the scope began
     LineList m_paragraphs;
     PodBuffer<std::uint8_t> m_verdicts;
     std::vector<Kind> m_kinds;
     std::vector<Heading> m_headingsFound;
     std::unique_ptr<RepeatedLineSpill> m_spill;
     std::uint64_t m_spillPlace = 0;  // of the next paragraph given to the spill
-    // Once on the disk: each chapter or section that begins before the paragraph at a place
-    // among the spilled ones, as its place, whether it is a chapter, its level and its title. A
-    // text of millions of headings keeps them on the disk too.
-    RecordSpool m_marks;
+    // Once on the disk: each chapter, section, scene break or short paragraph that comes before
+    // the paragraph at a place among the spilled ones, as its place, its kind ('v', 'c', 'p',
+    // 's', 'b'; 'k' for a paragraph kept), its level and its text. A text of millions of
+    // headings keeps them on the disk too.
+    std::unique_ptr<RecordSpool> m_marks;
 };
 
 } // namespace txtmerge

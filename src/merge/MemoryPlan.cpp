@@ -73,9 +73,10 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
         plan.workers = unsigned(std::clamp<std::uint64_t>(room / roomPerWorker, 1, plan.workers));
         if (needs.book)
             room -= std::min(room, plan.workers * bookWorkerBytes);
+        room -= std::min(room, plan.workers * needs.workerBytes);
         plan.pieceBytes = std::size_t(std::clamp(room / 32, smallestPieceBytes, mostPieceBytes));
         // The conversion's pieces take at most a quarter of the room, one at the least.
-        if (needs.conversion) {
+        if (needs.conversion || needs.cleanup) {
             const std::uint64_t fits = room / 4 / (convertedPieceWeight * plan.pieceBytes);
             plan.piecesConverted = int(std::clamp<std::uint64_t>(fits, 1, plan.workers + 1));
         }
@@ -96,7 +97,7 @@ MemoryPlan PlanMemory(const MergeJob& job, std::uint64_t inputBytes, const Memor
     } else {
         plan.pieceBytes =
             std::size_t(std::clamp(inputBytes / 16, leastPieceBytes, mostPieceBytes));
-        plan.piecesConverted = needs.conversion ? int(plan.workers) + 1 : 0;
+        plan.piecesConverted = needs.conversion || needs.cleanup ? int(plan.workers) + 1 : 0;
         const std::uint64_t free = AvailableMemory() / 4 * 3;
         plan.removalBudget = std::max(free > otherMemory ? free - otherMemory : 0, free / 4);
     }

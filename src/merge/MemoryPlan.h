@@ -8,12 +8,14 @@ namespace txtmerge {
 struct MergeJob;
 
 // What a merge holds besides its pieces, the output's blocks and the removal: the tables of a
-// conversion between Simplified and Traditional Chinese, made before the plan, and how many
-// threads could convert pieces at once.
+// conversion between Simplified and Traditional Chinese and the compiled cleanup rules, made
+// before the plan, and how many threads could convert or clean pieces at once.
 struct MemoryNeeds
 {
     std::uint64_t tableBytes = 0;
     bool conversion = false;
+    bool cleanup = false;           // pieces are cleaned on the workers (PieceCleanup)
+    std::uint64_t workerBytes = 0;  // what each worker holds besides its piece: the cleanup's
     bool book = false;    // the book's parts are deflated on the workers
     bool bookSeries = false; // each book of the series draws its cover as the text goes
     // A font embedded in the book: its bytes, held the whole run, and what cutting it at the
@@ -37,8 +39,9 @@ struct MemoryPlan
     // The merge's worker threads (the conversion's and the book's): all the processors give,
     // unless the limit leaves room for fewer, each taking its pieces or parts.
     unsigned workers = 1;
-    // Pieces the conversion takes at once beyond the one the merge has: each worker's, and one
-    // to hand over while they work, unless the limit leaves room for fewer. 0 without one.
+    // Pieces the conversion or the cleanup takes at once beyond the one the merge has: each
+    // worker's, and one to hand over while they work, unless the limit leaves room for fewer. 0
+    // without either.
     int piecesConverted = 0;
     // What a book's cover may hold while it is scaled down or made, before any text is read:
     // under a limit, all of it but the program and a conversion's tables.

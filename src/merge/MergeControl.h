@@ -107,13 +107,25 @@ public:
     // and found, but could not use: a FIFO, a device, too large, no image, another user's. The
     // merge goes on without it. On the merge's thread.
     std::function<void(const QString& path, const QString& reason)> foundFileRefused;
-    // Told, once a rule, of a heading rule (or exclusion) that ran past its time or stack limit on
-    // a line, by the rule's name, the file's as the list shows it and the line's number (from
-    // 1); that line stays a paragraph. On the merge's thread.
+    // Told, once a rule, of a rule that ran past its time or stack limit on a line (a heading
+    // rule or exclusion: that line stays a paragraph; a cleanup rule: it stays as it was), by
+    // the rule's name, the file's as the list shows it and the line's number (from 1). On the
+    // merge's thread.
     std::function<void(const QString& rule, const QString& file, qint64 line)> ruleExceeded;
+    // Told, once a rule, of a cleanup rule that ran past its limits on so many lines that it is
+    // given up (see PieceCleanup::mostExceeded): by its name, and the file and line from which it
+    // is not tried. On the merge's thread.
+    std::function<void(const QString& rule, const QString& file, qint64 line)> ruleGivenUp;
     // Given, the merge writes nothing: it tells the report what its rules choose and find
     // (--rules-report). Outlives the merge.
     RulesReport* rulesReport = nullptr;
+    // Told of each cleanup rule that changed a line, in the merge's order: the file as the list
+    // shows it, the line's number there (from 1), the rule's name, the line before and after it
+    // (empty when the line was deleted). Given, or with a rules report, the cleanup keeps each
+    // line's texts for it. On the merge's thread.
+    std::function<void(const QString& file, qint64 line, const QString& rule,
+                       const QString& before, const QString& after)>
+        cleanupChanged;
     // Runs at every checkpoint, on the merge's thread: a test stops the merge at a chosen stage.
     std::function<void(MergeStage)> atCheckpoint;
 

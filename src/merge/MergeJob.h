@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace txtmerge {
 
+class CleanupRules;
 class TextEncoding;
 
 // Everything a merge needs, taken at once when it starts: the listed files, the options, the
@@ -94,6 +96,11 @@ struct MergeJob
     enum class Split { None, Volumes, Chapters };
     Split bookSplit = Split::None;
     unsigned bookSplitChapters = 0;
+    // Where a book's removal of repeated paragraphs looks for an earlier one: the whole book, or
+    // only the chapter (from a volume or chapter heading, or the start of a file, to the next; a
+    // section is within its chapter). A text's removal always takes the whole merge.
+    enum class RepeatScope { Book, Chapter };
+    RepeatScope repeatScope = RepeatScope::Book;
     // An OpenCC conversion between Simplified and Traditional Chinese (one of ConversionNames(),
     // see ScriptConversion) of every line, file-name line and title; empty for none.
     QString conversion;
@@ -103,6 +110,11 @@ struct MergeJob
     QByteArray headingRules;
     // Lines that no heading rule makes headings, each an ICU regular expression.
     QStringList headingExclusions;
+    // The cleanup rules (see CleanupRules and PieceCleanup): every line of the inputs cleaned
+    // before anything else sees it, in a text and a book alike; null for none.
+    std::shared_ptr<const CleanupRules> cleanupRules;
+    // A chapter's first line left out when it repeats the chapter's title (CleanupRepeatedTitle).
+    bool dropRepeatedTitle = false;
 };
 
 } // namespace txtmerge

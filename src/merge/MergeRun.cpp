@@ -15,6 +15,7 @@
 #include "MergeJob.h"
 #include "rules/HeadingFinder.h"
 #include "rules/HeadingRulesFile.h"
+#include "PieceCleanup.h"
 #include "RulesReportOutput.h"
 #include "text/FileNameText.h"
 #include "text/LineList.h"
@@ -177,8 +178,12 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         CheckedSink checked(destination ? destination->sink() : nowhere, patchable, control);
         // A book's sinks, one a book of a series: each only looks for a cancel.
         std::deque<CancellableSink> bookSinks;
-        const MemoryNeeds needs{.tableBytes = conversion ? conversion->memoryUsed() : 0,
+        const bool cleans = PieceCleanup::wanted(job);
+        const MemoryNeeds needs{.tableBytes = (conversion ? conversion->memoryUsed() : 0) +
+                                              PieceCleanup::memoryOf(job),
                                 .conversion = conversion != nullptr,
+                                .cleanup = cleans,
+                                .workerBytes = cleans ? PieceCleanup::workerMemory : 0,
                                 .book = job.book,
                                 .bookSeries = job.book && job.bookSplit != MergeJob::Split::None,
                                 .fontBytes = font ? std::uint64_t(font->bytes.size()) : 0,
@@ -196,9 +201,15 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
             headingRules.emplace(headingsOf(job));
             headings = std::make_unique<HeadingFinder>(*headingRules);
         }
+        // Junk lines go before anything else sees the lines: conversion, removal, headings.
+        std::optional<PieceCleanup> cleanup;
+        if (cleans && readsLines)
+            cleanup.emplace(job, control, plan.workers, conversion.get(),
+                            headingRules ? &*headingRules : nullptr);
         std::unique_ptr<MergeOutput> merged;
         if (reportOnly) {
-            merged = std::make_unique<RulesReportOutput>(job, control, headings.get());
+            merged = std::make_unique<RulesReportOutput>(job, control, headings.get(),
+                                                         cleanup ? &*cleanup : nullptr);
         } else if (job.book) {
             const auto openBook = [&](int number) -> PatchableSink& {
                 PatchableSink* to = destination ? destination->seriesBook(number) : &nowhere;
@@ -224,7 +235,7 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         LineReadAhead reader(std::move(inputs), plan.pieceBytes, !readsLines, plan.piecesConverted,
                              merged->takesLinesInParts() && !conversion);
         ConvertedPieces pieces(reader, readsLines ? conversion.get() : nullptr, *workers,
-                               plan.piecesConverted);
+                               plan.piecesConverted, cleanup ? &*cleanup : nullptr);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file
         // Files whose last lines the output writes only at its end: how each was read, told
         // once its count is whole. Each has its place in the list and among the files begun.
@@ -248,8 +259,10 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
                     unencodableBefore = merged->unencodableCharacters();
                     // The file-name line and a chapter's title from the name, converted too.
                     MergeJob::Input shown = input;
+                    if (cleanup)
+                        shown.name = cleanup->shownName(shown.name);
                     if (conversion)
-                        shown.name = conversion->convert(input.name);
+                        shown.name = conversion->convert(shown.name);
                     merged->fileBegins(shown);
                 }
                 merged->take(piece->lines, piece->lastLineOpen);

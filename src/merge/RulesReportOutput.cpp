@@ -1,6 +1,7 @@
 #include "RulesReportOutput.h"
 
 #include "MergeControl.h"
+#include "PieceCleanup.h"
 #include "rules/HeadingFinder.h"
 #include "rules/RulesReport.h"
 #include "text/LineList.h"
@@ -10,14 +11,19 @@
 namespace txtmerge {
 
 RulesReportOutput::RulesReportOutput(const MergeJob& job, MergeControl& control,
-                                     HeadingFinder* headings)
-    : m_job(job), m_report(*control.rulesReport), m_headings(headings)
+                                     HeadingFinder* headings, const PieceCleanup* cleanup)
+    : m_job(job), m_report(*control.rulesReport), m_headings(headings), m_cleanup(cleanup)
 {
     if (m_headings)
         m_headings->exceeded = [this, &control](const QString& rule) {
             if (control.ruleExceeded)
-                control.ruleExceeded(rule, m_file, m_line);
+                control.ruleExceeded(rule, m_file, lineAsRead());
         };
+}
+
+qint64 RulesReportOutput::lineAsRead() const
+{
+    return m_cleanup ? m_cleanup->lineAsRead(m_files - 1, m_line) : m_line;
 }
 
 void RulesReportOutput::tellRule()
@@ -35,6 +41,7 @@ void RulesReportOutput::fileBegins(const MergeJob::Input& input)
 {
     tellRule();
     m_file = input.name;
+    ++m_files;
     m_line = 0;
 }
 
@@ -46,7 +53,7 @@ void RulesReportOutput::take(const LineList& lines, bool)
             continue;
         const LineList::Bytes line = lines.storedBytes(i);
         if (const std::optional<Heading> heading = m_headings->headingOf(line.data, line.size))
-            m_report.heading(m_file, m_line, *heading);
+            m_report.heading(m_file, lineAsRead(), *heading);
     }
 }
 

@@ -6,6 +6,7 @@ namespace txtmerge {
 
 class HeadingFinder;
 class MergeControl;
+class PieceCleanup;
 class RulesReport;
 
 // The merge as --rules-report sees it: nothing is written; the report is told the heading rule
@@ -15,7 +16,10 @@ class RulesReport;
 class RulesReportOutput final : public MergeOutput
 {
 public:
-    RulesReportOutput(const MergeJob& job, MergeControl& control, HeadingFinder* headings);
+    // cleanup: what cleaned the lines before they came, which tells their numbers as read; null
+    // for none.
+    RulesReportOutput(const MergeJob& job, MergeControl& control, HeadingFinder* headings,
+                      const PieceCleanup* cleanup = nullptr);
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
@@ -24,12 +28,16 @@ public:
 
 private:
     void tellRule();
+    // The number of the current line in its file as read.
+    qint64 lineAsRead() const;
 
     const MergeJob& m_job;
     RulesReport& m_report;
     HeadingFinder* m_headings;
     bool m_ruleTold = false;
+    const PieceCleanup* m_cleanup;
     QString m_file;
+    std::size_t m_files = 0; // begun, the current one counted
     qint64 m_line = 0;
 };
 

@@ -43,6 +43,20 @@ std::optional<RulePattern> RulePattern::compile(const QString& pattern, QString&
     return rule;
 }
 
+int RulePattern::groupCount() const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->matcher(status));
+    return U_SUCCESS(status) ? matcher->groupCount() : 0;
+}
+
+int RulePattern::groupNumber(const QString& name) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t number = m_compiled->groupNumberFromName(unicodeOf(name), status);
+    return U_SUCCESS(status) ? number : -1;
+}
+
 RulePattern::RulePattern(const RulePattern&) = default;
 RulePattern& RulePattern::operator=(const RulePattern&) = default;
 RulePattern::RulePattern(RulePattern&&) noexcept = default;
@@ -135,6 +149,32 @@ QString RuleMatcher::replaceAll(QStringView text, const QString& replacement, Ou
     }
     m_matcher->appendTail(out);
     return qStringOf(out);
+}
+
+void RuleMatcher::setText(QStringView text)
+{
+    setInput(text);
+}
+
+RuleMatcher::Outcome RuleMatcher::findNext()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = m_matcher->find(status);
+    return outcomeOf(found, status);
+}
+
+qsizetype RuleMatcher::start(int group) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t at = m_matcher->start(group, status);
+    return U_SUCCESS(status) ? at : -1;
+}
+
+qsizetype RuleMatcher::end(int group) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t at = m_matcher->end(group, status);
+    return U_SUCCESS(status) ? at : -1;
 }
 
 } // namespace txtmerge

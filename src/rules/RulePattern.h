@@ -42,6 +42,9 @@ public:
     ~RulePattern();
 
     const QString& text() const { return m_text; }
+    // The pattern's capturing groups, and the number of the one named so; -1 when none is.
+    int groupCount() const;
+    int groupNumber(const QString& name) const;
 
 private:
     friend class RuleMatcher;
@@ -89,6 +92,16 @@ public:
     // Every match in text replaced by replacement, read as Java reads it ($1 a group, \$ a
     // dollar sign); outcome tells whether any was found, or Exceeded (out is then text).
     QString replaceAll(QStringView text, const QString& replacement, Outcome& outcome);
+
+    // The matches of one text in turn: setText, then findNext until it finds none. After an
+    // empty match the next starts one character further, as Java's find() does. Each findNext
+    // runs under the limits of its own.
+    void setText(QStringView text);
+    Outcome findNext();
+    // Where a group of the last match found (0 the whole match) starts and ends, in UTF-16
+    // units; -1 for a group that took no part in it.
+    qsizetype start(int group = 0) const;
+    qsizetype end(int group = 0) const;
 
 private:
     void setInput(QStringView text);

@@ -99,6 +99,8 @@ public:
     // The stored form of the lines from first on, line breaks included (see StoredText.h).
     const char* storedText(qsizetype first) const { return m_text.data() + startOf(first); }
     bool mayHoldLoneSurrogates() const { return m_loneSurrogates; }
+    // Lines added by their stored form (AddStored) from a list that may hold lone surrogates.
+    void noteLoneSurrogates(bool may) { m_loneSurrogates = m_loneSurrogates || may; }
     // Bytes of the stored form, line breaks included.
     std::size_t storedSize() const { return m_text.size(); }
     // Bytes the stored form may grow to before its buffer moves.

@@ -8,6 +8,8 @@
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "rules/CleanupRules.h"
+#include "rules/ReplaceRuleFile.h"
 #include "SampleTexts.h"
 #include "TestSupport.h"
 
@@ -152,6 +154,7 @@ private slots:
     void perFileCountsHoldAfterASpill();
     void longLinesComeInPartsWithTheSameBytes_data();
     void longLinesComeInPartsWithTheSameBytes();
+    void cleanupCountsLinesAcrossPiecesAndFiles();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -1107,6 +1110,58 @@ void TestMergeRun::longLinesComeInPartsWithTheSameBytes()
     const QByteArray expected = code.preamble() + code.GetBytes(lines.replace("\n", "\r\n"));
     QVERIFY(readBytes(path("parts.txt")) == expected);
     QVERIFY(readBytes(path("whole.txt")) == expected);
+}
+
+// The cleanup runs on several pieces at once, yet tells each line it changed by its number in
+// its file, in the merge's order, across the pieces of a large file and past lines it deleted
+// or split; and it sees the lines as read, before the conversion.
+void TestMergeRun::cleanupCountsLinesAcrossPiecesAndFiles()
+{
+    QByteArray big, kept;
+    QStringList expected;
+    for (int i = 1; i <= 300'000; ++i) {  // about 9 MB: pieces of 2 MiB
+        const QByteArray line = "第" + QByteArray::number(i) + "行，正文说了一些话。";
+        if (i % 20'000 == 0) {
+            big += "广告：" + QByteArray::number(i) + "\n";
+            expected << QStringLiteral("big.txt %1 广告 广告：%1>").arg(i);
+        } else if (i % 30'000 == 0) {
+            big += line + "分段" + line + "\n";
+            kept += line + "\r\n" + line + "\r\n";
+            expected << QStringLiteral("big.txt %1 分段 %2分段%2>%2\n%2").arg(i).arg(QString(line));
+        } else {
+            big += line + "\n";
+            kept += line + "\r\n";
+        }
+    }
+    writeLines("big.txt", big);
+    writeLines("small.txt", "头一行\n广告在此\n广告\n");
+    expected << "small.txt 2 广告 广告在此>在此"
+             << "small.txt 3 广告 广告>";
+    QString error;
+    QStringList warnings;
+    const auto rules = ParseReplaceRules(
+        R"j([{"name": "广告", "pattern": "^广告：\\d+$|^廣告|广告"},
+             {"name": "分段", "pattern": "分段", "replacement": "\n"}])j",
+        "mine.json", error);
+    QVERIFY2(rules, qPrintable(error));
+    MergeJob merge = job({"big.txt", "small.txt"}, path("out.txt"));
+    merge.cleanupRules = CleanupRules::compile({*rules}, error, warnings);
+    merge.conversion = QStringLiteral("s2t");
+    QVERIFY2(merge.cleanupRules, qPrintable(error));
+    QStringList told;
+    const MergeResult result = runMerge(merge, [&](MergeControl& control) {
+        control.cleanupChanged = [&](const QString& file, qint64 line, const QString& rule,
+                                     const QString& before, const QString& after) {
+            told << QStringLiteral("%1 %2 %3 %4>%5").arg(file).arg(line).arg(rule, before, after);
+        };
+    });
+    QCOMPARE(result.error, QString());
+    QCOMPARE(told, expected);
+    // Converted after the cleanup: 广告 was found before it became 廣告, and 行 stays 行.
+    const QByteArray output = readBytes(path("out.txt"));
+    QVERIFY(output.endsWith("\r\n頭一行\r\n在此\r\n"));
+    QVERIFY(!output.contains("廣告"));
+    QCOMPARE(output.count("\r\n"), kept.count("\r\n") + 2);
 }
 
 QTEST_MAIN(TestMergeRun)

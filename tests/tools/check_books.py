@@ -268,20 +268,47 @@ with tempfile.TemporaryDirectory() as folder:
         write(folder, name, "Only a line.\n")
     check("names", folder, odd, ["Only a line.\n"] * 3, [n[:-4] for n in odd], "-e", "UTF-8")
 
-    # Repeated paragraphs removed across the book; headings stay, repeated or not.
+    # Repeated paragraphs removed across the book; headings stay, repeated or not, and so do
+    # paragraphs of at most 8 characters, blanks aside, which any novel repeats.
     # An indented copy is the same paragraph: the book shows it without the indent.
-    repeated = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n　　同一句。\n第2节\n新的一句。\n"]
+    said = "这一句话说得很长，足有十几个字。"
+    repeated = [f"第1章\n{said}\n嗯。\n另一句也不短，足够长了。\n第2节\n",
+                f"第2章\n　　{said}\n　嗯。\n第2节\n“是。”\n“是。”\n……　……\n……　……\n"]
     write(folder, "r1.txt", repeated[0])
     write(folder, "r2.txt", repeated[1])
-    kept = ["第1章\n同一句。\n另一句。\n第2节\n", "第2章\n第2节\n新的一句。\n"]
+    kept = [repeated[0], "第2章\n嗯。\n第2节\n“是。”\n“是。”\n……　……\n……　……\n"]
     check("removal", folder, ["r1.txt", "r2.txt"], kept, ["r1", "r2"], "-e", "UTF-8",
           "--delete-repeat")
-    # The same under a small memory limit: the paragraphs go on on the disk, and the chapters and
-    # sections still come between the right ones.
+    # The same under a small memory limit: the paragraphs go on on the disk, and the chapters,
+    # sections and short paragraphs still come between the right ones.
     write(folder, "r3.txt", repeated[0])
     check("removal-on-disk", folder, ["r1.txt", "r2.txt", "big.txt", "r3.txt"],
-          kept + [big, "第1章\n第2节\n"], ["r1", "r2", "big", "r3"], "-e", "UTF-8",
+          kept + [big, "第1章\n嗯。\n第2节\n"], ["r1", "r2", "big", "r3"], "-e", "UTF-8",
           "--delete-repeat", "--memory-limit", "1M")
+    # Judged by chapter: a paragraph is a repeat only of one since the last chapter (a section
+    # is within its chapter) or the file's start.
+    other = "另一句也不短，足够长了。"
+    scoped = [f"第1章\n{said}\n{said}\n第2节\n{said}\n第2章\n{said}\n",
+              f"开头一句，并不是标题。\n{said}\n{other}\n{other}\n"]
+    write(folder, "s1.txt", scoped[0])
+    write(folder, "s2.txt", scoped[1])
+    scoped_kept = [f"第1章\n{said}\n第2节\n第2章\n{said}\n",
+                   f"开头一句，并不是标题。\n{said}\n{other}\n"]
+    check("removal-by-chapter", folder, ["s1.txt", "s2.txt"], scoped_kept, ["s1", "s2"],
+          "-e", "UTF-8", "--delete-repeat", "--repeat-scope", "chapter")
+    # A chapter too large for the memory goes on on the disk; the next starts in memory again.
+    echo = "这一句在大章里重复出现，应当只留第一次。"
+    # Of fewer characters than a part of a chapter holds, of more bytes than the removal's
+    # budget under the limit.
+    large = "".join(f"第{n}段，这一行说的是第{n}件事。\n" + ("嗯。\n" if n % 400 == 0 else "") +
+                    (echo + "\n" if n % 500 == 0 else "") for n in range(2_400))
+    large_kept = large.replace(echo + "\n", "").replace("第0段，这一行说的是第0件事。\n嗯。\n",
+                                                     f"第0段，这一行说的是第0件事。\n嗯。\n{echo}\n", 1)
+    write(folder, "large.txt", large)
+    check("removal-by-chapter-on-disk", folder, ["s1.txt", "large.txt", "s2.txt", "s1.txt"],
+          [scoped_kept[0], large_kept, scoped_kept[1], scoped_kept[0]],
+          ["s1", "large", "s2", "s1"], "-e", "UTF-8", "--delete-repeat", "--repeat-scope",
+          "chapter", "--memory-limit", "1M")
 
     # A novel in one file and the same novel in chapter files give the same contents: volumes
     # hold chapters, chapters their sections; body lines that look like headings stay text.
@@ -320,6 +347,18 @@ with tempfile.TemporaryDirectory() as folder:
         if one[1:] != cut[1:] or len(one) < 8:
             fail(f"legado's rules: one file and chapter files differ: {one!r} against {cut!r}")
         print(f"legado's rules: {len(one)} entries, the same for one file and chapter files")
+    # Junk lines cleaned away before the book sees them: a watermark, a page note, pleas for
+    # votes after the titles, in a heading and in a name, and each title again as its chapter's
+    # first line.
+    junk = ["第一章 风起（求月票）\n第一章 风起\n　　他走了。\nＵＵ看書 ｗｗw.ｕukanshu.ｃom\n"
+            "　　她来了。本章未完，请点击下一页继续阅读\n",
+            "第二章 雨\n　　雨下了一夜。\n"]
+    write(folder, "j1.txt", junk[0])
+    write(folder, "第二章 雨（加更）.txt", junk[1])
+    check("cleanup", folder, ["j1.txt", "第二章 雨（加更）.txt"],
+          ["第一章 风起\n他走了。\n她来了。\n", "雨下了一夜。\n"], ["j1", "第二章 雨"],
+          "-e", "UTF-8", "--cleanup-rules", "watermarks", "--cleanup-rules", "title-suffixes",
+          "--drop-repeated-title")
 
     # A pattern of the user's own, and a book to standard output.
     pattern_text = "== One ==\nfirst\n== Two ==\nsecond\n"

@@ -7,9 +7,11 @@
 #include "encoding/TextEncoding.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -147,6 +149,12 @@ private slots:
     void conversionEqualsOpenCc();
     void conversionComesBeforeRemovalAndTitles();
     void charactersTheOutputCannotHoldAreCounted();
+    void cleanupTakesOutJunkAndNothingElse_data();
+    void cleanupTakesOutJunkAndNothingElse();
+    void cleanupRulesThatCannotBeUsedStopTheRun_data();
+    void cleanupRulesThatCannotBeUsedStopTheRun();
+    void backtrackingCleanupRuleIsToldOnce();
+    void backtrackingCleanupRuleIsGivenUp();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -1162,6 +1170,9 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
         << "headings" << QStringList{"--split-every", "200000"} << "out.epub" << 56;
     QTest::newRow("many headings, book, removal")
         << "headings" << QStringList{"--delete-repeat"} << "out.epub" << 48;
+    QTest::newRow("many headings, book, removal by chapter")
+        << "headings" << QStringList{"--delete-repeat", "--repeat-scope", "chapter"} << "out.epub"
+        << 48;
     // Room for a worker a shard: the removal's shards side by side, their spill's buckets
     // judged at once and read back in segments (with three processors or more).
     QTest::newRow("text, removal, shards side by side")
@@ -1171,6 +1182,14 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << 32;
     QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << 48;
     QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << 48;
+    const QStringList presets{"--cleanup-rules", "watermarks", "--cleanup-rules",
+                              "title-suffixes"};
+    QTest::newRow("cleanup, conversion") << "chinese" << presets + QStringList{"--convert", "s2t"}
+                                         << "out.txt" << 32;
+    QTest::newRow("cleanup, book, removal")
+        << "chinese" << presets + QStringList{"--delete-repeat"} << "out.epub" << 48;
+    QTest::newRow("cleanup, one long line") << "longline" << presets << "out.txt" << 32;
+    QTest::newRow("cleanup, one long line, book") << "longline" << presets << "out.epub" << 48;
 }
 
 // --memory-limit is what the whole process peaks at, buffers included, within 8 MiB: once a
@@ -1295,6 +1314,23 @@ void TestCli::rulesReport_data()
                       "heading\ta.txt\t1\t1\t== a\\tb\\\\c ==\n");
     QTest::newRow("a text has no headings")
         << QStringList{"a.txt=第1章\n"} << QStringList{"-o", "b.txt"} << QByteArray();
+    // The cleanup's changes come as it makes them, before the book chooses its rule; the
+    // headings keep their lines' numbers as read, past the lines it took out.
+    QTest::newRow("cleanup lines, headings counted as read")
+        << QStringList{"a.txt=ＵＵ看書 ｗｗw.ｕukanshu.ｃom\n第1章 甲（求月票）\n第1章 甲\n" + filler +
+                       "第2章 乙\n"}
+        << QStringList{"-o", "b.epub", "--cleanup-rules", "watermarks", "--cleanup-rules",
+                       "title-suffixes", "--drop-repeated-title"}
+        << QByteArray("cleanup\ta.txt\t1\tUU看書\tＵＵ看書 ｗｗw.ｕukanshu.ｃom\t\n"
+                      "cleanup\ta.txt\t2\t括号里的求票加更\t第1章 甲（求月票）\t第1章 甲\n"
+                      "cleanup\ta.txt\t3\t--drop-repeated-title\t第1章 甲\t\n"
+                      "rule\tb.epub\t第N章 卷N 序章\t2\n"
+                      "heading\ta.txt\t2\t1\t第1章 甲\n"
+                      "heading\ta.txt\t5\t1\t第2章 乙\n");
+    QTest::newRow("cleanup lines of a text")
+        << QStringList{"a.txt=正文。本章未完，请点击下一页继续阅读\n"}
+        << QStringList{"-o", "b.txt", "--cleanup-rules", "watermarks"}
+        << QByteArray("cleanup\ta.txt\t1\t本章未完\t正文。本章未完，请点击下一页继续阅读\t正文。\n");
 }
 
 // --rules-report prints what the rules find and writes nothing: no book, no temporary file.
@@ -1496,6 +1532,137 @@ void TestCli::charactersTheOutputCannotHoldAreCounted()
                                    m_dir.path(), {}, taiwan);
     QCOMPARE(quiet.exitCode, 0);
     QCOMPARE(quiet.err, QByteArray());
+}
+
+void TestCli::cleanupTakesOutJunkAndNothingElse_data()
+{
+    // a.txt as a downloader leaves it: a watermark of mixed widths, a page note, a title with a
+    // plea for votes, the title again as the text's first line, CR LF and LF line ends.
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList presets{"--cleanup-rules", "watermarks", "--cleanup-rules",
+                              "title-suffixes"};
+    QTest::newRow("presets") << presets
+                             << QStringList{"第一章 风起", "第一章 风起", "", "　　他走了。",
+                                            "　　她来了。", "", "第二章 雨", "正文。"};
+    QTest::newRow("presets, repeated title dropped")
+        << presets + QStringList{"--drop-repeated-title"}
+        << QStringList{"第一章 风起", "", "　　他走了。", "　　她来了。", "", "第二章 雨", "正文。"};
+    QTest::newRow("a file of the user's, by its path")
+        << QStringList{"--cleanup-rules", "./mine.json"}
+        << QStringList{"第一章 风起", "第一章 风起", "", "　　他走了。",
+                       "ＵＵ看書 ｗｗw.ｕukanshu.ｃom", "　　她来了。本章未完，请点击下一页继续阅读", "",
+                       "第二章 雨", "正文。"};
+}
+
+// A deleted watermark leaves no gap and no other line changes, byte for byte; the junk at a
+// line's end goes and the line stays.
+void TestCli::cleanupTakesOutJunkAndNothingElse()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, lines);
+    writeBytes(path("a.txt"), "第一章 风起（求月票）\r\n第一章 风起\n\n　　他走了。\r\n"
+                              "ＵＵ看書 ｗｗw.ｕukanshu.ｃom\n　　她来了。本章未完，请点击下一页继续阅读\n"
+                              "\n第二章 雨\n正文。");
+    writeBytes(path("mine.json"), R"j([{"pattern": "(求月票)", "isRegex": false,
+                                        "scopeTitle": true, "scopeContent": false}])j");
+    const CliResult result = run(options + QStringList{"-e", "UTF-8", "-o", "out.txt", "a.txt"});
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(readBytes(path("out.txt")), utf8Output(lines));
+}
+
+void TestCli::cleanupRulesThatCannotBeUsedStopTheRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("malformed") << "malformed"
+                               << "invalid cleanup rules: 'bad.json': line 1, column 2: "
+                                  "illegal number";
+    QTest::newRow("a pattern ICU cannot read")
+        << "pattern"
+        << "invalid cleanup rules: rule 1 at line 1 of 'bad.json': the pattern: "
+           "U_REGEX_MISMATCHED_PAREN at offset 2";
+    QTest::newRow("a FIFO") << "FIFO" << "invalid cleanup rules: 'bad.json': Not a regular file";
+    QTest::newRow("a link to /dev/zero")
+        << "device" << "invalid cleanup rules: 'bad.json': Not a regular file";
+}
+
+// A rules file that cannot be used is a usage error naming it and the place; the output is not
+// touched, and a FIFO does not hold the run.
+void TestCli::cleanupRulesThatCannotBeUsedStopTheRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "malformed")
+        writeBytes(path("bad.json"), "[x]");
+    else if (kind == "pattern")
+        writeBytes(path("bad.json"), R"j([{"pattern": "(a"}])j");
+    else
+        QVERIFY(!makeBadInput(kind, "bad.json").isEmpty());
+    writeBytes(path("a.txt"), "a\n");
+    writeBytes(path("out.txt"), "before");
+    const CliResult result = run({"-o", "out.txt", "--cleanup-rules", "bad.json", "a.txt"});
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.errLines().first(), "txtmerge-cli: " + reason);
+    QCOMPARE(readBytes(path("out.txt")), QByteArray("before"));
+}
+
+// A rule built to backtrack is told once, with the first line it gave up on, and every line it
+// gave up on stays as it was; the other rules go on.
+void TestCli::backtrackingCleanupRuleIsToldOnce()
+{
+    writeBytes(path("evil.json"),
+               R"j([{"name": "慢", "pattern": "(a+)+$"}, {"pattern": "x", "isRegex": false}])j");
+    const QByteArray evil = QByteArray(40, 'a') + "b";
+    writeBytes(path("a.txt"), "ok\n" + evil + "\nx\n" + evil + "\n");
+    writeBytes(path("b.txt"), evil + "\n");
+    const CliResult result =
+        run({"-e", "UTF-8", "-o", "out.txt", "--cleanup-rules", "evil.json", "a.txt", "b.txt"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.errLines(),
+             (QStringList{"txtmerge-cli: warning: the rule '慢' ran past its time or stack limit "
+                          "at 'a.txt' line 2; such lines stay as they are",
+                          ""}));
+    QCOMPARE(readBytes(path("out.txt")),
+             utf8Output({"ok", QString(evil), QString(evil), QString(evil)}));
+}
+
+// A rule that runs past its limits on line after line is given up: it is not tried from a piece
+// some way after the one of its tenth such line, and the files before that piece are cleaned,
+// those after it not. Where it stops depends on the pieces alone.
+void TestCli::backtrackingCleanupRuleIsGivenUp()
+{
+    writeBytes(path("evil.json"), R"j([{"name": "慢", "pattern": "(a+)+$"}])j");
+    const QByteArray evil = QByteArray(40, 'a') + "b";
+    QStringList arguments{"-e", "UTF-8", "-o", "out.txt", "--cleanup-rules", "evil.json"};
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0'));
+        writeBytes(path(name),
+                   "n" + QByteArray::number(i) + "\n" + evil + "\naaa\n" + evil + "\n" + evil + "\n");
+        arguments << name;
+    }
+    const CliResult result = run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList told = result.errLines();
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told[0], "txtmerge-cli: warning: the rule '慢' ran past its time or stack limit at "
+                      "'f000.txt' line 2; such lines stay as they are");
+    const QRegularExpression givenUp(
+        "^txtmerge-cli: warning: the rule '慢' ran past its limits on 10 lines and is not tried "
+        "from 'f(\\d{3}).txt' line 1 on$");
+    const QRegularExpressionMatch match = givenUp.match(told[1]);
+    QVERIFY2(match.hasMatch(), qPrintable(told[1]));
+    const int from = match.captured(1).toInt();
+    QVERIFY2(from > 3 && from <= 3 + 64, qPrintable(told[1]));
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        expected << QStringLiteral("n%1").arg(i) << QString(evil);
+        if (i >= from)
+            expected << "aaa";
+        expected << QString(evil) << QString(evil);
+    }
+    QCOMPARE(readBytes(path("out.txt")), utf8Output(expected));
 }
 
 QTEST_MAIN(TestCli)

@@ -357,6 +357,9 @@ void TestCommandLineOptions::usageErrors_data()
         << "--scene-breaks is for a book (an output ending in .epub, or --epub)";
     QTest::newRow("encoding with a blank")
         << QList<QByteArray>{"--encoding", "ANSI ", "-o", "o", "a"} << "unknown encoding 'ANSI '";
+    QTest::newRow("an unknown repeat scope")
+        << QList<QByteArray>{"-o", "b.epub", "--repeat-scope", "file", "a"}
+        << "unknown repeat scope 'file'; one of: book chapter";
     QTest::newRow("not a memory size") << QList<QByteArray>{"--memory-limit", "lots", "-o", "o"}
                                        << "not a memory size: 'lots'";
     QTest::newRow("chapter check with an output")
@@ -436,7 +439,8 @@ void TestCommandLineOptions::everyOptionIsTaken_data()
         {"text-align", "left"}, {"heading-align", "left"},    {"css", "style.css"},
         {"font", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}, {"font-index", "1"},
         {"description", "一个故事"}, {"subject", "玄幻"},
-        {"split", "volumes"}, {"split-every", "3"},
+        {"split", "volumes"}, {"split-every", "3"}, {"repeat-scope", "chapter"},
+        {"cleanup-rules", "watermarks"},
     };
     QTest::addColumn<QByteArray>("value");
     for (const CommandLineOption& option : CommandLineOptionTable()) {

@@ -18,6 +18,7 @@
 #include "merge/MergeControl.h"
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
+#include "merge/PieceCleanup.h"
 #include "rules/RulesReport.h"
 #include "text/FileNameText.h"
 
@@ -112,6 +113,16 @@ void reportInto(MergeControl& control, const CommandLineOptions& options,
                     .arg(line)
                     .toUtf8());
         };
+        control.ruleGivenUp = [](const QString& rule, const QString& file, qint64 line) {
+            CommandLineStream::errors().message(
+                QStringLiteral("warning: the rule '%1' ran past its limits on %2 lines and is not "
+                               "tried from '%3' line %4 on")
+                    .arg(rule)
+                    .arg(PieceCleanup::mostExceeded)
+                    .arg(file)
+                    .arg(line)
+                    .toUtf8());
+        };
         control.foundFileRefused = [](const QString& path, const QString& reason) {
             CommandLineStream::errors().message("warning: not using the cover '" +
                                                 path.toUtf8() + "': " + reason.toUtf8());
@@ -177,8 +188,13 @@ int runMerge(const CommandLineOptions& options)
     if (options.request == CommandLineOptions::Request::CheckChapters)
         return PrintChapterProblems(job, *files);
     const bool reportOnly = options.request == CommandLineOptions::Request::RulesReport;
-    if (!options.quiet && !reportOnly)
+    if (!options.quiet) {
+        for (const QString& warning : options.cleanupWarnings)
+            CommandLineStream::errors().message("warning: " + warning.toUtf8());
+    }
+    if (!options.quiet && !reportOnly) {
         WarnOfChapterProblems(job, *files);
+    }
     MergeControl control;
     reportInto(control, options, *files);
     RulesReport report([](const QByteArray& line) { CommandLineStream::output().print(line); });

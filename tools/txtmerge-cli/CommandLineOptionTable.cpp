@@ -8,8 +8,10 @@
 #include "conversion/ScriptConversion.h"
 #include "encoding/CodePageEncodings.h"
 #include "merge/MergeJob.h"
+#include "rules/CleanupRules.h"
 #include "rules/HeadingRuleSet.h"
 #include "rules/HeadingRulesFile.h"
+#include "rules/ReplaceRuleFile.h"
 #include "text/FileNameText.h"
 
 #include <cmath>
@@ -179,6 +181,49 @@ QString takeStylesheet(CommandLineOptions& options, const char* value)
     return {};
 }
 
+// The values of --repeat-scope, in the order of MergeJob::RepeatScope.
+QStringList repeatScopes()
+{
+    return {QStringLiteral("book"), QStringLiteral("chapter")};
+}
+
+QString takeRepeatScope(CommandLineOptions& options, const char* value)
+{
+    const qsizetype scope = repeatScopes().indexOf(QString::fromUtf8(value));
+    if (scope < 0)
+        return QStringLiteral("unknown repeat scope '%1'; one of: %2")
+            .arg(ShownValue(value), repeatScopes().join(u' '));
+    options.repeatScope = MergeJob::RepeatScope(scope);
+    return {};
+}
+
+// A rules file is read and its rules compiled with those before it when it is given, so that a
+// malformed one is a usage error that names it and the place.
+QString takeCleanupRules(CommandLineOptions& options, const char* value)
+{
+    QString error;
+    std::optional<std::vector<ReplaceRule>> rules = ReadReplaceRules(QByteArray(value), error);
+    if (!rules)
+        return QStringLiteral("invalid cleanup rules: ") + error;
+    std::vector<std::vector<ReplaceRule>> sets = options.cleanupRules;
+    sets.push_back(std::move(*rules));
+    QStringList warnings;
+    if (!CleanupRules::compile(sets, error, warnings))
+        return QStringLiteral("invalid cleanup rules: ") + error;
+    options.cleanupRules = std::move(sets);
+    options.cleanupWarnings = warnings;
+    return {};
+}
+
+void landCleanupRules(const CommandLineOptions& options, MergeJob& job)
+{
+    if (options.cleanupRules.empty())
+        return;
+    QString error;
+    QStringList warnings;
+    job.cleanupRules = CleanupRules::compile(options.cleanupRules, error, warnings);
+}
+
 QStringList conversionNames()
 {
     return ConversionNames();
@@ -228,6 +273,17 @@ constexpr CommandLineOption table[] = {
      .help = "Remove repeated lines.",
      .take = setFlag<&O::deleteRepeat>,
      .land = carry<&O::deleteRepeat, &J::deleteRepeat>},
+    {.name = "repeat-scope",
+     .valueName = "SCOPE",
+     .completion = Completion::Words,
+     .words = repeatScopes,
+     .bookOnly = true,
+     .help = "Where --delete-repeat looks for an earlier equal paragraph in a book: book (the "
+             "whole book; the default) or chapter (since the last volume or chapter heading, or "
+             "the start of the file). A paragraph of at most 8 characters, blanks aside, is never "
+             "removed from a book.",
+     .take = takeRepeatScope,
+     .land = carry<&O::repeatScope, &J::repeatScope>},
     {.name = "recursive",
      .letter = 'r',
      .help = "Take the .txt and .rtf files of a FILE that is a folder, in natural order of their "
@@ -251,6 +307,21 @@ constexpr CommandLineOption table[] = {
      .listed = conversionNames,
      .take = takeConversion,
      .land = carry<&O::conversion, &J::conversion>},
+    {.name = "cleanup-rules",
+     .valueName = "FILE",
+     .completion = Completion::Files,
+     .help = "Clean every line with the replace rules of FILE (legado's JSON) before anything "
+             "else sees it: a line a rule leaves blank goes, with its break. Matching ignores "
+             "the width of letters and digits, and a plain rule also letter case and spaces. "
+             "FILE may be a preset: %1; ./NAME is always a file. May be given more than once.",
+     .listed = CleanupPresetNames,
+     .take = takeCleanupRules,
+     .land = landCleanupRules},
+    {.name = "drop-repeated-title",
+     .help = "Leave out a chapter's first line when it repeats the chapter's title (width, "
+             "letter case and spaces aside).",
+     .take = setFlag<&O::dropRepeatedTitle>,
+     .land = carry<&O::dropRepeatedTitle, &J::dropRepeatedTitle>},
     {.name = "memory-limit",
      .valueName = "SIZE",
      .completion = Completion::Words,
@@ -467,8 +538,9 @@ constexpr CommandLineOption table[] = {
     {.name = "rules-report",
      .help = "Write nothing: print what the rules find, a line each, tab-separated: rule BOOK "
              "RULE COUNT (the heading rule chosen, and its headings in the sample), heading FILE "
-             "LINE LEVEL TEXT (each heading, level 1 at the top of the contents). A tab or line "
-             "break in a field is written \\t or \\n, a backslash \\\\.",
+             "LINE LEVEL TEXT (each heading, level 1 at the top of the contents), cleanup FILE LINE "
+             "RULE BEFORE AFTER (each line a cleanup rule changed). A tab or line break in a "
+             "field is written \\t or \\n, a backslash \\\\.",
      .take = setRequest<Request::RulesReport>},
     {.name = "help", .letter = 'h', .help = "Show this help.", .take = setRequest<Request::Help>},
     {.name = "version",

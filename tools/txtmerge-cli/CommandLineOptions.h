@@ -2,6 +2,8 @@
 
 #include "book/BookStylesheet.h"
 #include "encoding/EncodingList.h"
+#include "merge/MergeJob.h"
+#include "rules/ReplaceRule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,6 +69,12 @@ struct CommandLineOptions
     // Whether the files that options name (a cover, a font) are read and checked as they are
     // taken: not when the arguments are only looked at to start the program.
     bool checkFiles = true;
+    MergeJob::RepeatScope repeatScope = MergeJob::RepeatScope::Book;  // --repeat-scope
+    // --cleanup-rules, each file's (or preset's) rules as read, in the order given, and what
+    // compiling them all warned of (rules left out).
+    std::vector<std::vector<ReplaceRule>> cleanupRules;
+    QStringList cleanupWarnings;
+    bool dropRepeatedTitle = false;  // --drop-repeated-title
 
     bool operator==(const CommandLineOptions&) const = default;
 };

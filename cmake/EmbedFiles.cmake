@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ source that holds each of FILES (separated by |) as bytes, named by the
+# file's name without its extension, in the table that NAMESPACE's header declares:
+#   cmake -DOUTPUT=out.cpp -DHEADER=Table.h -DNAMESPACE=ns "-DFILES=a.json|b.json" -P EmbedFiles.cmake
+string(REPLACE "|" ";" FILES "${FILES}")
+set(text "// Made by cmake/EmbedFiles.cmake; do not edit.\n#include \"${HEADER}\"\n\n")
+string(APPEND text "namespace ${NAMESPACE} {\n\nnamespace {\n")
+set(index 0)
+set(entries "")
+foreach(file IN LISTS FILES)
+    file(READ "${file}" hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+    get_filename_component(name "${file}" NAME_WE)
+    string(APPEND text "const char data${index}[] = {${bytes}'\\0'};\n")
+    string(APPEND entries "    {\"${name}\", data${index}, sizeof data${index} - 1},\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "} // namespace\n\nconst Embedded files[] = {\n${entries}};\n")
+string(APPEND text "const std::size_t fileCount = ${index};\n\n} // namespace ${NAMESPACE}\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
