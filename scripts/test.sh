@@ -16,6 +16,7 @@ bash "$root/tests/package/check-host-packages.sh" snapshot "$host/before"
 bash "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check-layers.py"
 python3 "$root/scripts/check-file-access.py"
+python3 "$root/scripts/check-doc-links.py"
 bash "$root/scripts/check-shell.sh"
 bash "$root/scripts/check-translations.sh"
 
