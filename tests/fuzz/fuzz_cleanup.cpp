@@ -8,6 +8,7 @@
 // whole one where it takes the line.
 
 #include "FuzzSupport.h"
+#include "IcuFolded.h"
 
 #include "rules/CleanupFolding.h"
 #include "rules/CleanupLiterals.h"
@@ -16,9 +17,6 @@
 #include "rules/ReplaceRuleFile.h"
 #include "text/LineList.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <QStringList>
 
@@ -29,26 +27,6 @@ using namespace txtmerge;
 
 namespace {
 
-QString icuFolded(const QString& text, FoldedLine::Form form)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form == FoldedLine::Form::Plain
-                                             ? icu::Normalizer2::getNFKCCasefoldInstance(status)
-                                             : icu::Normalizer2::getNFKCInstance(status);
-    icu::UnicodeString out;
-    normalizer->normalize(
-        icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size())), out,
-        status);
-    QString result;
-    for (int32_t i = 0; i < out.length();) {
-        const UChar32 c = out.char32At(i);
-        if (!(form == FoldedLine::Form::Plain && u_isUWhiteSpace(c)))
-            for (int32_t unit = i; unit < i + U16_LENGTH(c); ++unit)
-                result += QChar(out.charAt(unit));
-        i += U16_LENGTH(c);
-    }
-    return result;
-}
 
 void checkFolding(const LineList& lines)
 {

@@ -10,6 +10,7 @@
 #include "rules/CleanupRules.h"
 #include "rules/LineCleanup.h"
 #include "rules/ReplaceRuleFile.h"
+#include "IcuFolded.h"
 #include "TestSupport.h"
 #include "text/LineList.h"
 
@@ -20,9 +21,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <set>
 
@@ -103,27 +101,6 @@ LineList cleaned(const std::shared_ptr<const CleanupRules>& rules, const LineLis
     return out;
 }
 
-// What ICU makes of the whole text, white space left out in the plain form.
-QString icuFolded(const QString& text, FoldedLine::Form form)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form == FoldedLine::Form::Plain
-                                             ? icu::Normalizer2::getNFKCCasefoldInstance(status)
-                                             : icu::Normalizer2::getNFKCInstance(status);
-    icu::UnicodeString out;
-    normalizer->normalize(
-        icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size())), out,
-        status);
-    QString result;
-    for (int32_t i = 0; i < out.length();) {
-        const UChar32 c = out.char32At(i);
-        if (!(form == FoldedLine::Form::Plain && u_isUWhiteSpace(c)))
-            for (int32_t unit = i; unit < i + U16_LENGTH(c); ++unit)
-                result += QChar(out.charAt(unit));
-        i += U16_LENGTH(c);
-    }
-    return result;
-}
 
 } // namespace
 
