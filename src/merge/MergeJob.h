@@ -108,6 +108,9 @@ struct MergeJob
     // in legado's format (the system's bytes), or when both are empty the shipped rules.
     QString chapterPattern;
     QByteArray headingRules;
+    // Or the text of such a file itself, for rules that are no file of the user's: the window's,
+    // as its rules dialog keeps them. For no chapterPattern and no headingRules.
+    QByteArray headingRulesText;
     // Lines that no heading rule makes headings, each an ICU regular expression.
     QStringList headingExclusions;
     // The cleanup rules (see CleanupRules and PieceCleanup): every line of the inputs cleaned

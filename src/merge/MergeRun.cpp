@@ -109,6 +109,11 @@ HeadingRuleSet headingsOf(const MergeJob& job)
         rules = ReadHeadingRulesFile(job.headingRules, error, skipped);
         if (!rules)
             throw Exception(QStringLiteral("Invalid heading rules: ") + error);
+    } else if (!job.headingRulesText.isEmpty()) {
+        QStringList skipped;
+        rules = HeadingRuleSet::ofJson(job.headingRulesText, error, skipped);
+        if (!rules)
+            throw Exception(QStringLiteral("Invalid heading rules: ") + error);
     } else {
         rules = HeadingRuleSet::shipped();
     }
