@@ -25,6 +25,11 @@ constexpr int largestCoverSide = 4000;
 // What decoding an image to scale it may hold, unless a memory limit leaves less.
 constexpr std::uint64_t coverScalingBytes = std::uint64_t(512) << 20;
 
+// The names a book's cover is looked for by beside its first file, in this order, when none is
+// given.
+inline constexpr const char* coverNamesBeside[] = {"cover.jpg", "cover.jpeg", "cover.png",
+                                                   "Cover.jpg", "Cover.png"};
+
 // The cover's type by its first bytes: JPEG or PNG; empty for anything else.
 QByteArray CoverMediaTypeOf(QByteArrayView head);
 

@@ -73,6 +73,9 @@ struct MergeJob
     // The cover image (the system's bytes); empty: a cover.jpg or cover.png beside the first
     // file, else one made from the title and the author.
     QByteArray bookCover;
+    // The cover made from the title and the author whatever lies beside the first file; for no
+    // bookCover.
+    bool bookCoverMade = false;
     bool bookVertical = false;  // lines top to bottom, pages turned to the left
     // The layout chosen for the book (indent, spacing, lines, alignment, scene breaks); what is
     // not chosen is its language's.
