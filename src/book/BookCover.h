@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+class QImage;
+class QSize;
+
 namespace txtmerge {
 
 // A book's cover: an image the user gives, or one made from the title and the author. Always a
@@ -43,6 +46,10 @@ QByteArray CoverMediaTypeOf(QByteArrayView head);
 std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error,
                                        std::uint64_t scalingBytes = coverScalingBytes,
                                        bool scale = true);
+
+// A cover's pixels, decoded no larger than size (a JPEG decoder scales as it decodes), for a
+// preview of it; null when they do not decode.
+QImage CoverThumbnail(const CoverImage& cover, QSize size);
 
 // The image at path (the system's bytes), read as ReadWholeFile reads a file the origin chose,
 // up to 32 MiB, then taken as CoverOfImage takes it; nullopt with the reason when it cannot be.
