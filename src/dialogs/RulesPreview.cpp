@@ -90,7 +90,8 @@ void RulesPreview::start(MergeJob job)
     run->job.outputDescriptor = -1;
     QThread* thread = QThread::create([run] {
         Run& r = *run;
-        PreviewReport report(r.result, r.control, false);
+        PreviewReport report(r.result, r.control,
+                             r.job.cleanupRules != nullptr || r.job.dropRepeatedTitle);
         r.control.rulesReport = &report;
         r.control.fileSkipped = [&r](const QString& path) { r.result.skipped << path; };
         r.control.ruleExceeded = [&r](const QString& rule, const QString& file, qint64 line) {
