@@ -320,6 +320,96 @@
     </message>
 </context>
 <context>
+    <name>txtmerge::CleanupRuleDialog</name>
+    <message>
+        <source>清理规则</source>
+        <translation>Cleanup rule</translation>
+    </message>
+    <message>
+        <source>留空则删除找到的文字</source>
+        <translation>Empty: what is found is deleted</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>用于标题</source>
+        <translation>Headings</translation>
+    </message>
+    <message>
+        <source>用于正文</source>
+        <translation>Body</translation>
+    </message>
+    <message>
+        <source>启用</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>分组：</source>
+        <translation>Group:</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>替换为：</source>
+        <translation>Replace with:</translation>
+    </message>
+</context>
+<context>
+    <name>txtmerge::CleanupRulesModel</name>
+    <message>
+        <source>标题与正文</source>
+        <translation>Headings and body</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Headings</translation>
+    </message>
+    <message>
+        <source>正文</source>
+        <translation>Body</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>Regular expression</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>（删除）</source>
+        <translation>(deleted)</translation>
+    </message>
+    <message>
+        <source>启用 / 名称</source>
+        <translation>On / Name</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>替换为</source>
+        <translation>Replace with</translation>
+    </message>
+    <message>
+        <source>范围</source>
+        <translation>Applies to</translation>
+    </message>
+</context>
+<context>
     <name>txtmerge::FileListPanel</name>
     <message>
         <source>删除所选记录</source>
@@ -447,10 +537,6 @@ cannot be read: the built-in rules are used; on OK the rules are saved and the f
         <translation>Restore Built-in Rules</translation>
     </message>
     <message>
-        <source>列表中的文件按这些规则会分出的章节，合并之前先看：不合并，也不写文件。</source>
-        <translation>The chapters these rules find in the listed files, before the merge: nothing is merged or written.</translation>
-    </message>
-    <message>
         <source>重新预览</source>
         <translation>Preview Again</translation>
     </message>
@@ -508,6 +594,100 @@ cannot be read: the built-in rules are used; on OK the rules are saved and the f
         <source>规则超出时间或栈的限制：%1</source>
         <extracomment>%1: a rule, the file and the line where it ran past its time or stack limit.</extracomment>
         <translation>A rule ran past its time or stack limit: %1</translation>
+    </message>
+    <message>
+        <source>清理</source>
+        <translation>Cleanup</translation>
+    </message>
+    <message>
+        <source>列表中的文件按这些规则会分出的章节、清理会改的行，合并之前先看：不合并，也不写文件。</source>
+        <translation>The chapters these rules find in the listed files and the lines the cleanup changes, before the merge: nothing is merged or written.</translation>
+    </message>
+    <message>
+        <source>清理规则</source>
+        <translation>Cleanup rule</translation>
+    </message>
+    <message>
+        <source>原文</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>改为</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>合并成电子书时，启用的规则依次删去或改写每一行中找到的文字，在转换、去重和找标题之前；查找时不分全角半角，文本规则也不计空格。删空的行不留空行。规则文件与阅读 App 的净化规则（JSON）相同。</source>
+        <translation>In a book, the enabled rules in turn delete or rewrite what they find in each line, before the conversion, the removal of repeats and the headings; full- and half-width forms match alike, and text rules ignore spaces. A line left empty leaves no blank line. The files are those of legado&apos;s replace rules (JSON).</translation>
+    </message>
+    <message>
+        <source>%1
+无法使用，现不清理；按确定保存时，原文件改名为 %2 留存。</source>
+        <extracomment>%1 is the stored file&apos;s name and why it cannot be used; %2 where it goes on OK.</extracomment>
+        <translation>%1
+cannot be used: nothing is cleaned for now. On OK the file is kept as %2.</translation>
+    </message>
+    <message>
+        <source>添加…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>修改…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>导入清理规则</source>
+        <translation>Import cleanup rules</translation>
+    </message>
+    <message>
+        <source>规则文件 (*.json *.txt)</source>
+        <translation>Rules files (*.json *.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>导出清理规则</source>
+        <translation>Export cleanup rules</translation>
+    </message>
+    <message>
+        <source>章节正文的第一行重复标题时删去这一行</source>
+        <translation>Drop a chapter&apos;s first line when it repeats the title</translation>
+    </message>
+    <message>
+        <source>未导入：%1</source>
+        <extracomment>%1 is the file and what is wrong in it, in the program&apos;s words.</extracomment>
+        <translation>Not imported: %1</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条规则：%2</source>
+        <extracomment>%1 how many rules were added, %2 the file they came from.</extracomment>
+        <translation>%1 rules imported: %2</translation>
+    </message>
+    <message>
+        <source>未导出：%1</source>
+        <translation>Not exported: %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条规则：%2</source>
+        <extracomment>%1 how many rules were written, %2 the file.</extracomment>
+        <translation>%1 rules exported: %2</translation>
+    </message>
+    <message>
+        <source>（删除）</source>
+        <translation>(deleted)</translation>
     </message>
 </context>
 <context>

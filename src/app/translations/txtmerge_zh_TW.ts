@@ -315,6 +315,96 @@
     </message>
 </context>
 <context>
+    <name>txtmerge::CleanupRuleDialog</name>
+    <message>
+        <source>清理规则</source>
+        <translation>清理規則</translation>
+    </message>
+    <message>
+        <source>留空则删除找到的文字</source>
+        <translation>留空則刪除找到的文字</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>正規表示式</translation>
+    </message>
+    <message>
+        <source>用于标题</source>
+        <translation>用於標題</translation>
+    </message>
+    <message>
+        <source>用于正文</source>
+        <translation>用於正文</translation>
+    </message>
+    <message>
+        <source>启用</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>名稱：</translation>
+    </message>
+    <message>
+        <source>分组：</source>
+        <translation>分組：</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>尋找：</translation>
+    </message>
+    <message>
+        <source>替换为：</source>
+        <translation>取代為：</translation>
+    </message>
+</context>
+<context>
+    <name>txtmerge::CleanupRulesModel</name>
+    <message>
+        <source>标题与正文</source>
+        <translation>標題與正文</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>正文</source>
+        <translation>正文</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>正規表示式</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>（删除）</source>
+        <translation>（刪除）</translation>
+    </message>
+    <message>
+        <source>启用 / 名称</source>
+        <translation>啟用 / 名稱</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>尋找</translation>
+    </message>
+    <message>
+        <source>替换为</source>
+        <translation>取代為</translation>
+    </message>
+    <message>
+        <source>范围</source>
+        <translation>範圍</translation>
+    </message>
+</context>
+<context>
     <name>txtmerge::FileListPanel</name>
     <message>
         <source>删除所选记录</source>
@@ -442,10 +532,6 @@
         <translation>還原內建規則</translation>
     </message>
     <message>
-        <source>列表中的文件按这些规则会分出的章节，合并之前先看：不合并，也不写文件。</source>
-        <translation>清單中的檔案依這些規則會分出的章節，合併之前先看：不合併，也不寫入檔案。</translation>
-    </message>
-    <message>
         <source>重新预览</source>
         <translation>重新預覽</translation>
     </message>
@@ -503,6 +589,100 @@
         <source>规则超出时间或栈的限制：%1</source>
         <extracomment>%1: a rule, the file and the line where it ran past its time or stack limit.</extracomment>
         <translation>規則超出時間或堆疊的限制：%1</translation>
+    </message>
+    <message>
+        <source>清理</source>
+        <translation>清理</translation>
+    </message>
+    <message>
+        <source>列表中的文件按这些规则会分出的章节、清理会改的行，合并之前先看：不合并，也不写文件。</source>
+        <translation>清單中的檔案依這些規則會分出的章節、清理會改的行，合併之前先看：不合併，也不寫檔案。</translation>
+    </message>
+    <message>
+        <source>清理规则</source>
+        <translation>清理規則</translation>
+    </message>
+    <message>
+        <source>原文</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>改为</source>
+        <translation>改為</translation>
+    </message>
+    <message>
+        <source>合并成电子书时，启用的规则依次删去或改写每一行中找到的文字，在转换、去重和找标题之前；查找时不分全角半角，文本规则也不计空格。删空的行不留空行。规则文件与阅读 App 的净化规则（JSON）相同。</source>
+        <translation>合併成電子書時，啟用的規則依次刪去或改寫每一行中找到的文字，在轉換、去重和找標題之前；尋找時不分全形半形，文字規則也不計空格。刪空的行不留空行。規則檔案與閱讀 App 的淨化規則（JSON）相同。</translation>
+    </message>
+    <message>
+        <source>%1
+无法使用，现不清理；按确定保存时，原文件改名为 %2 留存。</source>
+        <extracomment>%1 is the stored file&apos;s name and why it cannot be used; %2 where it goes on OK.</extracomment>
+        <translation>%1
+無法使用，現不清理；按確定儲存時，原檔案改名為 %2 留存。</translation>
+    </message>
+    <message>
+        <source>添加…</source>
+        <translation>新增…</translation>
+    </message>
+    <message>
+        <source>修改…</source>
+        <translation>修改…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>匯入…</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>匯出…</translation>
+    </message>
+    <message>
+        <source>导入清理规则</source>
+        <translation>匯入清理規則</translation>
+    </message>
+    <message>
+        <source>规则文件 (*.json *.txt)</source>
+        <translation>規則檔案 (*.json *.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>导出清理规则</source>
+        <translation>匯出清理規則</translation>
+    </message>
+    <message>
+        <source>章节正文的第一行重复标题时删去这一行</source>
+        <translation>章節正文的第一行重複標題時刪去這一行</translation>
+    </message>
+    <message>
+        <source>未导入：%1</source>
+        <extracomment>%1 is the file and what is wrong in it, in the program&apos;s words.</extracomment>
+        <translation>未匯入：%1</translation>
+    </message>
+    <message>
+        <source>已导入 %1 条规则：%2</source>
+        <extracomment>%1 how many rules were added, %2 the file they came from.</extracomment>
+        <translation>已匯入 %1 條規則：%2</translation>
+    </message>
+    <message>
+        <source>未导出：%1</source>
+        <translation>未匯出：%1</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条规则：%2</source>
+        <extracomment>%1 how many rules were written, %2 the file.</extracomment>
+        <translation>已匯出 %1 條規則：%2</translation>
+    </message>
+    <message>
+        <source>（删除）</source>
+        <translation>（刪除）</translation>
     </message>
 </context>
 <context>
