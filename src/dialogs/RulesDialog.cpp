@@ -460,7 +460,13 @@ void RulesDialog::refreshPreview()
     // Each rule was checked as it came in: a set that still fails previews without cleanup.
     QString error;
     QStringList warnings;
-    job.cleanupRules = CleanupRules::compile({m_cleanup->rules()}, error, warnings);
+    // Named as the stored file will name them, a rule without a name by its place there.
+    std::vector<ReplaceRule> cleanup = m_cleanup->rules();
+    for (std::size_t i = 0; i < cleanup.size(); ++i) {
+        cleanup[i].file = QLatin1String(StoredRules::cleanupFileName);
+        cleanup[i].number = int(i + 1);
+    }
+    job.cleanupRules = CleanupRules::compile({std::move(cleanup)}, error, warnings);
     if (job.cleanupRules && job.cleanupRules->empty())
         job.cleanupRules.reset();
     job.dropRepeatedTitle = chkDropRepeatedTitle->isChecked();

@@ -193,9 +193,16 @@ bool StoredRules::storeHeadingRules(const std::vector<HeadingRule>& rules, QStri
     return stored;
 }
 
-bool StoredRules::storeCleanupRules(const std::vector<ReplaceRule>& rules, bool dropRepeatedTitle,
+bool StoredRules::storeCleanupRules(const std::vector<ReplaceRule>& given, bool dropRepeatedTitle,
                                     QString& error)
 {
+    // Named by their place in the stored file, as they will be when it is read again.
+    std::vector<ReplaceRule> rules = given;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        rules[i].file = QLatin1String(cleanupFileName);
+        rules[i].number = int(i + 1);
+        rules[i].line = 0;
+    }
     std::optional<std::shared_ptr<const CleanupRules>> made = compiled(rules, error);
     if (!made)
         return false;
