@@ -1,12 +1,16 @@
 // A book made in the window on a real X server: ".epub" chosen in the list of extensions (as a
 // user picks it with the keyboard), the merge writes 新文件名.epub with a chapter per listed file;
-// a cancel leaves the previous book as it was. The book options and the heading rules chosen in
-// the window's dialogs make the very book the command line makes with the same choices.
+// a cancel leaves the previous book as it was. The book options, the heading rules and the
+// cleanup rules chosen in the window's dialogs make the very book the command line makes with
+// the same choices.
 
 #include "app/TfrmMain.h"
 #include "dialogs/BookOptionsDialog.h"
+#include "dialogs/CleanupRuleDialog.h"
+#include "dialogs/CleanupRulesModel.h"
 #include "dialogs/HeadingRulesModel.h"
 #include "dialogs/RulesDialog.h"
+#include "dialogs/RulesPreview.h"
 #include "merge/MergeControl.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -17,13 +21,18 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <unzip.h>
@@ -95,6 +104,7 @@ private slots:
     void optionsABookDoesNotUseAreOffWhileEpubIsChosen();
     void bookOptionsMakeTheCommandLinesBook();
     void headingRulesMakeTheCommandLinesBook();
+    void cleanupRulesMakeTheCommandLinesBook();
 
 private:
     // Picks the extension as a user does: the list has the focus and a key is typed.
@@ -380,6 +390,100 @@ void TestBook::headingRulesMakeTheCommandLinesBook()
             nav = content;
     // No rule finds 第N章 now: each file is a chapter, titled by its name.
     QVERIFY2(!nav.contains("第1章 初到") && nav.contains(">002<"), nav.constData());
+}
+
+// A rule typed in on the cleanup page and the repeated title dropped, as a user does it: the
+// preview lists the line the rule changes; the window's book is the command line's with the
+// exported rules file and --drop-repeated-title, and it is not the book without them.
+void TestBook::cleanupRulesMakeTheCommandLinesBook()
+{
+    QStringList files;
+    const std::pair<QString, QByteArray> texts[] = {
+        {QStringLiteral("001.txt"), "第1章 初到\n第1章 初到\n山里很静。ＵＵ看書 ｗｗw.ｕukanshu.ｃom\n"
+                                    "夜里下雨。\n"},
+        {QStringLiteral("002.txt"), "第2章 雨夜\n下雨了。ＵＵ看書ｗｗｗ．ｕｕｋａｎｓｈｕ．ｃｏｍ\n"},
+    };
+    for (const auto& [name, text] : texts) {
+        writeBytes(m_fixture->filePath(name), text);
+        files << m_fixture->filePath(name);
+    }
+    dropFiles(*m_window, files);
+    chooseEpub();
+    m_window->miRulesClick();
+    QTRY_VERIFY(m_window->rulesDialog() && m_window->rulesDialog()->isVisible());
+    RulesDialog& dialog = *m_window->rulesDialog();
+    QTabBar* pages = control<QTabWidget>(dialog, "tabRules")->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    QTRY_VERIFY(control<QPushButton>(dialog, "btnCleanupAdd")->isVisible());
+    control<QPushButton>(dialog, "btnCleanupAdd")->click();
+    QTRY_VERIFY(dialog.cleanupRuleDialog() && dialog.cleanupRuleDialog()->isVisible());
+    CleanupRuleDialog& rule = *dialog.cleanupRuleDialog();
+    auto* pattern = control<QLineEdit>(rule, "edtRulePattern");
+    pattern->setFocus();
+    QInputMethodEvent typed; // as an input method hands over what is typed
+    typed.setCommitString(QStringLiteral("ＵＵ看書 ｗｗw.ｕukanshu.ｃom"));
+    QApplication::sendEvent(pattern, &typed);
+    QVERIFY(!control<QCheckBox>(rule, "chkRuleRegex")->isChecked()); // plain text, as typed
+    control<QDialogButtonBox>(rule, "bbxRule")->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(!dialog.cleanupRuleDialog());
+    clickBox(control<QCheckBox>(dialog, "chkDropRepeatedTitle"));
+    QVERIFY(control<QCheckBox>(dialog, "chkDropRepeatedTitle")->isChecked());
+
+    // The preview shows each changed line, before and after, where it is.
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(2).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.preview()->running() &&
+                                 control<QTableWidget>(dialog, "tblPreviewChanges")->isVisible(),
+                             20000);
+    const auto* changes = control<QTableWidget>(dialog, "tblPreviewChanges");
+    QStringList rows;
+    for (int row = 0; row < changes->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < changes->columnCount(); ++column)
+            cells << changes->item(row, column)->text();
+        rows << cells.join(u'|');
+    }
+    const QString joined = rows.join(u'\n');
+    QVERIFY2(joined.contains(QStringLiteral(
+                 "001.txt|3|CleanupRules.json #1|山里很静。ＵＵ看書 ｗｗw.ｕukanshu.ｃom|山里很静。")),
+             qPrintable(joined));
+    QVERIFY2(joined.contains(QStringLiteral("002.txt|2|CleanupRules.json #1|下雨了。ＵＵ看書ｗｗｗ．ｕｕｋａｎｓｈｕ．ｃｏｍ|下雨了。")),
+             qPrintable(joined));
+
+    // Exported through the export button's file dialog, then kept with OK.
+    const QString exported = m_fixture->filePath(QStringLiteral("mine.json"));
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    control<QPushButton>(dialog, "btnCleanupExport")->click();
+    QTRY_VERIFY(dialog.findChild<QFileDialog*>(QStringLiteral("dlgExportCleanup")));
+    auto* save = dialog.findChild<QFileDialog*>(QStringLiteral("dlgExportCleanup"));
+    QVERIFY(save->testOption(QFileDialog::DontUseNativeDialog) ||
+            save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")));
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(exported);
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(exported));
+    control<QDialogButtonBox>(dialog, "bbxRules")->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(!m_window->rulesDialog());
+    QCOMPARE(readBytes(m_fixture->programFolder() + QStringLiteral("/Data/CleanupRules.json")),
+             readBytes(exported));
+
+    QVERIFY(mergeAndWait(*m_window));
+    QString cliBook, plainBook;
+    QVERIFY(commandLineBook({"--cleanup-rules", exported, "--drop-repeated-title"}, files,
+                            cliBook));
+    const auto made = madeAlike(m_fixture->filePath(QStringLiteral("新文件名.epub")));
+    QVERIFY(!made.empty());
+    QVERIFY(made == madeAlike(cliBook));
+    QVERIFY(QFile::rename(cliBook, cliBook + QStringLiteral(".rules")));
+    QVERIFY(commandLineBook({}, files, plainBook));
+    QVERIFY(made != madeAlike(plainBook));
+    QByteArray chapters;
+    for (const auto& [name, content] : made)
+        if (name.startsWith("EPUB/text/"))
+            chapters += content;
+    QVERIFY2(!chapters.contains("看書") && chapters.contains("<p>山里很静。</p>") &&
+                 !chapters.contains("<p>第1章 初到</p>"),
+             chapters.constData());
 }
 
 QTEST_MAIN(TestBook)
