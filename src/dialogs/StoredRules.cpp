@@ -89,8 +89,8 @@ bool replaceStored(const QString& folder, bool made, const char* name, const cha
 
 // The enabled rules compiled as the command line compiles a file of them; null when none is
 // enabled, nothing when one does not compile.
-std::optional<std::shared_ptr<const CleanupRules>>
-compiled(const std::vector<ReplaceRule>& rules, QString& error)
+std::optional<std::shared_ptr<const CleanupRules>> compiled(const std::vector<ReplaceRule>& rules,
+                                                            QString& error)
 {
     if (std::none_of(rules.begin(), rules.end(), [](const ReplaceRule& r) { return r.isEnabled; }))
         return std::shared_ptr<const CleanupRules>();
@@ -211,15 +211,14 @@ bool StoredRules::storeCleanupRules(const std::vector<ReplaceRule>& given, bool 
     bool stored = true;
     if (dropRepeatedTitle != m_dropRepeatedTitle) {
         m_dropRepeatedTitle = dropRepeatedTitle;
-        stored = WriteIniBool(QString::fromUtf16(iniSection),
-                              QString::fromUtf16(dropRepeatedTitleKey), dropRepeatedTitle,
-                              m_iniFile);
+        stored =
+            WriteIniBool(QString::fromUtf16(iniSection), QString::fromUtf16(dropRepeatedTitleKey),
+                         dropRepeatedTitle, m_iniFile);
         if (!stored)
             error = QStringLiteral("Config.ini: cannot be written");
     }
     QString fileError;
-    if (!replaceStored(m_folder, m_made, cleanupFileName, damagedCleanupFileName,
-                       m_cleanupDamaged,
+    if (!replaceStored(m_folder, m_made, cleanupFileName, damagedCleanupFileName, m_cleanupDamaged,
                        rules.empty() ? std::nullopt : std::optional(ReplaceRulesJson(rules)),
                        fileError)) {
         error = fileError;

@@ -122,7 +122,8 @@ void TestCleanupRulesPage::typedRuleIsCheckedAsTheMergeCompilesIt()
     QVERIFY2(rule && rule->isVisible(), "a pattern that does not compile was taken");
     const QLabel* problem = rule->findChild<QLabel*>(QStringLiteral("lblRuleProblem"));
     QVERIFY(problem->isVisible());
-    QVERIFY2(problem->text().startsWith(QStringLiteral("the pattern:")), qPrintable(problem->text()));
+    QVERIFY2(problem->text().startsWith(QStringLiteral("the pattern:")),
+             qPrintable(problem->text()));
     QCOMPARE(dialog.cleanupRules()->rowCount(), 0);
 
     // Mended, it is taken as typed; the rule dialog's other fields keep legado's defaults.
@@ -154,12 +155,18 @@ void TestCleanupRulesPage::brokenImportChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("told"); // part of what the page says
-    QTest::newRow("a FIFO") << "fifo" << "Not a regular file";
-    QTest::newRow("a link to /dev/zero") << "zero" << "Not a regular file";
-    QTest::newRow("huge") << "huge" << "Larger than 4 MiB";
-    QTest::newRow("malformed JSON") << "malformed" << "line 2, column";
-    QTest::newRow("a rule that does not compile") << "uncompiled" << "rule 2 (坏)";
-    QTest::newRow("not found") << "absent" << "No such file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Not a regular file";
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "Not a regular file";
+    QTest::newRow("huge") << "huge"
+                          << "Larger than 4 MiB";
+    QTest::newRow("malformed JSON") << "malformed"
+                                    << "line 2, column";
+    QTest::newRow("a rule that does not compile") << "uncompiled"
+                                                  << "rule 2 (坏)";
+    QTest::newRow("not found") << "absent"
+                               << "No such file";
 }
 
 void TestCleanupRulesPage::brokenImportChangesNothing()
@@ -244,7 +251,8 @@ void TestCleanupRulesPage::previewListsEachChangedLine()
                        .arg(change.line)
                        .arg(change.before, change.after);
     QVERIFY2(changes.size() >= 2, qPrintable(changes.join(u'\n')));
-    QVERIFY2(changes.contains(QStringLiteral("a.txt 3 [他走了。ＵＵ看書 ｗｗw.ｕukanshu.ｃom] -> [他走了。]")),
+    QVERIFY2(changes.contains(
+                 QStringLiteral("a.txt 3 [他走了。ＵＵ看書 ｗｗw.ｕukanshu.ｃom] -> [他走了。]")),
              qPrintable(changes.join(u'\n')));
     QVERIFY2(changes.contains(QStringLiteral("a.txt 4 [本章未完，请点击下一页继续阅读] -> []")),
              qPrintable(changes.join(u'\n')));
