@@ -1,13 +1,15 @@
-// Takes the rules dialog's screenshots for the documentation (docs/make-rules-screenshots.sh
-// runs it on a private X server): the real window with a novel's chapter files listed and
+// Takes the book options and rules dialogs' screenshots for the documentation
+// (docs/make-dialog-screenshots.sh runs it on a private X server): the real window with a novel's chapter files listed and
 // ".epub" chosen, the cleanup rules stored as a user keeps them (the shipped presets
 // "watermarks" and "title-suffixes"), the dialog opened from the window as its menu item opens
 // it. rules-dialog.png is its heading page, rules-preview.png the preview of the listed files
-// with the lines the cleanup changes. Each is the dialog's frame as the X server shows it.
-//   txtmerge_rulesshot OUTPUT-FOLDER
+// with the lines the cleanup changes; book-options.png is 书籍选项… for the same files, with
+// its made cover drawn. Each is the dialog's frame as the X server shows it.
+//   txtmerge_dialogshots OUTPUT-FOLDER
 
 #include "app/TfrmMain.h"
 #include "app/Translations.h"
+#include "dialogs/BookOptionsDialog.h"
 #include "dialogs/RulesDialog.h"
 #include "dialogs/RulesPreview.h"
 #include "dialogs/StoredRules.h"
@@ -108,5 +110,18 @@ int main(int argc, char* argv[])
     // Room for the changes as for the headings.
     if (auto* lists = dialog.findChild<QSplitter*>(QStringLiteral("splPreview")))
         lists->setSizes({1, 1});
-    return shoot(dialog, out + QStringLiteral("/rules-preview.png")) ? 0 : 1;
+    if (!shoot(dialog, out + QStringLiteral("/rules-preview.png")))
+        return 1;
+    dialog.reject();
+    if (!QTest::qWaitFor([&] { return !window.rulesDialog(); }))
+        return 1;
+
+    window.miBookOptionsClick();
+    if (!QTest::qWaitFor(
+            [&] { return window.bookOptionsDialog() && window.bookOptionsDialog()->isVisible(); }))
+        return 1;
+    BookOptionsDialog& book = *window.bookOptionsDialog();
+    if (!QTest::qWaitFor([&] { return book.idle(); }, 30000)) // the cover's preview is drawn
+        return 1;
+    return shoot(book, out + QStringLiteral("/book-options.png")) ? 0 : 1;
 }
