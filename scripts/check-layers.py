@@ -26,8 +26,10 @@ BELOW = {
     "settings": ["base"],
     "shell": [],
     "filelist": ["base", "encoding", "text", "io", "shell"],
+    "dialogs": ["base", "encoding", "text", "conversion", "io", "removal", "rules", "book",
+                "chapters", "merge", "settings"],
     "app": ["base", "encoding", "text", "conversion", "io", "removal", "rules", "book", "chapters",
-            "merge", "settings", "shell", "filelist"],
+            "merge", "settings", "shell", "filelist", "dialogs"],
 }
 # No folder holds more sources than this: past it, a folder holds more than one job.
 MOST_SOURCES = 16

@@ -20,10 +20,11 @@ status=0
 for ts in "$folder"/txtmerge_*.ts; do
     name=$(basename "$ts")
     cp "$ts" "$work/$name"
-    # The window's three layers hold every text it shows, and the conversion the words of its
+    # The window's four layers hold every text it shows, and the conversion the words of its
     # list; the sources are Simplified Chinese.
     "$lupdate" -silent -locations none -source-language zh_CN \
-        "$root/src/app" "$root/src/filelist" "$root/src/shell" "$root/src/conversion" \
+        "$root/src/app" "$root/src/filelist" "$root/src/dialogs" "$root/src/shell" \
+        "$root/src/conversion" \
         -ts "$work/$name"
     if [ -n "$update" ]; then
         cp "$work/$name" "$ts"

@@ -57,6 +57,13 @@ QHeaderView::section {
     background: rgb(178, 138, 87); color: black; border: 0; border-right: 1px solid #d8cbb0;
     border-bottom: 1px solid #d8cbb0;
 }
+QToolButton#btnBookOptions {
+    background: #efe4cc; color: #2f2618; border: 1px solid #b29a6b; border-radius: 4px;
+}
+QToolButton#btnBookOptions:hover { background: #f6edd9; }
+QToolButton#btnBookOptions:disabled { color: #a09478; border-color: #cfc2a4; }
+QToolButton#btnBookOptions::menu-indicator { image: none; width: 0; }
+QDialog { background: #f4efe4; }
 QToolButton#tlbrTitleBarItem0 { border: 0; color: #4a3b24; }
 QToolButton#tlbrTitleBarItem0:hover { background: #eadfc7; border-radius: 3px; }
 QWidget#tlbrTitleBar { background: #ece3d0; border-bottom: 1px solid #d3c29f; }

@@ -4,6 +4,10 @@
 #include "base/NativePath.h"
 #include "ChapterMarks.h"
 #include "base/Version.h"
+#include "dialogs/BookOptionsDialog.h"
+#include "dialogs/RulesDialog.h"
+#include "base/Errors.h"
+#include "merge/MergeJob.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileListPanel.h"
 #include "merge/FileNameLine.h"
@@ -24,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +78,10 @@ void TfrmMain::createControls()
     m_progressTimer->setInterval(100);
     m_worker = new MergeWorker(this);
     m_chapterMarks = new ChapterMarks(m_fileList->grid(), this);
+    miListRules = new QAction(tr("章节与清理规则…"), this);
+    miListRules->setObjectName(QStringLiteral("miListRules"));
+    miListRules->setEnabled(false);
+    m_fileList->addMenuAction(miListRules);
 
     resize(px(design.width()), px(design.height()));
     m_controls.place();
@@ -87,6 +96,74 @@ void TfrmMain::cbbFileTypeChange()
         option->setEnabled(!book);
         option->setToolTip(why);
     }
+    // A book's own options and rules are there only for a book.
+    btnBookOptions->setEnabled(book);
+    btnBookOptions->setToolTip(book ? tr("书籍选项与章节规则") : QString());
+    miListRules->setEnabled(book);
+}
+
+namespace {
+
+// A dialog of the window's: over it and modal to it, in its type, gone once closed.
+void prepareDialog(QDialog* dialog, double scale)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFont(DesignFont(17, false, scale));
+}
+
+} // namespace
+
+BookOptionsDialog* TfrmMain::bookOptionsDialog() const { return m_bookOptionsDialog; }
+RulesDialog* TfrmMain::rulesDialog() const { return m_rulesDialog; }
+
+void TfrmMain::miBookOptionsClick()
+{
+    if (!btnBookOptions->isEnabled() || m_bookOptionsDialog || m_rulesDialog)
+        return;
+    const FileGridModel& rows = *grid();
+    QByteArray first;
+    if (rows.fileCount() > 0) {
+        first = rows.fileNativePath(0);
+        if (first.isEmpty())
+            first = NativePath(rows.filePath(0));
+    }
+    m_bookOptionsDialog = new BookOptionsDialog(m_bookOptions, edtOutputName->text(), first, this);
+    prepareDialog(m_bookOptionsDialog, m_scale);
+    connect(m_bookOptionsDialog, &QDialog::accepted, this, &TfrmMain::bookOptionsAccepted);
+    m_bookOptionsDialog->open();
+}
+
+void TfrmMain::bookOptionsAccepted()
+{
+    const BookOptions before = m_bookOptions;
+    m_bookOptions = m_bookOptionsDialog->options();
+    WriteBookOptions(m_bookOptions, before, settingsFileName());
+}
+
+void TfrmMain::miRulesClick()
+{
+    if (!btnBookOptions->isEnabled() || m_bookOptionsDialog || m_rulesDialog)
+        return;
+    // The preview reads the files the merge would read now, as it would read them.
+    const auto takeJob = [this] {
+        try {
+            return TakeJob();
+        } catch (const Exception&) {
+            return MergeJob();
+        }
+    };
+    m_rulesDialog = new RulesDialog(m_rules, takeJob, this);
+    prepareDialog(m_rulesDialog, m_scale);
+    connect(m_rulesDialog, &QDialog::accepted, this, &TfrmMain::rulesAccepted);
+    m_rulesDialog->open();
+}
+
+void TfrmMain::rulesAccepted()
+{
+    if (const QString error = m_rulesDialog->storeError(); !error.isEmpty())
+        //: %1 is why the rules could not be stored.
+        ShowMessage(tr("提示: 规则未能保存（%1），只用于这次运行").arg(error));
 }
 
 void TfrmMain::connectHandlers()
@@ -113,6 +190,9 @@ void TfrmMain::connectHandlers()
     connect(m_progressTimer, &QTimer::timeout, this, &TfrmMain::updateProgress);
     connect(m_worker, &MergeWorker::finished, this, &TfrmMain::mergeFinished);
     connect(btnOpenFolder, &QPushButton::clicked, this, &TfrmMain::btnOpenFolderClick);
+    connect(miBookOptions, &QAction::triggered, this, &TfrmMain::miBookOptionsClick);
+    connect(miRules, &QAction::triggered, this, &TfrmMain::miRulesClick);
+    connect(miListRules, &QAction::triggered, this, &TfrmMain::miRulesClick);
     connect(tlbrTitleBarItem0, &QToolButton::clicked, this, [this] { tlbr1Items0Click(0); });
     connect(m_fileList, &FileListPanel::messageShown, this, &TfrmMain::ShowMessage);
     m_fileList->setStartFolderSource([this] { return edtOutputFolder->text(); });

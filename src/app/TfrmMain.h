@@ -1,15 +1,20 @@
 #pragma once
 
 #include "ControlRows.h"
+#include "dialogs/BookOptions.h"
+#include "dialogs/StoredRules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -17,20 +22,23 @@ class QToolButton;
 
 namespace txtmerge {
 
+class BookOptionsDialog;
 class ChapterMarks;
 class FileGridModel;
 class FileListPanel;
 class MergeControl;
 class MergeWorker;
 struct MergeJob;
+class RulesDialog;
 class TextEncoding;
 
 // The program's one window: step 1, the drop area with the file list; step 2, the output
 // options; step 3, the output folder, name and extension; the merge button and the status line
 // along the bottom. Each control is a row of TfrmMainControls.cpp. The handlers are grouped by
-// subsystem: TfrmMain.cpp (the window itself), TfrmMainSettings.cpp (remembered settings),
-// TfrmMainMerge.cpp (the merge) and TfrmMainChapters.cpp (the chapter check); the list and its
-// commands are a FileListPanel of their own.
+// subsystem: TfrmMain.cpp (the window itself, and the book's dialogs it opens),
+// TfrmMainSettings.cpp (remembered settings), TfrmMainMerge.cpp (the merge) and
+// TfrmMainChapters.cpp (the chapter check); the list and its commands are a FileListPanel of
+// their own, the dialogs are src/dialogs'.
 class TfrmMain final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +66,13 @@ public:
     ChapterMarks* chapterMarks() const { return m_chapterMarks; }
     // Folder, name and extension joined, untrimmed.
     QString outputPath() const;
+    // What the book options (书籍选项) choose for the next book, and the rules a book's
+    // structure comes from; both apply while .epub is chosen.
+    const BookOptions& bookOptions() const { return m_bookOptions; }
+    StoredRules& rules() { return m_rules; }
+    // The dialog open now, if any.
+    BookOptionsDialog* bookOptionsDialog() const;
+    RulesDialog* rulesDialog() const;
     // The output folder as the system's bytes, for a folder whose name is not UTF-8: the edit
     // shows its text, and the bytes serve the merge as long as the edit shows that text.
     void setOutputFolder(const QByteArray& folder);
@@ -98,6 +113,14 @@ public:
     void cancelMerge();
     const TextEncoding& GetSelectedEncoding() const;
     void ShowReadEncodings();
+
+    // The book's dialogs, from the menu of the button beside the extension list and from the
+    // list's menu; each opens over the window and returns at once.
+    void miBookOptionsClick();
+    void miRulesClick();
+    // What an accepted dialog chose, remembered and for the next merge.
+    void bookOptionsAccepted();
+    void rulesAccepted();
 
     // Chapter check.
     // Shows a check's summary in the status line unless another message came since the list
@@ -152,6 +175,13 @@ private:
     QLineEdit* edtOutputName;
     QPushButton* btnBrowse;
     QComboBox* cbbFileType;
+    // Beside the extension list: a menu of the book's dialogs, miBookOptions and miRules.
+    QToolButton* btnBookOptions;
+    QMenu* pmBook;
+    QAction* miBookOptions;
+    QAction* miRules;
+    // The rules from the list's menu.
+    QAction* miListRules;
     // Bottom edge.
     QLabel* lblMsg;
     QPushButton* btnMerge;
@@ -181,6 +211,10 @@ private:
     // The output folder's bytes and the text the edit shows for them; see setOutputFolder.
     QByteArray m_outputFolderNative;
     QString m_outputFolderText;
+    BookOptions m_bookOptions;
+    StoredRules m_rules;
+    QPointer<BookOptionsDialog> m_bookOptionsDialog;
+    QPointer<RulesDialog> m_rulesDialog;
     double m_scale = 1.0;
     bool m_shown = false;
     bool m_merging = false;

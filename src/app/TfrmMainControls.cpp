@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -75,7 +76,8 @@ std::vector<ControlRow> TfrmMain::controlTable()
     const auto fieldLabel = [this](ControlPlacing& p) {
         return std::max(p.fit(lbl1, p.px(200)), p.fit(lbl5, p.px(200)));
     };
-    // The edits end before the right column of the folder button and the type box.
+    // The edits end before the right column of the folder button and the type box (the name's
+    // before the book's button too, which its design width leaves room for).
     const auto field = [this](ControlPlacing& p) {
         const int fieldShift = p.of(lbl1).width() - p.px(88);
         const int rightShift = p.of(btnBrowse).width() - p.px(95);
@@ -149,7 +151,7 @@ std::vector<ControlRow> TfrmMain::controlTable()
                         new QLineEdit(QDir::homePath() + QLatin1Char('/'), grp3), controlFont);
          },
          field},
-        {"edtOutputName", {102, 81, 636, 29}, 100,
+        {"edtOutputName", {102, 81, 601, 29}, 100,
          [=, this] {
              //: The output's name the field holds at first.
              return edtOutputName = withFont(new QLineEdit(tr("新文件名"), grp3), controlFont);
@@ -176,6 +178,30 @@ std::vector<ControlRow> TfrmMain::controlTable()
          [this](ControlPlacing& p) {
              const int width = p.of(btnBrowse).width();
              return QRect(p.rightAligned(width), p.top(), width, p.height());
+         }},
+        // A book's options and its rules, in a menu: on while .epub is chosen.
+        {"btnBookOptions", {709, 81, 29, 29}, 115,
+         [=, this] {
+             btnBookOptions = withFont(new QToolButton(grp3), controlFont);
+             btnBookOptions->setText(QStringLiteral("…"));
+             //: The button beside the extension list, as assistive technology names it.
+             btnBookOptions->setAccessibleName(tr("书籍选项与章节规则"));
+             btnBookOptions->setPopupMode(QToolButton::InstantPopup);
+             btnBookOptions->setFocusPolicy(Qt::StrongFocus);
+             pmBook = new QMenu(btnBookOptions);
+             pmBook->setObjectName(QStringLiteral("pmBook"));
+             miBookOptions = pmBook->addAction(tr("书籍选项…"));
+             miBookOptions->setObjectName(QStringLiteral("miBookOptions"));
+             miRules = pmBook->addAction(tr("章节与清理规则…"));
+             miRules->setObjectName(QStringLiteral("miRules"));
+             btnBookOptions->setMenu(pmBook);
+             btnBookOptions->setEnabled(false);
+             return btnBookOptions;
+         },
+         // Just before the type box.
+         [this](ControlPlacing& p) {
+             return QRect(p.of(cbbFileType).x() - p.px(6) - p.width(), p.top(), p.width(),
+                          p.height());
          }},
 
         // Along the bottom edge: the status line, the merge button, and while a merge runs its

@@ -85,9 +85,16 @@ MergeJob TfrmMain::TakeJob() const
     job.conversion = conversion();
     job.outputPath = outputPath();
     job.outputNativePath = outputNativePath();
-    // A book takes its title from the output's name, as the field shows it.
+    // A book takes its title and author from the output's name, as the field shows it, unless
+    // its options gave others for that name; its options, heading and cleanup rules are the
+    // dialogs'.
     job.book = cbbFileType->currentText() == QLatin1String(".epub");
-    job.bookTitle = job.book ? edtOutputName->text() : QString();
+    if (job.book) {
+        ApplyBookOptions(m_bookOptions, edtOutputName->text(), job);
+        job.headingRulesText = m_rules.headingRulesText();
+        job.cleanupRules = m_rules.compiledCleanupRules();
+        job.dropRepeatedTitle = m_rules.dropRepeatedTitle();
+    }
     return job;
 }
 

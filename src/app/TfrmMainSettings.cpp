@@ -47,6 +47,12 @@ void TfrmMain::LoadSettings()
     const int conversion = cbbConversion->findData(
         ReadIniString(section, QStringLiteral("Conversion"), QString(), file));
     cbbConversion->setCurrentIndex(std::max(conversion, 0));
+    // A book's: its options under [Book], its rules beside the settings file.
+    m_bookOptions = ReadBookOptions(file);
+    m_rules.load();
+    if (!m_rules.problem().isEmpty())
+        //: %1 is the rules file's name and why it cannot be read.
+        ShowMessage(tr("提示: 无法读取规则 %1，现用内置规则").arg(m_rules.problem()));
 }
 
 void TfrmMain::chkAddFileNameClick()

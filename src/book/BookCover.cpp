@@ -103,6 +103,18 @@ std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error, std::ui
     return cover;
 }
 
+QImage CoverThumbnail(const CoverImage& cover, QSize size)
+{
+    QByteArray bytes = cover.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, cover.extension == "png" ? "png" : "jpeg");
+    const QSize full = reader.size();
+    if (full.isValid() && !full.isEmpty())
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
 std::optional<CoverImage> ReadCoverImage(const QByteArray& path, QString& error, FileOrigin origin,
                                          std::uint64_t scalingBytes, bool scale)
 {

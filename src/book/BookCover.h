@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+class QImage;
+class QSize;
+
 namespace txtmerge {
 
 // A book's cover: an image the user gives, or one made from the title and the author. Always a
@@ -25,6 +28,11 @@ constexpr int largestCoverSide = 4000;
 // What decoding an image to scale it may hold, unless a memory limit leaves less.
 constexpr std::uint64_t coverScalingBytes = std::uint64_t(512) << 20;
 
+// The names a book's cover is looked for by beside its first file, in this order, when none is
+// given.
+inline constexpr const char* coverNamesBeside[] = {"cover.jpg", "cover.jpeg", "cover.png",
+                                                   "Cover.jpg", "Cover.png"};
+
 // The cover's type by its first bytes: JPEG or PNG; empty for anything else.
 QByteArray CoverMediaTypeOf(QByteArrayView head);
 
@@ -38,6 +46,10 @@ QByteArray CoverMediaTypeOf(QByteArrayView head);
 std::optional<CoverImage> CoverOfImage(QByteArray bytes, QString& error,
                                        std::uint64_t scalingBytes = coverScalingBytes,
                                        bool scale = true);
+
+// A cover's pixels, decoded no larger than size (a JPEG decoder scales as it decodes), for a
+// preview of it; null when they do not decode.
+QImage CoverThumbnail(const CoverImage& cover, QSize size);
 
 // The image at path (the system's bytes), read as ReadWholeFile reads a file the origin chose,
 // up to 32 MiB, then taken as CoverOfImage takes it; nullopt with the reason when it cannot be.

@@ -62,6 +62,13 @@ FileListPanel::FileListPanel(QWidget* parent)
     });
 }
 
+void FileListPanel::addMenuAction(QAction* action)
+{
+    if (pm1->actions().last() == miSortByName)
+        pm1->addSeparator();
+    pm1->addAction(action);
+}
+
 void FileListPanel::InitGrid(const std::function<int(double)>& px)
 {
     struct ColumnDesign

@@ -53,6 +53,8 @@ public:
     void miDeleteClick();
     void miCleanClick();
     void sgDblClick();
+    // A command of the window's in the pop-up menu, after the list's own (and a separator).
+    void addMenuAction(QAction* action);
 
     // The dialogs of the two add commands open here until a file has been listed, and in the
     // folder of the last listed file after that. The source is asked each time a dialog opens.

@@ -46,10 +46,10 @@ std::optional<CoverImage> coverOf(const MergeJob& job, MergeControl& control,
             throw CannotOpenFile(FileNameText(job.bookCover), error);
         return cover;
     }
-    if (job.files.isEmpty() || !job.files.first().readPath.isEmpty())
-        return std::nullopt;  // no files, or standard input first
+    if (job.bookCoverMade || job.files.isEmpty() || !job.files.first().readPath.isEmpty())
+        return std::nullopt;  // made whatever is there, no files, or standard input first
     const QByteArray folder = NativeFolder(job.files.first().pathToRead());
-    for (const char* name : {"cover.jpg", "cover.jpeg", "cover.png", "Cover.jpg", "Cover.png"}) {
+    for (const char* name : coverNamesBeside) {
         const QByteArray path = folder + name;
         struct stat status;
         if (::lstat(path.constData(), &status) != 0)

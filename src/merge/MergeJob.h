@@ -73,6 +73,9 @@ struct MergeJob
     // The cover image (the system's bytes); empty: a cover.jpg or cover.png beside the first
     // file, else one made from the title and the author.
     QByteArray bookCover;
+    // The cover made from the title and the author whatever lies beside the first file; for no
+    // bookCover.
+    bool bookCoverMade = false;
     bool bookVertical = false;  // lines top to bottom, pages turned to the left
     // The layout chosen for the book (indent, spacing, lines, alignment, scene breaks); what is
     // not chosen is its language's.
@@ -108,6 +111,9 @@ struct MergeJob
     // in legado's format (the system's bytes), or when both are empty the shipped rules.
     QString chapterPattern;
     QByteArray headingRules;
+    // Or the text of such a file itself, for rules that are no file of the user's: the window's,
+    // as its rules dialog keeps them. For no chapterPattern and no headingRules.
+    QByteArray headingRulesText;
     // Lines that no heading rule makes headings, each an ICU regular expression.
     QStringList headingExclusions;
     // The cleanup rules (see CleanupRules and PieceCleanup): every line of the inputs cleaned

@@ -109,6 +109,11 @@ HeadingRuleSet headingsOf(const MergeJob& job)
         rules = ReadHeadingRulesFile(job.headingRules, error, skipped);
         if (!rules)
             throw Exception(QStringLiteral("Invalid heading rules: ") + error);
+    } else if (!job.headingRulesText.isEmpty()) {
+        QStringList skipped;
+        rules = HeadingRuleSet::ofJson(job.headingRulesText, error, skipped);
+        if (!rules)
+            throw Exception(QStringLiteral("Invalid heading rules: ") + error);
     } else {
         rules = HeadingRuleSet::shipped();
     }
@@ -228,12 +233,13 @@ void MergeFiles(const MergeJob& job, MergeControl& control)
         }
 
         // A line longer than a piece comes in parts where the output takes them and nothing
-        // converts it: a conversion's phrases may span any cut.
+        // converts it: a conversion's phrases may span any cut. The report converts it too, but
+        // shows no line so long.
         if (headings)
             merged =
                 std::make_unique<HeadingChoice>(std::move(merged), *headings, control.ruleExceeded);
         LineReadAhead reader(std::move(inputs), plan.pieceBytes, !readsLines, plan.piecesConverted,
-                             merged->takesLinesInParts() && !conversion);
+                             merged->takesLinesInParts() && (!conversion || reportOnly));
         ConvertedPieces pieces(reader, readsLines ? conversion.get() : nullptr, *workers,
                                plan.piecesConverted, cleanup ? &*cleanup : nullptr);
         std::uint64_t unencodableBefore = 0;  // at the start of the current file

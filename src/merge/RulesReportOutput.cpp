@@ -43,18 +43,24 @@ void RulesReportOutput::fileBegins(const MergeJob::Input& input)
     m_file = input.name;
     ++m_files;
     m_line = 0;
+    m_lineOpen = false;
 }
 
-void RulesReportOutput::take(const LineList& lines, bool)
+void RulesReportOutput::take(const LineList& lines, bool lastLineOpen)
 {
     for (qsizetype i = 0; i < lines.Count(); ++i) {
-        ++m_line;
-        if (!m_headings)
+        // A line in parts counts once, and is no heading, as in the book.
+        const bool continues = i == 0 && m_lineOpen;
+        const bool opens = lastLineOpen && i + 1 == lines.Count();
+        if (!continues)
+            ++m_line;
+        if (!m_headings || continues || opens)
             continue;
         const LineList::Bytes line = lines.storedBytes(i);
         if (const std::optional<Heading> heading = m_headings->headingOf(line.data, line.size))
             m_report.heading(m_file, lineAsRead(), *heading);
     }
+    m_lineOpen = lastLineOpen && lines.Count() > 0;
 }
 
 void RulesReportOutput::finish()

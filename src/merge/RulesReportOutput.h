@@ -23,6 +23,8 @@ public:
 
     void fileBegins(const MergeJob::Input& input) override;
     void take(const LineList& lines, bool lastLineOpen) override;
+    // A line longer than a piece is no heading: its parts need not be held together.
+    bool takesLinesInParts() const override { return true; }
     void fileEnds() override {}
     void finish() override;
 
@@ -39,6 +41,7 @@ private:
     QString m_file;
     std::size_t m_files = 0; // begun, the current one counted
     qint64 m_line = 0;
+    bool m_lineOpen = false; // the last line taken goes on in the next piece
 };
 
 } // namespace txtmerge

@@ -1,14 +1,9 @@
 #include "HeadingRuleSet.h"
 
 #include "HeadingPrefilter.h"
+#include "HeadingRulesFile.h"
 #include "ShippedHeadingRules.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-
-#include <algorithm>
 #include <stdexcept>
 
 namespace txtmerge {
@@ -35,30 +30,6 @@ RulePattern compiledOrThrow(const QString& pattern, std::uint32_t flags)
         throw std::logic_error("a shipped heading pattern does not compile: " +
                                error.toStdString());
     return std::move(*compiled);
-}
-
-// A place in a text, as an editor shows it, from a byte offset into its UTF-8.
-QString placeOf(const QByteArray& text, qsizetype offset)
-{
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const QByteArrayView before(text.constData(), offset);
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    const qsizetype line = before.count('\n') + 1;
-    const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
-}
-
-// The text of a rule's entry under key: a string, or nothing when it has none (absent, null).
-std::optional<QString> textOf(const QJsonObject& entry, const QString& key, bool& wrong)
-{
-    const QJsonValue value = entry.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString()) {
-        wrong = true;
-        return std::nullopt;
-    }
-    return value.toString();
 }
 
 } // namespace
@@ -112,90 +83,30 @@ std::optional<HeadingRuleSet> HeadingRuleSet::ofPattern(const QString& pattern, 
 std::optional<HeadingRuleSet> HeadingRuleSet::ofJson(const QByteArray& json, QString& error,
                                                      QStringList& skipped)
 {
-    QJsonParseError parsed{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parsed);
-    if (parsed.error != QJsonParseError::NoError) {
-        error = placeOf(json, parsed.offset) + QStringLiteral(": ") + parsed.errorString();
+    const std::optional<std::vector<HeadingRule>> list = ParseHeadingRules(json, error);
+    if (!list)
         return std::nullopt;
-    }
-    if (!document.isArray()) {
-        error = QStringLiteral("line 1: not a list of rules ([{\"name\": …, \"rule\": …}, …])");
-        return std::nullopt;
-    }
-    struct Entry
-    {
-        HeadingRule rule;
-        double serial;
-        qsizetype index;
-    };
-    std::vector<Entry> entries;
-    const QJsonArray list = document.array();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString where = QStringLiteral("rule %1").arg(i + 1);
-        if (!list[i].isObject()) {
-            error = where + QStringLiteral(": not an object");
-            return std::nullopt;
-        }
-        const QJsonObject entry = list[i].toObject();
-        bool wrong = false;
-        HeadingRule rule;
-        rule.name = textOf(entry, QStringLiteral("name"), wrong).value_or(QString());
-        if (rule.name.isEmpty())
-            rule.name = where; // a report and a warning name every rule
-        rule.example = textOf(entry, QStringLiteral("example"), wrong).value_or(QString());
-        rule.openings = textOf(entry, QStringLiteral("openings"), wrong).value_or(QString());
-        const std::optional<QString> pattern = textOf(entry, QStringLiteral("rule"), wrong);
-        if (wrong || !pattern) {
-            error = where + QStringLiteral(" (%1): \"name\", \"rule\", \"example\" and "
-                                           "\"openings\" are texts, and \"rule\" is there")
-                                .arg(rule.name);
-            return std::nullopt;
-        }
-        rule.pattern = *pattern;
-        const QJsonValue enable = entry.value(QStringLiteral("enable"));
-        if (!enable.isUndefined() && !enable.isBool()) {
-            error = where + QStringLiteral(" (%1): \"enable\" is true or false").arg(rule.name);
-            return std::nullopt;
-        }
-        rule.enabled = enable.toBool(true);
-        const QJsonValue serial = entry.value(QStringLiteral("serialNumber"));
-        if (!serial.isUndefined() && !serial.isDouble()) {
-            error = where + QStringLiteral(" (%1): \"serialNumber\" is a number").arg(rule.name);
-            return std::nullopt;
-        }
-        if (const std::optional<QString> kind = textOf(entry, QStringLiteral("kind"), wrong)) {
-            const std::optional<HeadingKind> known = HeadingKindOfName(*kind);
-            if (!known) {
-                error =
-                    where +
-                    QStringLiteral(" (%1): \"kind\" is volume, chapter or section").arg(rule.name);
-                return std::nullopt;
-            }
-            rule.kind = *known;
-        } else if (wrong) {
-            error = where + QStringLiteral(" (%1): \"kind\" is a text").arg(rule.name);
-            return std::nullopt;
-        }
-        if (rule.enabled)
-            entries.push_back({std::move(rule), serial.toDouble(double(i)), i});
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
+    return ofRules(*list, skipped);
+}
+
+HeadingRuleSet HeadingRuleSet::ofRules(const std::vector<HeadingRule>& list, QStringList& skipped)
+{
     HeadingRuleSet rules;
-    for (Entry& entry : entries) {
-        if (entry.rule.pattern.isEmpty()) {
-            skipped.append(entry.rule.name + QStringLiteral(": an empty pattern"));
+    for (const HeadingRule& rule : list) {
+        if (!rule.enabled)
+            continue;
+        if (rule.pattern.isEmpty()) {
+            skipped.append(rule.name + QStringLiteral(": an empty pattern"));
             continue;
         }
         QString why;
         std::optional<RulePattern> compiled =
-            RulePattern::compile(entry.rule.pattern, why, RulePattern::MultiLine);
+            RulePattern::compile(rule.pattern, why, RulePattern::MultiLine);
         if (!compiled) {
-            skipped.append(entry.rule.name + QStringLiteral(": ") + why);
+            skipped.append(rule.name + QStringLiteral(": ") + why);
             continue;
         }
-        const QStringList needed = HeadingNeededTexts(entry.rule.pattern);
-        rules.m_rules.push_back({std::move(entry.rule), std::move(*compiled), needed});
+        rules.m_rules.push_back({rule, std::move(*compiled), HeadingNeededTexts(rule.pattern)});
     }
     return rules;
 }

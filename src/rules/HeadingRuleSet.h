@@ -53,6 +53,10 @@ public:
     // is no such list.
     static std::optional<HeadingRuleSet> ofJson(const QByteArray& json, QString& error,
                                                 QStringList& skipped);
+    // The enabled rules of a list (see ParseHeadingRules), in its order, with the shipped
+    // exclusions; a rule ICU cannot compile, or one with an empty pattern, is left out and named
+    // in skipped.
+    static HeadingRuleSet ofRules(const std::vector<HeadingRule>& rules, QStringList& skipped);
 
     // A line any rule finds that pattern finds too is no heading (--heading-exclude). False with
     // error set when ICU cannot compile it.

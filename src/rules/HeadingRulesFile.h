@@ -8,8 +8,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace txtmerge {
+
+// The rules of legado's TOC-rule JSON, as readers share it: a list of {"name", "rule",
+// "example", "enable", "serialNumber"}, with "kind" and "openings" where it is ours. Every
+// entry, disabled ones too, in the order of their serial numbers (an entry without one where it
+// stands in the list), a rule with no name named by its place ("rule 4"). Nothing with error set
+// to what is wrong and where ("line 3, column 7: …", "rule 4 (名字): …") when the text is no such
+// list. Patterns are not compiled here.
+std::optional<std::vector<HeadingRule>> ParseHeadingRules(const QByteArray& json, QString& error);
+
+// The rules as a rules file holds them, in their order (their serial numbers from 0), with their
+// kinds and openings: what ParseHeadingRules reads back as the same rules, and legado reads as
+// its TOC rules.
+QByteArray HeadingRulesJson(const std::vector<HeadingRule>& rules);
 
 // A heading rules file (--heading-rules): legado's TOC-rule JSON as readers pass it around, read
 // whole through io (a regular file of at most mostBytes: a FIFO, a device, a link to /dev/zero

@@ -187,6 +187,26 @@ std::optional<std::vector<ReplaceRule>> ReadReplaceRules(const QByteArray& nameO
     return ParseReplaceRules(*bytes, shown, error);
 }
 
+QByteArray ReplaceRulesJson(const std::vector<ReplaceRule>& rules)
+{
+    QJsonArray list;
+    for (const ReplaceRule& rule : rules)
+        list.append(QJsonObject{{QStringLiteral("name"), rule.name},
+                                {QStringLiteral("group"), rule.group},
+                                {QStringLiteral("pattern"), rule.pattern},
+                                {QStringLiteral("replacement"), rule.replacement},
+                                {QStringLiteral("isRegex"), rule.isRegex},
+                                {QStringLiteral("scope"), rule.scope},
+                                {QStringLiteral("excludeScope"), rule.excludeScope},
+                                {QStringLiteral("scopeTitle"), rule.scopeTitle},
+                                {QStringLiteral("scopeContent"), rule.scopeContent},
+                                {QStringLiteral("isEnabled"), rule.isEnabled},
+                                {QStringLiteral("order"), qint64(rule.order)},
+                                {QStringLiteral("timeoutMillisecond"),
+                                 qint64(rule.timeoutMillisecond)}});
+    return QJsonDocument(list).toJson(QJsonDocument::Indented);
+}
+
 QStringList CleanupPresetNames()
 {
     QStringList names;

@@ -32,6 +32,11 @@ std::optional<std::vector<ReplaceRule>> ReadReplaceRules(const QByteArray& nameO
 std::optional<std::vector<ReplaceRule>> ParseReplaceRules(QByteArrayView json, const QString& shown,
                                                           QString& error);
 
+// The rules as legado exports them, in their order, each with every field of ReplaceRule (their
+// "order" as they have it): what ParseReplaceRules reads back as the same rules, apart from
+// where they were read.
+QByteArray ReplaceRulesJson(const std::vector<ReplaceRule>& rules);
+
 // The rule sets that come with the program, named on the command line like files.
 QStringList CleanupPresetNames();
 // A preset's JSON, or nothing when name is none.

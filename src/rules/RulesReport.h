@@ -18,18 +18,23 @@ struct Heading;
 //   cleanup  FILE  LINE  RULE  BEFORE  AFTER   a line a cleanup rule changed
 // A field never holds a tab or a line break: a backslash, a tab, a CR and an LF in it are
 // written \\, \t, \r and \n. Lines go to the writer as they come, UTF-8 with an LF.
+// A report of another shape (a window's preview) takes the same calls by overriding them.
 class RulesReport
 {
 public:
     explicit RulesReport(std::function<void(const QByteArray& line)> write);
+    virtual ~RulesReport() = default;
 
-    void ruleChosen(const QString& book, const QString& rule, int count);
-    void heading(const QString& file, qint64 line, const Heading& heading);
-    void cleanup(const QString& file, qint64 line, const QString& rule, const QString& before,
-                 const QString& after);
+    virtual void ruleChosen(const QString& book, const QString& rule, int count);
+    virtual void heading(const QString& file, qint64 line, const Heading& heading);
+    virtual void cleanup(const QString& file, qint64 line, const QString& rule,
+                         const QString& before, const QString& after);
 
     // A field as the report writes it.
     static QString escaped(const QString& field);
+
+protected:
+    RulesReport() = default;
 
 private:
     void writeLine(std::initializer_list<QString> fields);

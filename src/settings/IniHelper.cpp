@@ -49,7 +49,9 @@ bool isSystemInstall(const QString& programFolder)
     return ::access(QFile::encodeName(programFolder).constData(), W_OK) != 0;
 }
 
-QString resolvePath(const QString& fileName)
+// The path a file name stands for (see IniHelper.h); throws when the program's folder, or the
+// user's configuration folder it needs, is unknown.
+QString resolvedPath(const QString& fileName)
 {
     QString path = fileName;
     if (fileName == QStringView(SettingsFileName)) {
@@ -65,6 +67,12 @@ QString resolvePath(const QString& fileName)
             path = configFolder + u'/' + QFileInfo(fileName).fileName();
         }
     }
+    return path;
+}
+
+QString resolvePath(const QString& fileName)
+{
+    const QString path = resolvedPath(fileName);
     IniFilePath = path;
     return path;
 }
@@ -185,6 +193,16 @@ QString ProgramFolder()
     if (!QCoreApplication::instance())
         return QString();
     return QCoreApplication::applicationDirPath();
+}
+
+SettingsPlace SettingsFolder()
+{
+    try {
+        const QString path = resolvedPath(settingsFileName());
+        return {QFileInfo(path).absolutePath(), isUserConfigPath(path)};
+    } catch (const Exception&) {
+        return {};
+    }
 }
 
 void SetProgramFolderForTests(const QString& folder)

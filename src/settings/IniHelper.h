@@ -61,6 +61,18 @@ inline QString settingsFileName()
     return QString::fromUtf16(SettingsFileName);
 }
 
+// The folder the settings file lies in, as the functions above resolve "Data/Config.ini", for
+// what the program keeps beside its settings (its rules): the program's Data folder or the
+// user's configuration folder. made: the folder is the user's configuration folder, which a
+// writer creates when it is missing; a Data folder is never created. An empty folder when it
+// cannot be resolved. IniFilePath is not changed.
+struct SettingsPlace
+{
+    QString folder;
+    bool made = false;
+};
+SettingsPlace SettingsFolder();
+
 // The folder of the running program (QCoreApplication::applicationDirPath()), unless a test has
 // put another folder in its place. Empty when there is neither, and then "Data/Config.ini" cannot
 // be resolved and every call gives its fixed result.

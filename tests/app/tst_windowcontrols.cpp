@@ -122,8 +122,9 @@ void TestWindowControls::tabOrderFollowsTheRows()
                                "chkDeleteRepeat", "chkEncode",
                                "cbbConversion",   "edtOutputFolder",
                                "btnBrowse",       "edtOutputName",
-                               "cbbFileType",     "btnMerge",
-                               "btnOpenFolder",   "btnCancel"};
+                               "cbbFileType",     "btnBookOptions",
+                               "btnMerge",        "btnOpenFolder",
+                               "btnCancel"};
     WindowFixture fixture;
     TfrmMain window;
     const ControlRows& rows = window.controls();

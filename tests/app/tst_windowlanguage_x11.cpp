@@ -4,12 +4,18 @@
 // and installed), then the window is taken through every state that shows a text: its controls
 // and tooltips, the list's header and menu, the status lines of each check and of a merge that
 // succeeds and one that is cancelled, the rows' notes, the chapter check's summary and notes, the
-// file dialogs and the error box.
+// file dialogs and the error box, the book options and the rules dialog with each of its pages
+// and the dialog of a cleanup rule.
 // Every text read must be in the language, and each that has a place of its own must fit there.
 
 #include "app/ChapterMarks.h"
 #include "app/TfrmMain.h"
 #include "app/Translations.h"
+#include "dialogs/BookOptionsDialog.h"
+#include "dialogs/CleanupRuleDialog.h"
+#include "dialogs/HeadingRulesModel.h"
+#include "dialogs/RulesDialog.h"
+#include "dialogs/RulesPreview.h"
 #include "filelist/FileGridModel.h"
 #include "filelist/FileGridView.h"
 #include "merge/MergeControl.h"
@@ -24,6 +30,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -35,8 +43,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -149,6 +160,7 @@ const QList<ShownText>& todaysTexts()
         {"menu", "添加文件…"},
         {"menu", "添加文件夹…"},
         {"menu", "按文件名排序"},
+        {"menu", "章节与清理规则…"},
         {"status: no folder", "提示: 请选择保存目录！"},
         {"status: no name", "提示: 请输入新文件名 ！"},
         {"status: too few files", "提示: 只有两个以上的文件才能合并呀！"},
@@ -172,6 +184,91 @@ const QList<ShownText>& todaysTexts()
         {"dlgAddFiles filter", "所有文件 (*)"},
         {"dlgAddFolder title", "添加文件夹"},
         {"browse dialog title", "选择目录"},
+        {"btnBookOptions tooltip", "书籍选项与章节规则"},
+        {"dlgBookOptions lblTitle", "书名："},
+        {"dlgBookOptions lblAuthor", "作者："},
+        {"dlgBookOptions lblNamesNote", "取自新文件名（如「《书名》作者：某某」），改动只用于这个文件名"},
+        {"dlgBookOptions grpCover", "封面"},
+        {"dlgBookOptions rbCoverFound", "首个文件旁的 cover.jpg 或 cover.png，没有则生成"},
+        {"dlgBookOptions rbCoverMade", "用书名和作者生成"},
+        {"dlgBookOptions rbCoverImage", "图片："},
+        {"dlgBookOptions btnCoverImage", "选择…"},
+        {"dlgBookOptions grpLayout", "版式"},
+        {"dlgBookOptions chkVertical", "竖排（从上到下，从右到左）"},
+        {"dlgBookOptions spnIndent", "按语言"},
+        {"dlgBookOptions spnIndent", " 字"},
+        {"dlgBookOptions spnParagraphSpacing", "按语言"},
+        {"dlgBookOptions spnParagraphSpacing", " 字"},
+        {"dlgBookOptions spnLineHeight", "默认（1.6）"},
+        {"dlgBookOptions spnLineHeight", " 倍"},
+        {"dlgBookOptions cbbTextAlign", "按语言（中日文两端对齐）"},
+        {"dlgBookOptions cbbTextAlign", "两端对齐"},
+        {"dlgBookOptions cbbTextAlign", "左对齐"},
+        {"dlgBookOptions cbbTextAlign", "居中"},
+        {"dlgBookOptions cbbTextAlign", "右对齐"},
+        {"dlgBookOptions cbbHeadingAlign", "两端对齐"},
+        {"dlgBookOptions cbbHeadingAlign", "左对齐"},
+        {"dlgBookOptions cbbHeadingAlign", "居中"},
+        {"dlgBookOptions cbbHeadingAlign", "右对齐"},
+        {"dlgBookOptions chkSceneBreaks", "段落间的空行作为场景分隔（否则删去）"},
+        {"dlgBookOptions btnCss", "选择…"},
+        {"dlgBookOptions btnCssClear", "清除"},
+        {"dlgBookOptions btnFont", "选择…"},
+        {"dlgBookOptions btnFontClear", "清除"},
+        {"dlgBookOptions lblFontIndexNote", "（字体集中的第几款，从 0 起）"},
+        {"dlgBookOptions lblIndent", "首行缩进："},
+        {"dlgBookOptions lblParagraphSpacing", "段落间距："},
+        {"dlgBookOptions lblLineHeight", "行高："},
+        {"dlgBookOptions lblTextAlign", "正文对齐："},
+        {"dlgBookOptions lblHeadingAlign", "标题对齐："},
+        {"dlgBookOptions lblCss", "样式表："},
+        {"dlgBookOptions lblFont", "字体："},
+        {"dlgBookOptions lblFontIndex", "字体序号："},
+        {"dlgBookOptions grpSplit", "分册"},
+        {"dlgBookOptions rbSplitNone", "全书一册"},
+        {"dlgBookOptions rbSplitVolumes", "每卷一册"},
+        {"dlgBookOptions rbSplitChapters", "每"},
+        {"dlgBookOptions lblSplitChapters", "章一册"},
+        {"dlgBookOptions title", "书籍选项"},
+        {"dlgRules title", "章节与清理规则"},
+        {"dlgRules kind", "卷"},
+        {"dlgRules kind", "章"},
+        {"dlgRules kind", "节"},
+        {"dlgRules lblHeadingIntro", "合并成电子书时，启用的规则中在书的前 512,000 字里找到标题最多的一条用于全书；类型是标题在目录中的层级：卷下有章，章下有节。"},
+        {"dlgRules tblHeadingRules header", "启用 / 名称"},
+        {"dlgRules tblHeadingRules header", "类型"},
+        {"dlgRules tblHeadingRules header", "示例"},
+        {"dlgRules btnHeadingDefaults", "恢复内置规则"},
+        {"dlgRules qt_tabwidget_tabbar", "章节标题"},
+        {"dlgRules qt_tabwidget_tabbar", "清理"},
+        {"dlgRules qt_tabwidget_tabbar", "预览"},
+        {"dlgRules lblCleanupIntro", "合并成电子书时，启用的规则依次删去或改写每一行中找到的文字，在转换、去重和找标题之前；查找时不分全角半角，文本规则也不计空格。删空的行不留空行。规则文件与阅读 App 的净化规则（JSON）相同。"},
+        {"dlgRules tblCleanupRules header", "启用 / 名称"},
+        {"dlgRules tblCleanupRules header", "查找"},
+        {"dlgRules tblCleanupRules header", "替换为"},
+        {"dlgRules tblCleanupRules header", "范围"},
+        {"dlgRules btnCleanupAdd", "添加…"},
+        {"dlgRules btnCleanupEdit", "修改…"},
+        {"dlgRules btnCleanupDelete", "删除"},
+        {"dlgRules btnCleanupImport", "导入…"},
+        {"dlgRules btnCleanupExport", "导出…"},
+        {"dlgRules chkDropRepeatedTitle", "章节正文的第一行重复标题时删去这一行"},
+        {"dlgRules lblPreviewIntro", "列表中的文件按这些规则会分出的章节、清理会改的行，合并之前先看：不合并，也不写文件。"},
+        {"dlgRules btnPreview", "重新预览"},
+        {"dlgRules tblPreviewHeadings header", "层级"},
+        {"dlgRules tblPreviewHeadings header", "标题"},
+        {"dlgRules tblPreviewHeadings header", "文件"},
+        {"dlgRules tblPreviewHeadings header", "行"},
+        {"dlgCleanupRule title", "清理规则"},
+        {"dlgCleanupRule edtRuleReplacement", "留空则删除找到的文字"},
+        {"dlgCleanupRule chkRuleRegex", "正则表达式"},
+        {"dlgCleanupRule chkRuleTitle", "用于标题"},
+        {"dlgCleanupRule chkRuleContent", "用于正文"},
+        {"dlgCleanupRule chkRuleEnabled", "启用"},
+        {"dlgCleanupRule label", "名称："},
+        {"dlgCleanupRule label", "分组："},
+        {"dlgCleanupRule label", "查找："},
+        {"dlgCleanupRule label", "替换为："},
     };
     return texts;
 }
@@ -195,6 +292,11 @@ private:
     void readControls();
     void readStatus(const QString& where);
     void readDialogs();
+    void readBookDialogs();
+    // The texts of a dialog's widgets that are in sight, each fitting its place; what Qt's own
+    // buttons say goes with Qt's texts. Texts that show the user's data are left out.
+    void readWidgets(const QString& where, QWidget& top);
+    void fitButton(const QString& where, const QAbstractButton& button);
     void readMerges();
     void add(const QString& where, const QString& text);
     void fit(const QString& where, const QString& text, int needed, int room);
@@ -310,8 +412,14 @@ void TestWindowLanguage::addLabel(const char* name)
 void TestWindowLanguage::addButton(const char* name)
 {
     const auto* button = control<QAbstractButton>(*m_window, name);
+    add(QLatin1String(name), button->text());
+    fitButton(QLatin1String(name), *button);
+}
+
+void TestWindowLanguage::fitButton(const QString& where, const QAbstractButton& control)
+{
+    const QAbstractButton* button = &control;
     const QString text = button->text();
-    add(QLatin1String(name), text);
     int needed = button->fontMetrics().horizontalAdvance(text);
     int room = 0;
     QStyleOptionButton option;
@@ -325,7 +433,7 @@ void TestWindowLanguage::addButton(const char* name)
         needed = button->sizeHint().width();
         room = button->width();
     }
-    fit(QLatin1String(name), text, needed, room);
+    fit(where, text, needed, room);
 }
 
 void TestWindowLanguage::tour()
@@ -333,6 +441,7 @@ void TestWindowLanguage::tour()
     readControls();
     readMerges();
     readDialogs();
+    readBookDialogs();
 }
 
 void TestWindowLanguage::readControls()
@@ -584,6 +693,113 @@ void TestWindowLanguage::readDialogs()
             add(QStringLiteral("browse dialog title"), dialog->windowTitle());
             dialog->reject();
         }));
+}
+
+void TestWindowLanguage::readWidgets(const QString& where, QWidget& top)
+{
+    // What the user's files and rules fill in, in any language.
+    static const QStringList data = {"lblPreviewRule", "lblCleanupNote", "lblCoverNote",
+                                     "edtBookTitle", "edtBookAuthor"};
+    QList<QWidget*> widgets{&top};
+    widgets += top.findChildren<QWidget*>();
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisible() || data.contains(widget->objectName()))
+            continue;
+        // A form's labels and a table's header have no names of their own.
+        QString id = widget->objectName();
+        if (id.isEmpty() && qobject_cast<QHeaderView*>(widget))
+            id = widget->parentWidget()->objectName() + QStringLiteral(" header");
+        else if (id.isEmpty())
+            id = QStringLiteral("label");
+        const QString name = where + u' ' + id;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            add(name, label->text());
+            if (!label->wordWrap() && !label->text().isEmpty())
+                fit(name, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+                    label->contentsRect().width());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (qobject_cast<QDialogButtonBox*>(button->parentWidget())) {
+                m_qtTexts << button->text();
+            } else if (!button->text().isEmpty()) {
+                add(name, button->text());
+                fitButton(name, *button);
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            add(name, group->title());
+            fit(name, group->title(), group->fontMetrics().horizontalAdvance(group->title()),
+                group->width());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                add(name, tabs->tabText(i));
+                fit(name, tabs->tabText(i), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
+                    tabs->tabRect(i).width());
+            }
+        } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            const int margin =
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < header->count(); ++i) {
+                const QString text =
+                    header->model()->headerData(i, header->orientation()).toString();
+                add(name, text);
+                fit(name, text, header->fontMetrics().horizontalAdvance(text) + 2 * margin,
+                    header->sectionSize(i));
+            }
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < list->count(); ++i)
+                add(name, list->itemText(i));
+        } else if (auto* number = qobject_cast<QAbstractSpinBox*>(widget)) {
+            add(name, number->specialValueText());
+            if (auto* whole = qobject_cast<QSpinBox*>(number))
+                add(name, whole->suffix());
+            else if (auto* part = qobject_cast<QDoubleSpinBox*>(number))
+                add(name, part->suffix());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            add(name, edit->placeholderText());
+        }
+    }
+}
+
+void TestWindowLanguage::readBookDialogs()
+{
+    TfrmMain& window = *m_window;
+    control<QComboBox>(window, "cbbFileType")->setCurrentText(QStringLiteral(".epub"));
+    add(QStringLiteral("btnBookOptions tooltip"),
+        control<QAbstractButton>(window, "btnBookOptions")->toolTip());
+
+    window.miBookOptionsClick();
+    QTRY_VERIFY(window.bookOptionsDialog() && window.bookOptionsDialog()->isVisible());
+    readWidgets(QStringLiteral("dlgBookOptions"), *window.bookOptionsDialog());
+    add(QStringLiteral("dlgBookOptions title"), window.bookOptionsDialog()->windowTitle());
+    window.bookOptionsDialog()->reject();
+    QTRY_VERIFY(!window.bookOptionsDialog());
+
+    window.miRulesClick();
+    QTRY_VERIFY(window.rulesDialog() && window.rulesDialog()->isVisible());
+    RulesDialog& rules = *window.rulesDialog();
+    add(QStringLiteral("dlgRules title"), rules.windowTitle());
+    auto* pages = rules.findChild<QTabWidget*>(QStringLiteral("tabRules"));
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        // The heading rules' kinds, as the list names them.
+        if (page == 0)
+            for (const HeadingKind kind :
+                 {HeadingKind::Volume, HeadingKind::Chapter, HeadingKind::Section})
+                add(QStringLiteral("dlgRules kind"), HeadingRulesModel::kindText(kind));
+        QTRY_VERIFY(!rules.preview()->running());
+        readWidgets(QStringLiteral("dlgRules"), *pages->currentWidget());
+        if (page == 0)
+            readWidgets(QStringLiteral("dlgRules"), *pages->tabBar());
+    }
+    pages->setCurrentIndex(1);
+    rules.findChild<QPushButton*>(QStringLiteral("btnCleanupAdd"))->click();
+    QTRY_VERIFY(rules.cleanupRuleDialog() && rules.cleanupRuleDialog()->isVisible());
+    add(QStringLiteral("dlgCleanupRule title"), rules.cleanupRuleDialog()->windowTitle());
+    readWidgets(QStringLiteral("dlgCleanupRule"), *rules.cleanupRuleDialog());
+    rules.cleanupRuleDialog()->reject();
+    QTRY_VERIFY(!rules.cleanupRuleDialog());
+    rules.reject();
+    QTRY_VERIFY(!window.rulesDialog());
+    control<QComboBox>(window, "cbbFileType")->setCurrentText(QStringLiteral(".txt"));
 }
 
 QTEST_MAIN(TestWindowLanguage)

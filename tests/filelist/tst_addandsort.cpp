@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -126,7 +127,7 @@ QString TestAddAndSort::makeFolder(const QString& folder, const QStringList& nam
 void TestAddAndSort::menuItemsFollowTheCommands()
 {
     const QList<QAction*> actions = control<QMenu>(*m_window, "pm1")->actions();
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions[0], control<QAction>(*m_window, "miDelete"));
     QCOMPARE(actions[1], control<QAction>(*m_window, "miClean"));
     QVERIFY(actions[2]->isSeparator());
@@ -138,6 +139,16 @@ void TestAddAndSort::menuItemsFollowTheCommands()
     QCOMPARE(actions[3]->text(), QStringLiteral("添加文件…"));
     QCOMPARE(actions[4]->text(), QStringLiteral("添加文件夹…"));
     QCOMPARE(actions[5]->text(), QStringLiteral("按文件名排序"));
+    // The window's own item after the list's, apart: the rules, there for a book only.
+    QVERIFY(actions[6]->isSeparator());
+    QCOMPARE(actions[7], control<QAction>(*m_window, "miListRules"));
+    QCOMPARE(actions[7]->text(), QStringLiteral("章节与清理规则…"));
+    QComboBox* type = control<QComboBox>(*m_window, "cbbFileType");
+    type->setCurrentText(QStringLiteral(".txt"));
+    QVERIFY(!actions[7]->isEnabled());
+    type->setCurrentText(QStringLiteral(".epub"));
+    QVERIFY(actions[7]->isEnabled());
+    type->setCurrentText(QStringLiteral(".txt"));
     QCOMPARE(actions[0]->shortcut(), QKeySequence());
     QCOMPARE(actions[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
 

@@ -74,6 +74,8 @@ void TestBookCover::coverFoundBesideTheInputs_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("image");
     QTest::newRow("an image") << "png" << QString() << "cover.png";
+    // A made cover asked for: the image there is not even looked at.
+    QTest::newRow("an image, a made cover asked for") << "made" << QString() << "cover.jpg";
     QTest::newRow("a FIFO") << "fifo"
                             << "Not a regular file"
                             << "cover.jpg";
@@ -115,7 +117,7 @@ void TestBookCover::coverFoundBesideTheInputs()
     }
     QVERIFY(writeNative(folder + "001.txt", "第1章 开始\n正文。\n"));
     const QByteArray cover = folder + "cover.jpg";
-    if (kind == "png" || kind == "latin1") {
+    if (kind == "png" || kind == "latin1" || kind == "made") {
         QVERIFY(writeNative(folder + "cover.png", pngBytes()));
     } else if (kind == "fifo") {
         QCOMPARE(::mkfifo(cover.constData(), 0600), 0);
@@ -141,6 +143,7 @@ void TestBookCover::coverFoundBesideTheInputs()
                                  .nativePath = folder + "001.txt"};
     job.encoding = &EncodingForListText(QStringLiteral("UTF-8"));
     job.book = true;
+    job.bookCoverMade = kind == "made";
     job.outputPath = dir.filePath("book.epub");
     MergeControl control;
     QStringList refused;

@@ -35,6 +35,7 @@ private slots:
     void theRuleFindingMostIsChosen();
     void malformedRulesAreNamedWithTheirPlace_data();
     void malformedRulesAreNamedWithTheirPlace();
+    void rulesFileKeepsDisabledRulesAndReadsBack();
     void backtrackingRuleEndsWithinItsLimit();
     void exclusionsKeepLinesOut();
 };
@@ -446,6 +447,49 @@ void TestHeadingRules::malformedRulesAreNamedWithTheirPlace()
     QStringList skipped;
     QVERIFY(!HeadingRuleSet::ofJson(json, got, skipped));
     QVERIFY2(got.startsWith(error), qPrintable(got));
+}
+
+// A rules file as a window keeps it: every rule, disabled ones too, in the order of their
+// serial numbers; written back it reads as the same rules, and only the enabled ones choose.
+void TestHeadingRules::rulesFileKeepsDisabledRulesAndReadsBack()
+{
+    QString error;
+    const QByteArray json = R"([{"name": "c", "rule": "^C", "serialNumber": 5},
+        {"name": "a", "rule": "^A", "enable": false, "serialNumber": 1, "kind": "volume"},
+        {"name": "b", "rule": "^B", "openings": "B"}])";
+    std::optional<std::vector<HeadingRule>> rules = ParseHeadingRules(json, error);
+    QVERIFY2(rules, qPrintable(error));
+    QStringList names;
+    for (const HeadingRule& rule : *rules)
+        names << rule.name;
+    QCOMPARE(names, QStringList({"a", "b", "c"})); // b has no number: its place, 2, is one
+    QVERIFY(!rules->front().enabled);
+    QCOMPARE(rules->front().kind, HeadingKind::Volume);
+
+    std::optional<std::vector<HeadingRule>> shipped =
+        ParseHeadingRules(HeadingRuleSet::shippedJson(), error);
+    QVERIFY(shipped);
+    for (std::vector<HeadingRule>* list : {&*rules, &*shipped}) {
+        const std::optional<std::vector<HeadingRule>> again =
+            ParseHeadingRules(HeadingRulesJson(*list), error);
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(again->size(), list->size());
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const HeadingRule& was = (*list)[i];
+            const HeadingRule& is = (*again)[i];
+            QCOMPARE(is.name, was.name);
+            QCOMPARE(is.pattern, was.pattern);
+            QCOMPARE(is.example, was.example);
+            QCOMPARE(is.openings, was.openings);
+            QCOMPARE(is.enabled, was.enabled);
+            QCOMPARE(is.kind, was.kind);
+        }
+    }
+
+    QStringList skipped;
+    const HeadingRuleSet set = HeadingRuleSet::ofRules(*rules, skipped);
+    QCOMPARE(set.rules().size(), std::size_t(2));
+    QCOMPARE(FindHeadings({"A1", "B1", "B2"}, set).rule, QStringLiteral("b"));
 }
 
 // A rule built to backtrack gives up on a line within its limit; the line stays a paragraph, the

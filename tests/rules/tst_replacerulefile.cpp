@@ -23,6 +23,7 @@ class TestReplaceRuleFile final : public QObject
 private slots:
     void initTestCase();
     void readsLegadoFields();
+    void writtenRulesReadBackTheSame();
     void malformedFilesNameThePlace_data();
     void malformedFilesNameThePlace();
     void rulesThatCannotWorkAreRefused_data();
@@ -70,6 +71,43 @@ void TestReplaceRuleFile::readsLegadoFields()
     const auto single = ParseReplaceRules("\xEF\xBB\xBF{\"pattern\": \"a\", \"isRegex\": false}",
                                           "one.json", error);
     QVERIFY2(single && single->size() == 1 && !single->front().isRegex, qPrintable(error));
+}
+
+// What the window exports: every field kept, text that JSON must escape too, in the rules' order
+// whatever their "order".
+void TestReplaceRuleFile::writtenRulesReadBackTheSame()
+{
+    ReplaceRule quoted;
+    quoted.name = "引号\"与\\";
+    quoted.group = "组";
+    quoted.pattern = R"((?m)^\s*“.+”$)";
+    quoted.replacement = "$1\n";
+    quoted.scopeTitle = true;
+    quoted.scopeContent = false;
+    quoted.scope = "某书";
+    quoted.excludeScope = "别书";
+    quoted.isEnabled = false;
+    quoted.order = 7;
+    quoted.timeoutMillisecond = 500;
+    ReplaceRule plain;
+    plain.name = "ＵＵ看書";
+    plain.pattern = "ｗｗw.ｕukanshu.ｃom";
+    plain.isRegex = false;
+    plain.order = -3;
+    const std::vector<ReplaceRule> written{quoted, plain};
+    QString error;
+    std::optional<std::vector<ReplaceRule>> read =
+        ParseReplaceRules(ReplaceRulesJson(written), "out.json", error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        ReplaceRule back = (*read)[i];
+        QCOMPARE(back.file, "out.json");
+        QCOMPARE(back.number, int(i + 1));
+        back.file.clear();
+        back.number = back.line = 0;
+        QVERIFY2(back == written[i], qPrintable(written[i].name));
+    }
 }
 
 void TestReplaceRuleFile::malformedFilesNameThePlace_data()

@@ -777,6 +777,12 @@ void TestIniHelper::settingsNameResolvesUnderProgramFolder()
     QCOMPARE(IniFilePath, expected);
     QCOMPARE(ReadIniBool(Main, "KeepOnTop", false, settingsFileName()), true);
     QCOMPARE(ReadIniInteger(Main, "Encoding", 0, settingsFileName()), 0);
+    // What is kept beside the settings goes into the same folder, which is never made; asking
+    // leaves the resolved path alone.
+    IniFilePath.clear();
+    QCOMPARE(SettingsFolder().folder, program + "/Data");
+    QVERIFY(!SettingsFolder().made);
+    QCOMPARE(IniFilePath, QString());
 
     SetProgramFolderForTests(QString());
     QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath());
@@ -867,6 +873,8 @@ void TestIniHelper::systemInstallStoresInUserConfigFolder()
     const QString expected =
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/Config.ini";
     QVERIFY(expected.startsWith(configHome + "/"));
+    QCOMPARE(SettingsFolder().folder, QFileInfo(expected).absolutePath());
+    QVERIFY(SettingsFolder().made);
     QVERIFY(WriteIniBool(Main, "KeepOnTop", false, settingsFileName()));
     QCOMPARE(IniFilePath, expected);
     QVERIFY(WriteIniString(Main, "LastFolder", " /out/ ", settingsFileName()));

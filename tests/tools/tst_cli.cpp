@@ -1181,6 +1181,10 @@ void TestCli::memoryLimitHoldsTheWholeProcess_data()
         << "distinct" << QStringList{"--delete-repeat"} << "out.epub" << 96;
     QTest::newRow("one long line") << "longline" << QStringList() << "out.txt" << 32;
     QTest::newRow("one long line, book") << "longline" << QStringList() << "out.epub" << 48;
+    QTest::newRow("one long line, rules report")
+        << "longline" << QStringList{"--rules-report"} << "out.epub" << 48;
+    QTest::newRow("one long line, converted, rules report")
+        << "longline" << QStringList{"--rules-report", "--convert", "s2t"} << "out.epub" << 48;
     QTest::newRow("short lines, book") << "short" << QStringList() << "out.epub" << 48;
     const QStringList presets{"--cleanup-rules", "watermarks", "--cleanup-rules",
                               "title-suffixes"};
@@ -1221,6 +1225,10 @@ void TestCli::memoryLimitHoldsTheWholeProcess()
     QCOMPARE(timed.exitCode(), 0);
     const qint64 peakKiB = timed.readAllStandardError().trimmed().split('\n').last().toLongLong();
     QVERIFY2(peakKiB > 0 && peakKiB <= (limitMiB + 8) * 1024, qPrintable(QString::number(peakKiB)));
+    if (options.contains(QStringLiteral("--rules-report"))) {
+        QVERIFY(!QFileInfo::exists(path(output)));
+        return;
+    }
     // The whole text is there.
     // A series is its books, out (1).epub, out (2).epub …
     qint64 written = 0;
@@ -1312,6 +1320,13 @@ void TestCli::rulesReport_data()
         << QStringList{"-o", "b.epub", "--chapter-pattern", "^=="}
         << QByteArray("rule\tb.epub\t--chapter-pattern\t1\n"
                       "heading\ta.txt\t1\t1\t== a\\tb\\\\c ==\n");
+    // A line longer than a piece comes in parts, and counts once.
+    QTest::newRow("a line of 9 MB between two headings")
+        << QStringList{"a.txt=第1章 开始\n" + QString(9 << 20, u'x') + "\n第2章 后来\n"}
+        << QStringList{"-o", "b.epub"}
+        << QByteArray("rule\tb.epub\t第N章 卷N 序章\t1\n"
+                      "heading\ta.txt\t1\t1\t第1章 开始\n"
+                      "heading\ta.txt\t3\t1\t第2章 后来\n");
     QTest::newRow("a text has no headings")
         << QStringList{"a.txt=第1章\n"} << QStringList{"-o", "b.txt"} << QByteArray();
     // The cleanup's changes come as it makes them, before the book chooses its rule; the

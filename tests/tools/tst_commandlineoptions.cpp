@@ -47,6 +47,8 @@ QString summary(const CommandLineOptions& options)
             set << QStringLiteral("%1=%2").arg(QLatin1String(name), *value);
     if (!options.cover.isEmpty())
         set << QStringLiteral("cover=") + QString::fromUtf8(options.cover);
+    if (options.madeCover)
+        set << QStringLiteral("made-cover");
     if (options.vertical)
         set << QStringLiteral("vertical");
     if (!options.headingRules.isEmpty())
@@ -168,6 +170,9 @@ void TestCommandLineOptions::parses_data()
         << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--vertical", "a"}
         << QList<QByteArray>{"a"} << QByteArray("b.epub") << automatic
         << "book cover=cover.png vertical";
+    QTest::newRow("a made cover")
+        << QList<QByteArray>{"-o", "b.epub", "--made-cover", "a"} << QList<QByteArray>{"a"}
+        << QByteArray("b.epub") << automatic << "book made-cover";
     QTest::newRow("heading rules, a rule ICU rejects named, exclusions in order, the report")
         << QList<QByteArray>{"-o",
                              "b.epub",
@@ -290,6 +295,12 @@ void TestCommandLineOptions::usageErrors_data()
     QTest::newRow("a heading exclusion ICU cannot read")
         << QList<QByteArray>{"-o", "b.epub", "--heading-exclude", "(", "a"}
         << "invalid heading exclusion '(': U_REGEX_MISMATCHED_PAREN at offset 1";
+    QTest::newRow("a cover and a made one")
+        << QList<QByteArray>{"-o", "b.epub", "--made-cover", "--cover", "cover.png", "a"}
+        << "--cover and --made-cover: give one of them";
+    QTest::newRow("a made cover and a cover")
+        << QList<QByteArray>{"-o", "b.epub", "--cover", "cover.png", "--made-cover", "a"}
+        << "--cover and --made-cover: give one of them";
     QTest::newRow("a cover that is not there")
         << QList<QByteArray>{"-o", "b.epub", "--cover", "gone.png", "a"}
         << "--cover takes a JPEG or PNG image: 'gone.png': No such file or directory";

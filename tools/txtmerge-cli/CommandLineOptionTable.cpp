@@ -122,6 +122,8 @@ QString takeCover(CommandLineOptions& options, const char* value)
         !ReadCoverImage(QByteArray(value), error, FileOrigin::Named, coverScalingBytes, false))
         return QStringLiteral("--cover takes a JPEG or PNG image: '%1': %2")
             .arg(ShownValue(value), error);
+    if (options.madeCover)
+        return QStringLiteral("--cover and --made-cover: give one of them");
     options.cover = QByteArray(value);
     return {};
 }
@@ -377,6 +379,17 @@ constexpr CommandLineOption table[] = {
              "the first FILE, else one made from the title and the author.",
      .take = takeCover,
      .land = carry<&O::cover, &J::bookCover>},
+    {.name = "made-cover",
+     .bookOnly = true,
+     .help = "Make the cover from the title and the author, even where a cover.jpg or cover.png "
+             "lies beside the first FILE.",
+     .take = [](O& options, const char*) {
+         if (!options.cover.isEmpty())
+             return QStringLiteral("--cover and --made-cover: give one of them");
+         options.madeCover = true;
+         return QString();
+     },
+     .land = carry<&O::madeCover, &J::bookCoverMade>},
     {.name = "vertical",
      .bookOnly = true,
      .help = "Lay the book out vertically, right to left, as Traditional Chinese and Japanese "

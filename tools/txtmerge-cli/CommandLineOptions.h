@@ -54,6 +54,7 @@ struct CommandLineOptions
     QStringList headingRulesSkipped; // the rules it holds that ICU cannot compile, named
     QStringList headingExclusions;   // --heading-exclude, each checked, in the order given
     QByteArray cover;        // --cover, an image checked, as the system's bytes
+    bool madeCover = false;  // --made-cover
     bool vertical = false;   // --vertical
     // --indent, --paragraph-spacing, --line-height, --text-align, --heading-align,
     // --scene-breaks; unset: the book's language's.
