@@ -381,31 +381,32 @@ bool BookOptionsDialog::idle() const
     return !m_coverTask->busy() && !m_fileTask->busy() && !m_coverTimer->isActive();
 }
 
-void BookOptionsDialog::chooseCoverImage()
+std::optional<QByteArray> BookOptionsDialog::chooseFile(const QString& title, const QString& kinds)
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        this, tr("选择封面图片"), QString(),
-        tr("JPEG 或 PNG 图片 (*.jpg *.jpeg *.png)") + QStringLiteral(";;") + tr("所有文件 (*)"));
-    if (!chosen.isEmpty())
-        setCoverImage(ExistingNativePath(chosen));
+        this, title, QString(), kinds + QStringLiteral(";;") + tr("所有文件 (*)"));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return ExistingNativePath(chosen);
+}
+
+void BookOptionsDialog::chooseCoverImage()
+{
+    if (const auto path =
+            chooseFile(tr("选择封面图片"), tr("JPEG 或 PNG 图片 (*.jpg *.jpeg *.png)")))
+        setCoverImage(*path);
 }
 
 void BookOptionsDialog::chooseStylesheet()
 {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, tr("选择样式表"), QString(),
-        tr("样式表 (*.css)") + QStringLiteral(";;") + tr("所有文件 (*)"));
-    if (!chosen.isEmpty())
-        setStylesheetFile(ExistingNativePath(chosen));
+    if (const auto path = chooseFile(tr("选择样式表"), tr("样式表 (*.css)")))
+        setStylesheetFile(*path);
 }
 
 void BookOptionsDialog::chooseFont()
 {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, tr("选择字体"), QString(),
-        tr("字体 (*.ttf *.otf *.ttc *.otc)") + QStringLiteral(";;") + tr("所有文件 (*)"));
-    if (!chosen.isEmpty())
-        setFontFile(ExistingNativePath(chosen));
+    if (const auto path = chooseFile(tr("选择字体"), tr("字体 (*.ttf *.otf *.ttc *.otc)")))
+        setFontFile(*path);
 }
 
 void BookOptionsDialog::showCover()

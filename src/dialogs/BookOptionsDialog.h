@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -49,6 +51,9 @@ private:
     QWidget* makeCover();
     QWidget* makeLayout();
     QWidget* makeSplit();
+    // A file picked in Qt's dialog of the kinds named (and all files), as its bytes; none when
+    // the dialog is cancelled.
+    std::optional<QByteArray> chooseFile(const QString& title, const QString& kinds);
     void chooseCoverImage();
     void chooseStylesheet();
     void chooseFont();
