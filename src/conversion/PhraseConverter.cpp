@@ -2,21 +2,36 @@
 
 #include "OpenCcConfiguration.h"
 
+#include <algorithm>
+
 namespace txtmerge {
 
 PhraseConverter::PhraseConverter(const QString& name, const QByteArray& dataFolder)
 {
     const OpenCcConfiguration configuration = ReadOpenCcConfiguration(name, dataFolder);
-    m_segmentation = std::make_unique<PhraseTable>(configuration.segmentation);
-    for (const OpenCcConfiguration::Group& conversion : configuration.conversions)
-        m_conversions.push_back(std::make_unique<PhraseTable>(conversion));
+    const OpenCcConfiguration::Group& segmentation = configuration.segmentation;
+    for (const OpenCcConfiguration::Group& conversion : configuration.conversions) {
+        m_conversions.push_back(std::make_shared<const PhraseTable>(conversion));
+        if (!m_segmentation && segmentation.size() <= conversion.size() &&
+            std::equal(segmentation.begin(), segmentation.end(), conversion.begin())) {
+            m_segmentation = m_conversions.back();
+            m_segmentationAmong = segmentation.size() >= 32
+                                      ? ~0u
+                                      : (std::uint32_t(1) << segmentation.size()) - 1;
+        }
+    }
+    if (!m_segmentation)
+        m_segmentation = std::make_shared<const PhraseTable>(segmentation);
 }
 
 std::size_t PhraseConverter::memoryUsed() const
 {
-    std::size_t bytes = m_segmentation->memoryUsed();
-    for (const std::unique_ptr<PhraseTable>& table : m_conversions)
+    std::size_t bytes = 0;
+    for (const std::shared_ptr<const PhraseTable>& table : m_conversions)
         bytes += table->memoryUsed();
+    if (std::find(m_conversions.begin(), m_conversions.end(), m_segmentation) ==
+        m_conversions.end())
+        bytes += m_segmentation->memoryUsed();
     return bytes;
 }
 
@@ -26,7 +41,8 @@ void PhraseConverter::convert(std::string_view text, std::string& out) const
     // does each run of text between them.
     std::size_t runFrom = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const PhraseTable::Match phrase = m_segmentation->longestAt(text.data() + at, text.size() - at);
+        const PhraseTable::Match phrase =
+            m_segmentation->longestAt(text.data() + at, text.size() - at, m_segmentationAmong);
         if (phrase.length == 0) {
             at += phrase.first;
             continue;

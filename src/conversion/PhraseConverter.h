@@ -34,8 +34,12 @@ private:
     void convertPiece(std::string_view piece, std::string& out) const;
     static void replaceKeys(const PhraseTable& table, std::string_view piece, std::string& out);
 
-    std::unique_ptr<PhraseTable> m_segmentation;
-    std::vector<std::unique_ptr<PhraseTable>> m_conversions;
+    // The segmentation's dictionaries mostly lead a conversion's group (s2t cuts by STPhrases
+    // and converts by STPhrases, then STCharacters): it then asks that group's table, of its
+    // dictionaries only, and the table is made and held once.
+    std::shared_ptr<const PhraseTable> m_segmentation;
+    std::uint32_t m_segmentationAmong = ~0u;
+    std::vector<std::shared_ptr<const PhraseTable>> m_conversions;
 };
 
 } // namespace txtmerge

@@ -187,7 +187,8 @@ std::uint32_t PhraseTable::childOf(std::uint32_t parent, std::uint32_t codePoint
     }
 }
 
-PhraseTable::Match PhraseTable::longestAt(const char* text, std::size_t size) const
+PhraseTable::Match PhraseTable::longestAt(const char* text, std::size_t size,
+                                          std::uint32_t among) const
 {
     // The first dictionary met so far, and the deepest node where one of its keys ends.
     unsigned dictionary = 32;
@@ -202,7 +203,7 @@ PhraseTable::Match PhraseTable::longestAt(const char* text, std::size_t size) co
             first = at;
         if (codePoint == noCharacter || (node = childOf(node, codePoint)) == 0)
             break;
-        if (const std::uint32_t bits = m_nodes[node].dictionaries) {
+        if (const std::uint32_t bits = m_nodes[node].dictionaries & among) {
             const unsigned lowest = unsigned(std::countr_zero(bits));
             if (lowest <= dictionary) {
                 dictionary = lowest;

@@ -40,7 +40,9 @@ public:
     // Bytes of memory the table holds.
     std::size_t memoryUsed() const;
 
-    Match longestAt(const char* text, std::size_t size) const;
+    // among: the dictionaries asked, bit d for dictionary d (a group whose first dictionaries
+    // are another group's serves as that group's table too).
+    Match longestAt(const char* text, std::size_t size, std::uint32_t among = ~0u) const;
 
 private:
     // The bytes of the character at text (its lead byte's count, never past size, 1 for a
