@@ -15,9 +15,8 @@ PhraseConverter::PhraseConverter(const QString& name, const QByteArray& dataFold
         if (!m_segmentation && segmentation.size() <= conversion.size() &&
             std::equal(segmentation.begin(), segmentation.end(), conversion.begin())) {
             m_segmentation = m_conversions.back();
-            m_segmentationAmong = segmentation.size() >= 32
-                                      ? ~0u
-                                      : (std::uint32_t(1) << segmentation.size()) - 1;
+            m_segmentationAmong =
+                segmentation.size() >= 32 ? ~0u : (std::uint32_t(1) << segmentation.size()) - 1;
         }
     }
     if (!m_segmentation)
@@ -75,9 +74,10 @@ void PhraseConverter::convertPiece(std::string_view piece, std::string& out) con
     replaceKeys(*m_conversions.back(), current, out);
 }
 
-void PhraseConverter::replaceKeys(const PhraseTable& table, std::string_view piece, std::string& out)
+void PhraseConverter::replaceKeys(const PhraseTable& table, std::string_view piece,
+                                  std::string& out)
 {
-    std::size_t keptFrom = 0;  // characters no key starts with are copied a run at a time
+    std::size_t keptFrom = 0; // characters no key starts with are copied a run at a time
     for (std::size_t at = 0; at < piece.size();) {
         const PhraseTable::Match key = table.longestAt(piece.data() + at, piece.size() - at);
         if (key.length == 0) {
