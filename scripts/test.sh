@@ -14,6 +14,16 @@ trap 'rm -rf "$host"' EXIT
 bash "$root/tests/package/check-host-packages.sh" snapshot "$host/before"
 
 bash "$root/scripts/install-deps.sh"
+# The package stage builds and tests in user namespaces (the unshare modes of sbuild, mmdebstrap
+# and autopkgtest): say so now, not after the suites, where the system refuses them.
+if ! refused=$(unshare --user --map-root-user true 2>&1); then
+    echo "test.sh: this system refuses user namespaces ($refused); the Debian package stage" \
+        "needs them. A chroot cannot have them (the kernel refuses them to a process whose" \
+        "root is not its mount namespace's): run the test command on the machine itself, in a" \
+        "virtual machine, or in a container with a root of its own (systemd-nspawn, or" \
+        "pivot_root in a mount namespace of its own)." >&2
+    exit 1
+fi
 python3 "$root/scripts/check-layers.py"
 python3 "$root/scripts/check-file-access.py"
 python3 "$root/scripts/check-doc-links.py"
