@@ -3,6 +3,7 @@
 // as U+FFFD. The rows put each hard character among long plain runs, so that the vector scan
 // for text that needs no escaping and the character-by-character path both meet it.
 
+#include "BookEntries.h"
 #include "TestSupport.h"
 #include "base/Errors.h"
 #include "base/WorkerThreads.h"
@@ -31,30 +32,6 @@ using namespace txtmerge;
 Q_DECLARE_METATYPE(txtmerge::BookLayout)
 
 namespace {
-
-// The bytes of the archive's current entry; empty when it cannot be read.
-QByteArray currentEntry(unzFile zip)
-{
-    QByteArray bytes;
-    if (unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[1 << 14];
-        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, got);
-        unzCloseCurrentFile(zip);
-    }
-    return bytes;
-}
-
-// The entry's bytes, read from the archive with minizip's reader; empty when it is not there.
-QByteArray entryOf(const QString& archive, const char* name)
-{
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip)
-        return {};
-    const QByteArray bytes = unzLocateFile(zip, name, 1) == UNZ_OK ? currentEntry(zip) : QByteArray();
-    unzClose(zip);
-    return bytes;
-}
 
 // Makes a book in folder of the chapters: title, then its lines, each a paragraph unless it
 // starts with '#', which makes it a section, or is BREAK, a scene break when breaks is set.

@@ -11,6 +11,7 @@
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
 #include "TestSupport.h"
+#include "BookEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,27 +21,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unzip.h>
 
 using namespace txtmerge;
 
 namespace {
-
-QByteArray entryOf(const QByteArray& archive, const char* name)
-{
-    QByteArray bytes;
-    unzFile zip = unzOpen64(archive.constData());
-    if (!zip)
-        return bytes;
-    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[1 << 14];
-        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, got);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return bytes;
-}
 
 // A book as the test reads it: its title, its series' index, its contents' titles joined by
 // '|', how many times the repeated line stands in its text, and its cover's bytes.

@@ -8,6 +8,7 @@
 #include "merge/MergeJob.h"
 #include "merge/MergeRun.h"
 #include "TestSupport.h"
+#include "BookEntries.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,27 +16,10 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include <unzip.h>
 
 using namespace txtmerge;
 
 namespace {
-
-QByteArray entryOf(const QString& archive, const char* name)
-{
-    QByteArray bytes;
-    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (!zip)
-        return bytes;
-    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[1 << 14];
-        for (int got; (got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
-            bytes.append(buffer, got);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return bytes;
-}
 
 // The texts of a page's blocks: "p:TEXT", "lead:TEXT", "h1:TEXT", "h2:TEXT".
 QStringList blocksOf(const QByteArray& xhtml)
